@@ -1,0 +1,165 @@
+#include "transfer/download.h"
+
+#include <vector>
+
+#include "res/texts.h"
+#include "transfer/error_text.h"
+#include "transfer/image_file.h"
+
+namespace tovan {
+namespace {
+
+// One run of the sequence: the image, the block buffer and the way out.
+class Download {
+public:
+    Download(SerialLine& line, DownloadHooks& hooks) : line_(line), hooks_(hooks) {}
+
+    DownloadOutcome run(const std::string& image_path);
+
+private:
+    DownloadOutcome end(DownloadResult result, int code, std::string message);
+    DownloadOutcome end_after_progress(DownloadResult result, int code, std::string message);
+    int fill_sectors(std::size_t& at, std::uint32_t count, std::size_t size);
+    DownloadOutcome image_read_failure();
+    int send_unit(const std::uint8_t* data, std::size_t size, DownloadResult write_failure,
+                  DownloadOutcome& outcome);
+
+    SerialLine& line_;
+    DownloadHooks& hooks_;
+    ImageFile image_;
+    std::vector<std::uint8_t> block_ = std::vector<std::uint8_t>(kBlockWire);
+    std::uint64_t bytes_sent_ = 0;
+};
+
+DownloadOutcome Download::end(DownloadResult result, int code, std::string message)
+{
+    if (!message.empty())
+        hooks_.message(message);
+    DownloadOutcome outcome;
+    outcome.result = result;
+    outcome.error_code = code;
+    outcome.message = std::move(message);
+    outcome.bytes_sent = bytes_sent_;
+    hooks_.finished(outcome);
+    return outcome;
+}
+
+DownloadOutcome Download::end_after_progress(DownloadResult result, int code, std::string message)
+{
+    hooks_.progress_done();
+    return end(result, code, std::move(message));
+}
+
+// Reads `count` pieces of `size` image bytes straight into their places in
+// the block buffer from `at` on, each followed by its CRC.
+int Download::fill_sectors(std::size_t& at, std::uint32_t count, std::size_t size)
+{
+    for (std::uint32_t i = 0; i < count; ++i) {
+        if (size != 0 && image_.read_exact(block_.data() + at, size) != 0)
+            return -1;
+        at += seal_sector(block_.data() + at, size);
+    }
+    return 0;
+}
+
+DownloadOutcome Download::image_read_failure()
+{
+    if (image_.truncated())
+        return end_after_progress(DownloadResult::ImageReadFailed, 0, text::kImageTruncated);
+    return end_after_progress(DownloadResult::ImageReadFailed, image_.last_error(),
+                              format_error(text::kImageReadFailed, image_.last_error()));
+}
+
+// Writes one unit in one write and checks the reply: 0 to go on, or -1 with
+// the outcome of the way out.
+int Download::send_unit(const std::uint8_t* data, std::size_t size, DownloadResult write_failure,
+                        DownloadOutcome& outcome)
+{
+    if (line_.write(data, size) != 0) {
+        const int code = line_.last_error();
+        outcome = end_after_progress(write_failure, code, format_error(text::kWriteFailed, code));
+        return -1;
+    }
+    bytes_sent_ += size;
+    ReplyResult reply;
+    if (check_reply(line_, hooks_, reply) != 0) {
+        hooks_.progress_done();
+        outcome.result = reply.status == ReplyResult::Status::Refused  ? DownloadResult::Refused
+                         : reply.status == ReplyResult::Status::NoReply ? DownloadResult::NoReply
+                                                                        : DownloadResult::PortReadFailed;
+        outcome.error_code = reply.error_code;
+        outcome.refusal_code = reply.refusal_code;
+        outcome.message = reply_failure_text(reply);
+        outcome.bytes_sent = bytes_sent_;
+        hooks_.finished(outcome);
+        return -1;
+    }
+    return 0;
+}
+
+DownloadOutcome Download::run(const std::string& image_path)
+{
+    if (image_.open(image_path) != 0)
+        return end(DownloadResult::ImageOpenFailed, image_.last_error(), text::kFileOpenFailed);
+    std::uint64_t length = 0;
+    if (image_.length(length) != 0)
+        return end(DownloadResult::ImageOpenFailed, image_.last_error(), text::kFileOpenFailed);
+    const auto layout = layout_for(length);
+    if (!layout)
+        return end(DownloadResult::ImageTooLarge, 0, text::kImageTooLarge);
+
+    hooks_.started(*layout);
+    DownloadOutcome outcome;
+
+    const auto frame = make_start_frame(*layout);
+    if (send_unit(frame.data(), frame.size(), DownloadResult::StartWriteFailed, outcome) != 0)
+        return outcome;
+    bytes_sent_ = 0;  // the start frame is not part of the download length
+
+    for (std::uint32_t k = 0; k < layout->blocks; ++k) {
+        std::size_t at = 0;
+        if (fill_sectors(at, kSectorsPerBlock, kSectorData) != 0)
+            return image_read_failure();
+        hooks_.step();
+        if (send_unit(block_.data(), at, DownloadResult::BlockWriteFailed, outcome) != 0)
+            return outcome;
+    }
+
+    std::size_t at = 0;
+    if (fill_sectors(at, layout->tail_sectors, kSectorData) != 0 ||
+        fill_sectors(at, 1, layout->partial) != 0)
+        return image_read_failure();
+    hooks_.step();
+    if (send_unit(block_.data(), at, DownloadResult::BlockWriteFailed, outcome) != 0)
+        return outcome;
+
+    const unsigned waits = layout->settling_waits();
+    for (unsigned i = 0; i < waits; ++i) {
+        hooks_.settle(i, waits, kSettleMs);
+        hooks_.step();
+    }
+    hooks_.progress_done();
+    hooks_.completed();
+    return end(DownloadResult::Completed, 0, {});
+}
+
+}  // namespace
+
+int check_reply(SerialLine& line, DownloadHooks& hooks, ReplyResult& result)
+{
+    result = read_reply(line);
+    if (result.status == ReplyResult::Status::Accepted)
+        return 0;
+    hooks.message(reply_failure_text(result));
+    if (result.status == ReplyResult::Status::ReadFailed)
+        line.close();
+    return -1;
+}
+
+DownloadOutcome run_download(SerialLine& line, const std::string& image_path, DownloadHooks& hooks)
+{
+    Download download(line, hooks);
+    return download.run(image_path);
+}
+
+}  // namespace tovan

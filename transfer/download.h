@@ -1,0 +1,66 @@
+// The download sequence: one implementation for every front end. It opens the
+// image, writes the start frame, every data block and the tail block, checks
+// the reply after each, waits the settling time, and reports through hooks.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "transfer/protocol.h"
+#include "transfer/reply_check.h"
+#include "transfer/serial_line.h"
+
+namespace tovan {
+
+enum class DownloadResult {
+    Completed,
+    ImageOpenFailed,   // nothing sent, no progress shown
+    ImageTooLarge,     // nothing sent, no progress shown
+    ImageReadFailed,   // the image failed or came back short mid-transfer
+    StartWriteFailed,  // the start frame was not written
+    BlockWriteFailed,  // a data block or the tail block was not written
+    Refused,           // the device refused (refusal_code)
+    NoReply,           // five attempts brought no reply
+    PortReadFailed,    // reading the reply failed; the port has been closed
+};
+
+struct DownloadOutcome {
+    DownloadResult result = DownloadResult::Completed;
+    int error_code = 0;              // the platform's code, where one failed
+    std::uint16_t refusal_code = 0;  // Refused
+    std::string message;             // what the user was told; empty on success
+    std::uint64_t bytes_sent = 0;    // after the start frame, CRCs included
+
+    // After a failed start frame the Start button stays disabled.
+    bool start_usable_again() const { return result != DownloadResult::StartWriteFailed; }
+};
+
+// What a front end shows. Every call comes on the thread running the download.
+class DownloadHooks {
+public:
+    virtual ~DownloadHooks() = default;
+    // The image is open and laid out; nothing is sent yet. Progress runs from
+    // 0 to layout.progress_bound().
+    virtual void started(const ImageLayout& layout) = 0;
+    // One step: before every block write and after every settling wait.
+    virtual void step() = 0;
+    // Settling wait `index` of `count`: must wait `ms` milliseconds.
+    virtual void settle(unsigned index, unsigned count, unsigned ms) = 0;
+    // The progress display ends; on every way out after started().
+    virtual void progress_done() = 0;
+    // A message for the user, shown (and closed) before the sequence goes on.
+    virtual void message(const std::string& text) = 0;
+    // The download completed: the completion box.
+    virtual void completed() = 0;
+    // The sequence is over; the image file is closed right after this.
+    virtual void finished(const DownloadOutcome& outcome) = 0;
+};
+
+inline constexpr unsigned kSettleMs = 15000;
+
+// Reads the reply to the unit just written. On anything but an accept the
+// user is told why, and after a failed read the port is closed. 0 or -1.
+int check_reply(SerialLine& line, DownloadHooks& hooks, ReplyResult& result);
+
+DownloadOutcome run_download(SerialLine& line, const std::string& image_path, DownloadHooks& hooks);
+
+}  // namespace tovan

@@ -1,0 +1,35 @@
+// The update image: opened read-only for this program alone, read front to
+// back. Every failure keeps the platform's error code.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace tovan {
+
+class ImageFile {
+public:
+    ImageFile();
+    ~ImageFile();
+    ImageFile(const ImageFile&) = delete;
+    ImageFile& operator=(const ImageFile&) = delete;
+
+    // Opens an existing regular file; fails while another program holds it.
+    int open(const std::string& path);
+    // The file's length in bytes.
+    int length(std::uint64_t& bytes);
+    // Reads exactly `count` bytes. -1 with truncated() set when the file ended
+    // first, or with last_error() when the read failed.
+    int read_exact(std::uint8_t* buffer, std::size_t count);
+    void close();
+
+    bool truncated() const;
+    int last_error() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace tovan

@@ -1,0 +1,37 @@
+#include "transfer/reply_check.h"
+
+#include "res/texts.h"
+#include "transfer/error_text.h"
+#include "transfer/protocol.h"
+#include "transfer/reply.h"
+
+namespace tovan {
+
+ReplyResult read_reply(SerialLine& line)
+{
+    for (int attempt = 0; attempt < kReplyAttempts; ++attempt) {
+        std::uint8_t frame[kFrameSize] = {};
+        std::size_t got = 0;
+        if (line.read(frame, sizeof frame, got) != 0)
+            return {ReplyResult::Status::ReadFailed, 0, line.last_error()};
+        const ReplyVerdict verdict = judge_reply(frame, got);
+        if (verdict.kind == ReplyKind::Accepted)
+            return {ReplyResult::Status::Accepted, 0, 0};
+        if (verdict.kind == ReplyKind::Refused)
+            return {ReplyResult::Status::Refused, verdict.refusal_code, 0};
+    }
+    return {ReplyResult::Status::NoReply, 0, 0};
+}
+
+std::string reply_failure_text(const ReplyResult& result)
+{
+    switch (result.status) {
+    case ReplyResult::Status::Refused: return refusal_text(result.refusal_code);
+    case ReplyResult::Status::NoReply: return text::kNoReply;
+    case ReplyResult::Status::ReadFailed: return format_error(text::kReadFailed, result.error_code);
+    case ReplyResult::Status::Accepted: break;
+    }
+    return {};
+}
+
+}  // namespace tovan

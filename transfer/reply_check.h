@@ -1,0 +1,25 @@
+// Reading the device's reply after a unit: up to five attempts of one 8-byte
+// read each, every attempt judged only on the bytes it delivered.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "transfer/serial_line.h"
+
+namespace tovan {
+
+struct ReplyResult {
+    enum class Status { Accepted, Refused, NoReply, ReadFailed };
+    Status status = Status::NoReply;
+    std::uint16_t refusal_code = 0;  // Refused
+    int error_code = 0;              // ReadFailed: the platform's code
+};
+
+inline constexpr int kReplyAttempts = 5;
+
+ReplyResult read_reply(SerialLine& line);
+
+// What the user is told when the reply was not an accept.
+std::string reply_failure_text(const ReplyResult& result);
+
+}  // namespace tovan
