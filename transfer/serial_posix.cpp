@@ -77,6 +77,7 @@ int poll_timeout(std::optional<Clock::time_point> deadline)
 
 struct SerialLine::Impl {
     int fd = -1;
+    bool terminal = false;  // the handle was a terminal when opened
     int error = 0;
     Timeouts timeouts;
     termios driver_settings{};  // as last read from the driver by get_settings
@@ -123,12 +124,14 @@ int SerialLine::open(const std::string& port_name)
         ::close(fd);
         return impl_->fail(code);
     }
-    if (::isatty(fd) && ::ioctl(fd, TIOCEXCL) != 0) {
+    const bool terminal = ::isatty(fd) != 0;
+    if (terminal && ::ioctl(fd, TIOCEXCL) != 0) {
         const int code = errno;
         ::close(fd);
         return impl_->fail(code);
     }
     impl_->fd = fd;
+    impl_->terminal = terminal;
     return 0;
 }
 
@@ -265,7 +268,7 @@ int SerialLine::write(const std::uint8_t* buffer, std::size_t count)
     if (impl_->fd < 0)
         return impl_->fail(EBADF);
     // A handle that is not a terminal never carries a transfer.
-    if (!::isatty(impl_->fd))
+    if (!impl_->terminal)
         return impl_->fail(ENOTTY);
     const Timeouts& t = impl_->timeouts;
     std::optional<Clock::time_point> total;

@@ -1,0 +1,30 @@
+// Private-profile settings: an INI file read and written at once on every
+// call, keeping every other line of the file as it was.
+#pragma once
+#include <string>
+
+namespace tovan {
+
+inline constexpr char kSettingsSection[] = "T7WAssist";
+
+class SettingsFile {
+public:
+    explicit SettingsFile(std::string path);
+
+    // The key's text, or `fallback` when the file, section or key is absent.
+    std::string get_string(const std::string& section, const std::string& key,
+                           const std::string& fallback = {}) const;
+    // The key's value as a decimal integer, or `fallback` when absent.
+    int get_int(const std::string& section, const std::string& key, int fallback) const;
+    // Writes the key at once. 0, or -1 when the file cannot be written or the
+    // value holds a line break (which would inject lines into the file).
+    int write_string(const std::string& section, const std::string& key, const std::string& value);
+    int write_int(const std::string& section, const std::string& key, int value);
+
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+}  // namespace tovan

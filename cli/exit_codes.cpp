@@ -1,0 +1,21 @@
+#include "cli/exit_codes.h"
+
+namespace tovan::cli {
+
+ExitCode exit_code_for(DownloadResult result)
+{
+    switch (result) {
+    case DownloadResult::Completed: return kExitCompleted;
+    case DownloadResult::ImageOpenFailed:
+    case DownloadResult::ImageTooLarge:
+    case DownloadResult::ImageReadFailed: return kExitImage;
+    case DownloadResult::StartWriteFailed:
+    case DownloadResult::BlockWriteFailed: return kExitWrite;
+    case DownloadResult::Refused: return kExitRefused;
+    case DownloadResult::NoReply: return kExitNoReply;
+    case DownloadResult::PortReadFailed: return kExitReadFailed;
+    }
+    return kExitUsage;
+}
+
+}  // namespace tovan::cli

@@ -1,0 +1,21 @@
+// tovan-cli's exit statuses, one per class of failure.
+#pragma once
+
+#include "transfer/download.h"
+
+namespace tovan::cli {
+
+enum ExitCode : int {
+    kExitCompleted = 0,
+    kExitUsage = 2,
+    kExitPort = 3,        // the port could not be opened or configured
+    kExitImage = 4,       // the image could not be opened or read, or is too large
+    kExitWrite = 5,       // a write to the port failed
+    kExitRefused = 6,     // the device refused
+    kExitNoReply = 7,     // the device did not answer
+    kExitReadFailed = 8,  // reading the reply failed
+};
+
+ExitCode exit_code_for(DownloadResult result);
+
+}  // namespace tovan::cli

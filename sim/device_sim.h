@@ -1,0 +1,74 @@
+// The device side of the download protocol on a pseudo-terminal: checks every
+// length and CRC, answers each unit with a reply frame, and fails on demand.
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tovan::sim {
+
+// What the device does at one unit instead of answering normally.
+// Unit 0 is the download-start frame; unit k >= 1 is the k-th block after it
+// (data blocks, then the tail block).
+struct Fault {
+    enum class Kind { Refuse, Silent, Garbage, Split, HangUp };
+    Kind kind = Kind::Refuse;
+    std::uint16_t refusal_code = 0;     // Refuse: the code sent back
+    unsigned split_at = 4;              // Split: bytes sent before the pause
+    unsigned split_pause_ms = 300;      // Split: the pause
+};
+
+struct SimConfig {
+    std::map<unsigned, Fault> faults;   // by unit; each fires once, in the first download reaching it
+    unsigned baud = 0;                  // 0: unpaced; else ten bits a byte at this rate
+    bool keep_serving = false;          // false: exit after one download ends
+    std::string save_path;              // where a completed image is saved, if set (written
+                                        // to save_path + ".part", renamed on completion)
+    std::string link_path;              // a symlink to the slave, if set
+    unsigned idle_ms = 500;             // a gap this long inside a unit ends it (short unit)
+};
+
+// How one download ended on the device's side.
+struct DownloadRecord {
+    bool completed = false;             // the tail block was accepted
+    std::uint32_t download_length = 0;
+    std::vector<std::uint32_t> unit_sizes;  // bytes received per unit, start frame first
+    std::uint16_t refusal_code = 0;     // the last refusal sent, 0 if none
+};
+
+class DeviceSim {
+public:
+    explicit DeviceSim(SimConfig config);
+    ~DeviceSim();
+    DeviceSim(const DeviceSim&) = delete;
+    DeviceSim& operator=(const DeviceSim&) = delete;
+
+    // Creates the pseudo-terminal (and the link). 0 or -1 with errno.
+    int open();
+    // The slave's path, for the host to open.
+    const std::string& slave_path() const;
+    // Serves downloads until one ends (or, when keep_serving, until stop()).
+    // Returns 0 when the last download completed, else 1.
+    int run();
+    // Makes run() return soon; safe from another thread.
+    void stop();
+    // Every download seen so far, oldest first.
+    std::vector<DownloadRecord> records() const;
+    // The image bytes of the last completed download, kept in memory only when
+    // no save_path is set (a saved image is streamed to its file instead).
+    std::vector<std::uint8_t> last_image() const;
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+
+    // Used by tovan-sim's console (sim/main.cpp) only, through the friend below.
+    void narrate_units(bool on);      // one line per unit on stderr
+    int wait_for_host_release();      // 0 once the host has closed the line, -1 on stop()
+    friend class SimConsole;
+};
+
+}  // namespace tovan::sim

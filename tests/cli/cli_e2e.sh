@@ -1,0 +1,62 @@
+#!/bin/sh
+# tovan-cli against tovan-sim, both as built: exit statuses, messages on
+# stderr, and the saved image against the file sent.
+set -u
+cli=$1
+sim=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+# Starts the simulator with the given options; sets $port.
+start_sim() {
+  : > "$work/sim.out"
+  "$sim" "$@" > "$work/sim.out" 2> "$work/sim.err" &
+  sim_pid=$!
+  n=0
+  while [ ! -s "$work/sim.out" ] && [ $n -lt 100 ]; do sleep 0.05; n=$((n + 1)); done
+  port=$(head -n 1 "$work/sim.out")
+}
+
+# expect NAME STATUS TEXT -- runs the cli with the rest, checks status and stderr.
+expect() {
+  name=$1; want=$2; text=$3; shift 4
+  "$cli" "$@" > "$work/out" 2> "$work/err"
+  got=$?
+  [ "$got" -eq "$want" ] || fail "$name: exit $got, wanted $want: $(cat "$work/err")"
+  if [ -n "$text" ] && ! grep -qF "$text" "$work/err"; then
+    fail "$name: stderr lacks '$text': $(cat "$work/err")"
+  fi
+}
+
+head -c 150000 /dev/urandom > "$work/image.bin"
+
+start_sim --save "$work/saved.bin"
+expect "complete" 0 "" -- send --port "$port" "$work/image.bin"
+wait "$sim_pid" || fail "complete: simulator reported a failed download"
+cmp -s "$work/image.bin" "$work/saved.bin" || fail "complete: saved image differs"
+grep -qF "ファイルの送信は完了しました。" "$work/out" || fail "complete: no completion text"
+
+start_sim --refuse 1:2
+expect "refused" 6 "CRCｴﾗｰ" -- send --port "$port" "$work/image.bin"
+wait "$sim_pid"
+
+start_sim --hangup 1
+expect "hang-up" 8 "[ReadFile] Error Code = 5" -- send --port "$port" "$work/image.bin"
+wait "$sim_pid"
+
+start_sim --silent 0
+expect "silent" 7 "応答ｴﾗｰ" -- send --port "$port" "$work/image.bin"
+kill "$sim_pid" 2>/dev/null; wait "$sim_pid"
+
+expect "no such port" 3 "Invalid Handle Value = 2 " -- send --port "$work/no-port" "$work/image.bin"
+start_sim
+expect "no such image" 4 "ﾌｧｲﾙを開くことができません" -- send --port "$port" "$work/missing.bin"
+kill "$sim_pid" 2>/dev/null; wait "$sim_pid"
+expect "no arguments" 2 "usage:" --
+expect "no image" 2 "no image given" -- send --port COM1
+
+[ "$failures" -eq 0 ] && echo "all cli cases passed"
+exit "$failures"

@@ -1,0 +1,436 @@
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <thread>
+
+#include "sim/device_sim.h"
+#include "tests/sim/host.h"
+
+namespace tovan::sim::test {
+namespace {
+
+// A simulator whose run() goes on a thread of its own.
+class SimRun {
+public:
+    explicit SimRun(SimConfig config) : sim(std::move(config)) {}
+    ~SimRun()
+    {
+        sim.stop();
+        if (thread_.joinable())
+            thread_.join();
+    }
+
+    int start()
+    {
+        if (sim.open() != 0)
+            return -1;
+        thread_ = std::thread([this] { status_ = sim.run(); });
+        return 0;
+    }
+    // Waits for run() to return by itself.
+    int finish()
+    {
+        thread_.join();
+        return status_;
+    }
+    int stop()
+    {
+        sim.stop();
+        return finish();
+    }
+
+    DeviceSim sim;
+
+private:
+    std::thread thread_;
+    int status_ = -1;
+};
+
+SimConfig quick_config(bool keep_serving = false)
+{
+    SimConfig config;
+    config.idle_ms = 100;
+    config.keep_serving = keep_serving;
+    return config;
+}
+
+std::vector<std::uint32_t> sizes_of(const std::vector<Bytes>& units)
+{
+    std::vector<std::uint32_t> sizes;
+    for (const Bytes& u : units)
+        sizes.push_back(static_cast<std::uint32_t>(u.size()));
+    return sizes;
+}
+
+void set_download_length(Bytes& start, std::uint32_t d)
+{
+    start[2] = static_cast<std::uint8_t>(d >> 24);
+    start[3] = static_cast<std::uint8_t>(d >> 16);
+    start[4] = static_cast<std::uint8_t>(d >> 8);
+    start[5] = static_cast<std::uint8_t>(d);
+}
+
+Bytes file_bytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+bool exists(const std::string& path)
+{
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+class TempDir {
+public:
+    TempDir()
+    {
+        char name[] = "/tmp/tovan-sim-test-XXXXXX";
+        if (::mkdtemp(name))
+            path = name;
+    }
+    ~TempDir()
+    {
+        if (!path.empty())
+            std::system(("rm -rf '" + path + "'").c_str());
+    }
+    std::string path;
+};
+
+// ---- complete downloads ---------------------------------------------------
+
+struct DownloadCase {
+    const char* name;
+    std::size_t length;
+    unsigned baud;
+};
+
+void PrintTo(const DownloadCase& c, std::ostream* os) { *os << c.name; }
+
+class DeviceSimDownload : public ::testing::TestWithParam<DownloadCase> {};
+
+TEST_P(DeviceSimDownload, AcceptsEveryUnitAndKeepsTheImage)
+{
+    const Bytes image = random_image(GetParam().length);
+    const std::vector<Bytes> units = make_units(image);
+    SimConfig config = quick_config();
+    config.baud = GetParam().baud;
+    SimRun run(config);
+    ASSERT_EQ(run.start(), 0);
+    Host host(run.sim.slave_path());
+    ASSERT_TRUE(host.ok());
+
+    for (std::size_t i = 0; i < units.size(); ++i) {
+        ASSERT_TRUE(host.send(units[i]));
+        ASSERT_EQ(host.receive().bytes, kAccept) << "unit " << i;
+    }
+    EXPECT_EQ(run.finish(), 0);
+
+    const auto records = run.sim.records();
+    ASSERT_EQ(records.size(), 1U);
+    EXPECT_TRUE(records[0].completed);
+    EXPECT_EQ(records[0].download_length, layout_for(image.size())->download_length());
+    EXPECT_EQ(records[0].unit_sizes, sizes_of(units));
+    EXPECT_EQ(records[0].refusal_code, 0);
+    EXPECT_EQ(run.sim.last_image(), image);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lengths, DeviceSimDownload,
+    ::testing::Values(DownloadCase{"Empty", 0, 0},                 // tail is the CRC of nothing
+                      DownloadCase{"OneWholeSector", 512, 0},      // S = 1, P = 0
+                      DownloadCase{"OneBlockExactly", 65536, 0},   // B = 1, 2-byte tail
+                      DownloadCase{"BlockAndTail", 100000, 0},     // B = 1, S = 67, P = 160
+                      DownloadCase{"TwoBlocksAndTail", 140000, 0},
+                      DownloadCase{"Paced", 3 * 512 + 7, 115200}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- refusals ---------------------------------------------------------------
+
+struct RefusalCase {
+    const char* name;
+    std::size_t unit;      // the unit that is refused
+    std::uint16_t code;
+    std::function<void(std::vector<Bytes>&)> spoil;
+};
+
+void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
+
+class DeviceSimRefusal : public ::testing::TestWithParam<RefusalCase> {};
+
+// The refusal comes at the spoiled unit, and the device then takes a fresh
+// download from its start frame.
+TEST_P(DeviceSimRefusal, RefusesTheUnitThenServesAFreshDownload)
+{
+    const RefusalCase& c = GetParam();
+    const Bytes image = random_image(100000);  // units: start, one block, tail
+    std::vector<Bytes> units = make_units(image);
+    c.spoil(units);
+    SimRun run(quick_config(true));
+    ASSERT_EQ(run.start(), 0);
+    Host host(run.sim.slave_path());
+    ASSERT_TRUE(host.ok());
+
+    ASSERT_TRUE(host.deliver(units, 0, c.unit));
+    ASSERT_TRUE(host.send(units[c.unit]));
+    EXPECT_EQ(host.receive().bytes, reply_frame(kStatusRefused, c.code));
+
+    const Bytes retry_image = random_image(2000, 11);
+    ASSERT_TRUE(host.deliver(make_units(retry_image)));
+    EXPECT_EQ(run.stop(), 0);
+
+    const auto records = run.sim.records();
+    ASSERT_EQ(records.size(), 2U);
+    EXPECT_FALSE(records[0].completed);
+    EXPECT_EQ(records[0].refusal_code, c.code);
+    EXPECT_EQ(records[0].unit_sizes.size(), c.unit + 1);
+    EXPECT_TRUE(records[1].completed);
+    EXPECT_EQ(run.sim.last_image(), retry_image);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DeviceSimRefusal,
+    ::testing::Values(
+        RefusalCase{"BadFirstMagicByte", 0, 255, [](auto& u) { u[0][0] = 0x50; }},
+        // A valid start frame right behind a bad one must be drained with it,
+        // not taken for a new download.
+        RefusalCase{"BadSecondMagicByteThenStrayBytes", 0, 255,
+                    [](auto& u) {
+                        const Bytes good = u[0];
+                        u[0][1] = 0x23;
+                        u[0].insert(u[0].end(), good.begin(), good.end());
+                    }},
+        RefusalCase{"ZeroLength", 0, 15, [](auto& u) { set_download_length(u[0], 0); }},
+        RefusalCase{"LengthNoImageHas", 0, 15, [](auto& u) { set_download_length(u[0], 514); }},
+        RefusalCase{"ShortStartFrame", 0, 1, [](auto& u) { u[0].resize(5); }},
+        RefusalCase{"ShortBlock", 1, 1, [](auto& u) { u[1].resize(65000); }},
+        RefusalCase{"BlockCrcByte", 1, 2, [](auto& u) { u[1][kBlockWire - 1] ^= 0x01; }},
+        RefusalCase{"TailPartialSectorByte", 2, 2,
+                    [](auto& u) { u[2][67 * kSectorWire + 3] ^= 0x80; }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- injected faults --------------------------------------------------------
+
+struct FaultCase {
+    const char* name;
+    unsigned unit;
+    Fault fault;
+    int status;  // run()'s result
+};
+
+void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
+
+class DeviceSimFault : public ::testing::TestWithParam<FaultCase> {};
+
+TEST_P(DeviceSimFault, HostSeesTheFault)
+{
+    const FaultCase& c = GetParam();
+    const Bytes image = random_image(100000);
+    const std::vector<Bytes> units = make_units(image);
+    SimConfig config = quick_config();
+    config.faults[c.unit] = c.fault;
+    SimRun run(config);
+    ASSERT_EQ(run.start(), 0);
+    Host host(run.sim.slave_path());
+    ASSERT_TRUE(host.ok());
+
+    ASSERT_TRUE(host.deliver(units, 0, c.unit));
+    ASSERT_TRUE(host.send(units[c.unit]));
+    const bool silent = c.fault.kind == Fault::Kind::Silent;
+    const Observed seen = host.receive(silent ? 300 : kGuardMs);
+
+    switch (c.fault.kind) {
+    case Fault::Kind::Refuse:
+        EXPECT_EQ(seen.bytes, reply_frame(kStatusRefused, c.fault.refusal_code));
+        break;
+    case Fault::Kind::Silent:
+        EXPECT_TRUE(seen.bytes.empty());
+        EXPECT_FALSE(seen.hung_up);
+        break;
+    case Fault::Kind::Garbage:
+        ASSERT_EQ(seen.bytes.size(), kFrameSize);
+        EXPECT_NE(seen.bytes[0], kReplyMark);
+        break;
+    case Fault::Kind::Split:
+        EXPECT_EQ(seen.bytes, kAccept);
+        EXPECT_EQ(seen.pieces,
+                  (std::vector<std::size_t>{c.fault.split_at, kFrameSize - c.fault.split_at}));
+        EXPECT_TRUE(host.deliver(units, c.unit + 1));
+        break;
+    case Fault::Kind::HangUp:
+        EXPECT_TRUE(seen.hung_up);
+        EXPECT_TRUE(seen.bytes.empty());
+        break;
+    }
+    EXPECT_EQ(run.finish(), c.status);
+    const auto records = run.sim.records();
+    ASSERT_EQ(records.size(), 1U);
+    EXPECT_EQ(records[0].completed, c.status == 0);
+    if (c.status == 0) {
+        EXPECT_EQ(run.sim.last_image(), image);
+    }
+}
+
+Fault make_fault(Fault::Kind kind, std::uint16_t code = 0, unsigned at = 4, unsigned ms = 300)
+{
+    Fault f;
+    f.kind = kind;
+    f.refusal_code = code;
+    f.split_at = at;
+    f.split_pause_ms = ms;
+    return f;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, DeviceSimFault,
+    ::testing::Values(FaultCase{"RefuseBlock", 1, make_fault(Fault::Kind::Refuse, 7), 1},
+                      FaultCase{"SilentTail", 2, make_fault(Fault::Kind::Silent), 1},
+                      FaultCase{"GarbageStart", 0, make_fault(Fault::Kind::Garbage), 1},
+                      FaultCase{"SplitBlock", 1, make_fault(Fault::Kind::Split, 0, 3, 300), 0},
+                      FaultCase{"HangUpTail", 2, make_fault(Fault::Kind::HangUp), 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(DeviceSimFaultServing, FiresOnceSoARetryCompletes)
+{
+    const Bytes image = random_image(100000);
+    const std::vector<Bytes> units = make_units(image);
+    SimConfig config = quick_config(true);
+    config.faults[1] = make_fault(Fault::Kind::Refuse, 9);
+    SimRun run(config);
+    ASSERT_EQ(run.start(), 0);
+    Host host(run.sim.slave_path());
+    ASSERT_TRUE(host.ok());
+
+    ASSERT_TRUE(host.deliver(units, 0, 1));
+    ASSERT_TRUE(host.send(units[1]));
+    EXPECT_EQ(host.receive().bytes, reply_frame(kStatusRefused, 9));
+    EXPECT_TRUE(host.deliver(units));
+    EXPECT_EQ(run.stop(), 0);
+    EXPECT_EQ(run.sim.last_image(), image);
+}
+
+// ---- saving -----------------------------------------------------------------
+
+TEST(DeviceSimSave, OnlyACompletedDownloadReachesTheFile)
+{
+    TempDir dir;
+    ASSERT_FALSE(dir.path.empty());
+    SimConfig config = quick_config(true);
+    config.save_path = dir.path + "/image.bin";
+    SimRun run(config);
+    ASSERT_EQ(run.start(), 0);
+    Host host(run.sim.slave_path());
+    ASSERT_TRUE(host.ok());
+
+    // A download that fails after its first block was stored leaves nothing.
+    const Bytes image = random_image(140000);
+    std::vector<Bytes> spoiled = make_units(image);
+    spoiled[2][100] ^= 0xFF;
+    ASSERT_TRUE(host.deliver(spoiled, 0, 2));
+    ASSERT_TRUE(host.send(spoiled[2]));
+    ASSERT_EQ(host.receive().bytes, reply_frame(kStatusRefused, 2));
+    EXPECT_FALSE(exists(config.save_path));
+    EXPECT_FALSE(exists(config.save_path + ".part"));
+
+    ASSERT_TRUE(host.deliver(make_units(image)));
+    EXPECT_EQ(run.stop(), 0);
+    EXPECT_EQ(file_bytes(config.save_path), image);
+    EXPECT_FALSE(exists(config.save_path + ".part"));
+    EXPECT_TRUE(run.sim.last_image().empty());
+}
+
+TEST(DeviceSimSave, UnwritableTargetRefusesTheStart)
+{
+    SimConfig config = quick_config();
+    config.save_path = "/nonexistent-dir-for-tovan-sim/image.bin";
+    SimRun run(config);
+    ASSERT_EQ(run.start(), 0);
+    Host host(run.sim.slave_path());
+    ASSERT_TRUE(host.ok());
+
+    ASSERT_TRUE(host.send(make_units(random_image(1000))[0]));
+    EXPECT_EQ(host.receive().bytes, reply_frame(kStatusRefused, 4));
+    EXPECT_EQ(run.finish(), 1);
+}
+
+// ---- stop -------------------------------------------------------------------
+
+TEST(DeviceSimStop, EndsTheWaitForAStartFrame)
+{
+    SimRun run(quick_config(true));
+    ASSERT_EQ(run.start(), 0);
+    EXPECT_EQ(run.stop(), 1);
+    EXPECT_TRUE(run.sim.records().empty());
+}
+
+// A pause far longer than any test must give way to stop().
+TEST(DeviceSimStop, EndsAPauseInsideAReply)
+{
+    SimConfig config = quick_config();
+    config.faults[0] = make_fault(Fault::Kind::Split, 0, 2, 3'600'000);
+    SimRun run(config);
+    ASSERT_EQ(run.start(), 0);
+    Host host(run.sim.slave_path());
+    ASSERT_TRUE(host.ok());
+
+    ASSERT_TRUE(host.send(make_units(random_image(1000))[0]));
+    pollfd p{host.fd(), POLLIN, 0};
+    ASSERT_EQ(::poll(&p, 1, kGuardMs), 1);
+    std::uint8_t first[kFrameSize];
+    ASSERT_EQ(::read(host.fd(), first, sizeof first), 2);
+
+    EXPECT_EQ(run.stop(), 1);
+    const auto records = run.sim.records();
+    ASSERT_EQ(records.size(), 1U);
+    EXPECT_FALSE(records[0].completed);
+    EXPECT_EQ(records[0].unit_sizes, std::vector<std::uint32_t>{8});
+}
+
+// ---- link -------------------------------------------------------------------
+
+TEST(DeviceSimLink, ReplacesAStaleLinkAndRemovesItAfterwards)
+{
+    TempDir dir;
+    ASSERT_FALSE(dir.path.empty());
+    const std::string link = dir.path + "/ttySIM";
+    ASSERT_EQ(::symlink("/dev/nonexistent-tty", link.c_str()), 0);
+    {
+        SimConfig config = quick_config();
+        config.link_path = link;
+        DeviceSim sim(config);
+        ASSERT_EQ(sim.open(), 0);
+        char target[PATH_MAX] = {};
+        ASSERT_GT(::readlink(link.c_str(), target, sizeof target - 1), 0);
+        EXPECT_EQ(std::string(target), sim.slave_path());
+        EXPECT_TRUE(Host(link).ok());
+    }
+    EXPECT_FALSE(exists(link));
+}
+
+TEST(DeviceSimLink, LeavesAnOrdinaryFileAlone)
+{
+    TempDir dir;
+    ASSERT_FALSE(dir.path.empty());
+    const std::string path = dir.path + "/ttySIM";
+    std::ofstream(path) << "keep";
+    SimConfig config = quick_config();
+    config.link_path = path;
+    DeviceSim sim(config);
+    const int rc = sim.open();
+    const int error = errno;
+    EXPECT_EQ(rc, -1);
+    EXPECT_EQ(error, EEXIST);
+    EXPECT_EQ(file_bytes(path), (Bytes{'k', 'e', 'e', 'p'}));
+}
+
+}  // namespace
+}  // namespace tovan::sim::test

@@ -1,0 +1,149 @@
+// The host end for the simulator's tests: plain POSIX calls on the slave, and
+// the units of a download built from an image.
+#pragma once
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "transfer/protocol.h"
+#include "transfer/reply.h"
+
+namespace tovan::sim::test {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// A guard against a test hanging on a broken sim; never a speed requirement.
+inline constexpr int kGuardMs = 10000;
+
+inline Bytes random_image(std::size_t size, unsigned seed = 7)
+{
+    std::mt19937 gen(seed);
+    Bytes image(size);
+    for (auto& b : image)
+        b = static_cast<std::uint8_t>(gen());
+    return image;
+}
+
+// The start frame, then every block of `image`, CRCs sealed.
+inline std::vector<Bytes> make_units(const Bytes& image)
+{
+    const ImageLayout layout = *layout_for(image.size());
+    const auto start = make_start_frame(layout);
+    std::vector<Bytes> units{Bytes(start.begin(), start.end())};
+    const std::uint8_t* p = image.data();
+    const auto add_sectors = [&](Bytes& unit, std::size_t count, std::size_t size) {
+        for (std::size_t i = 0; i < count; ++i, p += size) {
+            const std::size_t at = unit.size();
+            unit.resize(at + size + 2);
+            std::copy(p, p + size, unit.begin() + static_cast<std::ptrdiff_t>(at));
+            seal_sector(unit.data() + at, size);
+        }
+    };
+    for (std::uint32_t b = 0; b < layout.blocks; ++b) {
+        units.emplace_back();
+        add_sectors(units.back(), kSectorsPerBlock, kSectorData);
+    }
+    units.emplace_back();
+    add_sectors(units.back(), layout.tail_sectors, kSectorData);
+    add_sectors(units.back(), 1, layout.partial);
+    return units;
+}
+
+inline Bytes reply_frame(std::uint8_t status, std::uint16_t code)
+{
+    Bytes frame(kFrameSize);
+    make_reply(frame.data(), status, code);
+    return frame;
+}
+
+inline const Bytes kAccept = reply_frame(kStatusAccepted, 0);
+
+// What the host saw after a unit: the reply bytes, how many each read brought,
+// and whether the line hung up.
+struct Observed {
+    Bytes bytes;
+    std::vector<std::size_t> pieces;
+    bool hung_up = false;
+};
+
+class Host {
+public:
+    explicit Host(const std::string& path)
+    {
+        fd_ = ::open(path.c_str(), O_RDWR | O_NOCTTY);
+        termios tio{};
+        if (fd_ >= 0 && ::tcgetattr(fd_, &tio) == 0) {
+            ::cfmakeraw(&tio);
+            ::tcsetattr(fd_, TCSANOW, &tio);
+        }
+    }
+    ~Host()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    Host(const Host&) = delete;
+    Host& operator=(const Host&) = delete;
+
+    bool ok() const { return fd_ >= 0; }
+    int fd() const { return fd_; }
+
+    bool send(const Bytes& data) const
+    {
+        std::size_t done = 0;
+        while (done < data.size()) {
+            const ssize_t n = ::write(fd_, data.data() + done, data.size() - done);
+            if (n <= 0)
+                return false;
+            done += static_cast<std::size_t>(n);
+        }
+        return true;
+    }
+
+    // Reads up to one reply frame; stops early after `quiet_ms` without a byte
+    // or on a hang-up.
+    Observed receive(int quiet_ms = kGuardMs) const
+    {
+        Observed seen;
+        std::uint8_t buf[kFrameSize];
+        while (seen.bytes.size() < kFrameSize) {
+            pollfd p{fd_, POLLIN, 0};
+            if (::poll(&p, 1, quiet_ms) <= 0)
+                break;
+            if (p.revents & (POLLHUP | POLLERR)) {
+                seen.hung_up = true;
+                break;
+            }
+            const ssize_t n = ::read(fd_, buf, kFrameSize - seen.bytes.size());
+            if (n <= 0) {
+                seen.hung_up = true;
+                break;
+            }
+            seen.bytes.insert(seen.bytes.end(), buf, buf + n);
+            seen.pieces.push_back(static_cast<std::size_t>(n));
+        }
+        return seen;
+    }
+
+    // Sends the units one by one, each after the previous one's accept; true
+    // when all were accepted.
+    bool deliver(const std::vector<Bytes>& units, std::size_t from = 0,
+                 std::size_t to = SIZE_MAX) const
+    {
+        for (std::size_t i = from; i < units.size() && i < to; ++i)
+            if (!send(units[i]) || receive().bytes != kAccept)
+                return false;
+        return true;
+    }
+
+private:
+    int fd_ = -1;
+};
+
+}  // namespace tovan::sim::test

@@ -1,0 +1,291 @@
+// The download sequence end to end against the simulated device on a real
+// pseudo-terminal. Settling waits are recorded, not slept.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <random>
+#include <sys/file.h>
+#include <fcntl.h>
+#include <thread>
+#include <unistd.h>
+
+#include "res/texts.h"
+#include "sim/device_sim.h"
+#include "transfer/download.h"
+#include "transfer/error_text.h"
+#include "transfer/port_setup.h"
+
+namespace tovan {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Records what a front end would show, in order.
+class RecordingHooks : public DownloadHooks {
+public:
+    void started(const ImageLayout& layout) override
+    {
+        bound = layout.progress_bound();
+        events.push_back("started");
+    }
+    void step() override
+    {
+        ++steps;
+        if (on_step)
+            on_step(steps);
+    }
+    void settle(unsigned, unsigned, unsigned ms) override { settles.push_back(ms); }
+    void progress_done() override { events.push_back("progress_done"); }
+    void message(const std::string& text) override
+    {
+        messages.push_back(text);
+        events.push_back("message");
+    }
+    void completed() override { events.push_back("completed"); }
+    void finished(const DownloadOutcome&) override { events.push_back("finished"); }
+
+    std::vector<std::string> events;
+    std::vector<std::string> messages;
+    std::vector<unsigned> settles;
+    unsigned steps = 0;
+    unsigned bound = 0;
+    std::function<void(unsigned)> on_step;
+};
+
+using Events = std::vector<std::string>;
+
+std::vector<std::uint8_t> random_bytes(std::size_t n, unsigned seed)
+{
+    std::mt19937 rng(seed);
+    std::vector<std::uint8_t> v(n);
+    for (auto& b : v)
+        b = static_cast<std::uint8_t>(rng());
+    return v;
+}
+
+class DownloadTest : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        if (device) {
+            device->stop();
+            if (serving.joinable())
+                serving.join();
+        }
+        fs::remove_all(dir);
+    }
+
+    // Starts a device with these faults and opens the host's line to it.
+    void start_device(std::map<unsigned, sim::Fault> faults = {})
+    {
+        sim::SimConfig config;
+        config.faults = std::move(faults);
+        config.idle_ms = 200;
+        device = std::make_unique<sim::DeviceSim>(config);
+        ASSERT_EQ(device->open(), 0);
+        serving = std::thread([this] { device_status = device->run(); });
+        PortFailure failure;
+        ASSERT_EQ(open_port(line, device->slave_path(), failure), 0);
+        ASSERT_EQ(configure_port(line, failure), 0) << port_failure_text(failure);
+    }
+
+    // Waits until the device has ended its download.
+    void wait_for_device()
+    {
+        if (serving.joinable())
+            serving.join();
+    }
+
+    std::string write_image(const std::vector<std::uint8_t>& bytes)
+    {
+        const auto path = dir / "image.bin";
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        return path.string();
+    }
+
+    fs::path dir = [] {
+        auto d = fs::temp_directory_path() / ("tovan-dl-" + std::to_string(::getpid()));
+        fs::create_directories(d);
+        return d;
+    }();
+    std::unique_ptr<sim::DeviceSim> device;
+    std::thread serving;
+    int device_status = -1;
+    SerialLine line;
+    RecordingHooks hooks;
+};
+
+TEST_F(DownloadTest, ImagesOfEveryLayoutArriveUnchanged)
+{
+    for (std::uint32_t length : {0U, 1U, 511U, 512U, 65535U, 65536U, 100000U, 1048576U}) {
+        SCOPED_TRACE(length);
+        start_device();
+        hooks = RecordingHooks();
+        const auto image = random_bytes(length, length + 1);
+        const DownloadOutcome outcome = run_download(line, write_image(image), hooks);
+        wait_for_device();
+
+        EXPECT_EQ(outcome.result, DownloadResult::Completed);
+        EXPECT_EQ(device_status, 0);
+        EXPECT_EQ(device->last_image(), image);
+        const auto layout = *layout_for(length);
+        const auto records = device->records();
+        ASSERT_EQ(records.size(), 1U);
+        std::vector<std::uint32_t> units{8};
+        units.insert(units.end(), layout.blocks, kBlockWire);
+        units.push_back(layout.tail_wire_size());
+        EXPECT_EQ(records[0].unit_sizes, units);
+        EXPECT_EQ(outcome.bytes_sent, layout.download_length());
+
+        EXPECT_EQ(hooks.steps, hooks.bound + 1);
+        EXPECT_EQ(hooks.settles, std::vector<unsigned>(layout.settling_waits(), kSettleMs));
+        EXPECT_EQ(hooks.events, (Events{"started", "progress_done", "completed", "finished"}));
+        EXPECT_TRUE(hooks.messages.empty());
+
+        line.close();
+        device.reset();
+    }
+}
+
+TEST_F(DownloadTest, RefusalsShowTheDeviceTextOverTheProgress)
+{
+    struct Case { std::uint16_t code; const char* text; };
+    const Case cases[] = {
+        {1, text::kRefused64KB}, {2, text::kRefusedCrc}, {4, text::kRefusedFlashErase},
+        {5, text::kRefusedFlashWrite}, {15, text::kRefusedStartLength},
+        {255, text::kRefusedIdentification}, {3, text::kRefusedNak}, {0x0102, text::kRefusedNak},
+    };
+    const auto image = write_image(random_bytes(70000, 7));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        sim::Fault refuse;
+        refuse.refusal_code = c.code;
+        start_device({{1, refuse}});
+        hooks = RecordingHooks();
+        const DownloadOutcome outcome = run_download(line, image, hooks);
+        wait_for_device();
+        EXPECT_EQ(outcome.result, DownloadResult::Refused);
+        EXPECT_EQ(outcome.refusal_code, c.code);
+        EXPECT_EQ(hooks.messages, std::vector<std::string>{c.text});
+        EXPECT_EQ(hooks.events, (Events{"started", "message", "progress_done", "finished"}));
+        EXPECT_TRUE(outcome.start_usable_again());
+        EXPECT_TRUE(line.is_open());
+        line.close();
+        device.reset();
+    }
+}
+
+TEST_F(DownloadTest, RefusalAfterTheThirdDataBlockSendsNoFourth)
+{
+    sim::Fault refuse;
+    refuse.refusal_code = 5;
+    start_device({{3, refuse}});
+    const DownloadOutcome outcome = run_download(line, write_image(random_bytes(5 * 65536, 3)), hooks);
+    wait_for_device();
+    EXPECT_EQ(outcome.result, DownloadResult::Refused);
+    EXPECT_EQ(device->records().at(0).unit_sizes.size(), 4U);  // start frame and three blocks
+    EXPECT_EQ(hooks.steps, 3U);
+    EXPECT_TRUE(hooks.settles.empty());
+    EXPECT_EQ(hooks.messages, std::vector<std::string>{text::kRefusedFlashWrite});
+}
+
+TEST_F(DownloadTest, ReplySplitByAPauseIsStillAccepted)
+{
+    // The tail block's reply comes as 4 bytes, a pause, then the rest: the
+    // first read ends at the pause with the frame's deciding bytes.
+    sim::Fault split;
+    split.kind = sim::Fault::Kind::Split;
+    split.split_at = 4;
+    split.split_pause_ms = 300;
+    start_device({{2, split}});
+    const auto image = random_bytes(70000, 11);
+    const DownloadOutcome outcome = run_download(line, write_image(image), hooks);
+    wait_for_device();
+    EXPECT_EQ(outcome.result, DownloadResult::Completed);
+    EXPECT_EQ(device->last_image(), image);
+}
+
+TEST_F(DownloadTest, SilentDeviceEndsWithTheNoReplyMessage)
+{
+    sim::Fault silent;
+    silent.kind = sim::Fault::Kind::Silent;
+    start_device({{0, silent}});
+    const DownloadOutcome outcome = run_download(line, write_image(random_bytes(10, 1)), hooks);
+    EXPECT_EQ(outcome.result, DownloadResult::NoReply);
+    EXPECT_EQ(hooks.messages, std::vector<std::string>{text::kNoReply});
+    EXPECT_TRUE(line.is_open());
+}
+
+TEST_F(DownloadTest, HangUpClosesThePortAndTheNextStartFailsAtItsFirstWrite)
+{
+    sim::Fault hang_up;
+    hang_up.kind = sim::Fault::Kind::HangUp;
+    start_device({{2, hang_up}});
+    const auto image = write_image(random_bytes(3 * 65536, 5));
+    DownloadOutcome outcome = run_download(line, image, hooks);
+    EXPECT_EQ(outcome.result, DownloadResult::PortReadFailed);
+    EXPECT_EQ(outcome.error_code, EIO);
+    EXPECT_EQ(hooks.messages, std::vector<std::string>{format_error(text::kReadFailed, EIO)});
+    EXPECT_FALSE(line.is_open());
+
+    hooks = RecordingHooks();
+    outcome = run_download(line, image, hooks);
+    EXPECT_EQ(outcome.result, DownloadResult::StartWriteFailed);
+    EXPECT_EQ(outcome.error_code, EBADF);
+    EXPECT_FALSE(outcome.start_usable_again());
+    EXPECT_EQ(hooks.events, (Events{"started", "progress_done", "message", "finished"}));
+    EXPECT_EQ(hooks.messages, std::vector<std::string>{format_error(text::kWriteFailed, EBADF)});
+}
+
+TEST_F(DownloadTest, ImagesThatCannotBeSentSendNothing)
+{
+    start_device();
+    const auto held = write_image(random_bytes(100, 2));
+    const int holder = ::open(held.c_str(), O_RDONLY);
+    ASSERT_EQ(::flock(holder, LOCK_EX | LOCK_NB), 0);
+    const auto large = (dir / "large.bin").string();
+    { std::ofstream(large).flush(); }
+    fs::resize_file(large, kImageLimit);  // sparse
+
+    struct Case { std::string path; DownloadResult result; const char* text; };
+    const Case cases[] = {
+        {(dir / "missing.bin").string(), DownloadResult::ImageOpenFailed, text::kFileOpenFailed},
+        {dir.string(), DownloadResult::ImageOpenFailed, text::kFileOpenFailed},
+        {held, DownloadResult::ImageOpenFailed, text::kFileOpenFailed},
+        {large, DownloadResult::ImageTooLarge, text::kImageTooLarge},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        hooks = RecordingHooks();
+        const DownloadOutcome outcome = run_download(line, c.path, hooks);
+        EXPECT_EQ(outcome.result, c.result);
+        EXPECT_EQ(hooks.events, (Events{"message", "finished"}));
+        EXPECT_EQ(hooks.messages, std::vector<std::string>{c.text});
+        EXPECT_TRUE(outcome.start_usable_again());
+    }
+    ::close(holder);
+    EXPECT_TRUE(device->records().empty());
+}
+
+TEST_F(DownloadTest, ImageCutShortMidTransferStopsBeforeTheBlock)
+{
+    start_device();
+    const auto image = write_image(random_bytes(3 * 65536, 9));
+    hooks.on_step = [&](unsigned step) {
+        if (step == 1)
+            fs::resize_file(image, 65536 + 100);
+    };
+    const DownloadOutcome outcome = run_download(line, image, hooks);
+    EXPECT_EQ(outcome.result, DownloadResult::ImageReadFailed);
+    EXPECT_EQ(hooks.messages, std::vector<std::string>{text::kImageTruncated});
+    EXPECT_EQ(hooks.events, (Events{"started", "progress_done", "message", "finished"}));
+    EXPECT_EQ(outcome.bytes_sent, kBlockWire);  // block 0 only
+    EXPECT_TRUE(outcome.start_usable_again());
+}
+
+}  // namespace
+}  // namespace tovan

@@ -1,0 +1,185 @@
+// The POSIX serial line on real pseudo-terminals and files.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <poll.h>
+#include <vector>
+
+#include "pty_pair.h"
+#include "res/texts.h"
+#include "transfer/error_text.h"
+#include "transfer/port_setup.h"
+
+namespace tovan {
+namespace {
+
+using testing::PtyPair;
+
+std::vector<std::uint8_t> all_byte_values()
+{
+    std::vector<std::uint8_t> v(256);
+    for (int i = 0; i < 256; ++i)
+        v[i] = static_cast<std::uint8_t>(i);
+    return v;
+}
+
+// Reads from the master until `count` bytes came or a second passes quietly.
+std::vector<std::uint8_t> drain(int fd, std::size_t count)
+{
+    std::vector<std::uint8_t> got;
+    std::uint8_t buf[512];
+    while (got.size() < count) {
+        pollfd pfd{fd, POLLIN, 0};
+        if (::poll(&pfd, 1, 1000) <= 0)
+            break;
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n <= 0)
+            break;
+        got.insert(got.end(), buf, buf + n);
+    }
+    return got;
+}
+
+class ConfiguredLine : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_FALSE(pty.slave.empty());
+        PortFailure failure;
+        ASSERT_EQ(open_port(line, pty.slave, failure), 0) << failure.code;
+        ASSERT_EQ(configure_port(line, failure), 0) << port_failure_text(failure);
+    }
+    PtyPair pty;
+    SerialLine line;
+};
+
+TEST_F(ConfiguredLine, SettingsReadBackAndAllByteValuesPassBothWays)
+{
+    LineSettings settings;
+    ASSERT_EQ(line.get_settings(settings), 0);
+    EXPECT_EQ(settings.baud_rate, 115200U);
+    EXPECT_EQ(settings.byte_size, 8);
+    EXPECT_EQ(settings.parity, 0);
+    EXPECT_EQ(settings.stop_bits, 0);
+    EXPECT_FALSE(settings.out_cts_flow);
+
+    const auto bytes = all_byte_values();
+    ASSERT_EQ(line.write(bytes.data(), bytes.size()), 0);
+    EXPECT_EQ(drain(pty.master, 256), bytes);
+
+    ASSERT_EQ(::write(pty.master, bytes.data(), bytes.size()), 256);
+    std::vector<std::uint8_t> in(256);
+    std::size_t got = 0;
+    ASSERT_EQ(line.read(in.data(), in.size(), got), 0);
+    EXPECT_EQ(got, 256U);
+    EXPECT_EQ(in, bytes);
+}
+
+TEST_F(ConfiguredLine, ReadTimeOutsEndReadsWithoutFailing)
+{
+    std::uint8_t frame[8] = {};
+    std::size_t got = 99;
+    // Silence: success with nothing.
+    EXPECT_EQ(line.read(frame, 8, got), 0);
+    EXPECT_EQ(got, 0U);
+    // Three bytes and then quiet: success with those three.
+    ASSERT_EQ(::write(pty.master, "R\x03\x00", 3), 3);
+    EXPECT_EQ(line.read(frame, 8, got), 0);
+    EXPECT_EQ(got, 3U);
+    EXPECT_EQ(frame[0], 'R');
+}
+
+TEST_F(ConfiguredLine, PurgeDiscardsBytesWaitingBeforeTheOpen)
+{
+    ASSERT_EQ(::write(pty.master, "stale", 5), 5);
+    ::usleep(50000);
+    line.purge();
+    std::uint8_t buf[8];
+    std::size_t got = 0;
+    EXPECT_EQ(line.read(buf, 8, got), 0);
+    EXPECT_EQ(got, 0U);
+}
+
+TEST_F(ConfiguredLine, HangUpFailsReadsAndWritesWithTheirCode)
+{
+    pty.hang_up();
+    std::uint8_t buf[8];
+    std::size_t got = 0;
+    EXPECT_EQ(line.read(buf, 8, got), -1);
+    EXPECT_EQ(line.last_error(), EIO);
+    EXPECT_EQ(line.write(buf, 8), -1);
+    EXPECT_EQ(line.last_error(), EIO);
+}
+
+TEST_F(ConfiguredLine, PortHeldByAnotherProgramDoesNotOpen)
+{
+    SerialLine second;
+    PortFailure failure;
+    EXPECT_EQ(open_port(second, pty.slave, failure), -1);
+    EXPECT_EQ(failure.step, PortStep::Open);
+    EXPECT_TRUE(failure.code == EWOULDBLOCK || failure.code == EBUSY) << failure.code;
+    EXPECT_FALSE(second.is_open());
+    EXPECT_EQ(port_failure_text(failure), format_error(text::kOpenInvalidHandle, failure.code));
+}
+
+TEST_F(ConfiguredLine, CloseIsIdempotentAndLaterWritesFail)
+{
+    line.close();
+    line.close();
+    EXPECT_FALSE(line.is_open());
+    const std::uint8_t byte = 0;
+    EXPECT_EQ(line.write(&byte, 1), -1);
+    EXPECT_EQ(line.last_error(), EBADF);
+}
+
+TEST(SerialLine, NamesThatDoNotOpen)
+{
+    for (const char* name : {"", "/nonexistent/ttyX"}) {
+        SerialLine line;
+        PortFailure failure;
+        EXPECT_EQ(open_port(line, name, failure), -1) << name;
+        EXPECT_EQ(failure.code, ENOENT) << name;
+        EXPECT_FALSE(line.is_open());
+        EXPECT_EQ(port_failure_text(failure),
+                  "Invalid Handle Value = 2 \nｼﾘｱﾙｹｰﾌﾞﾙを接続していますか？\nCOMﾎﾟｰﾄは正しいですか？");
+    }
+}
+
+TEST(SerialLine, FileThatIsNoTerminalFailsConfigurationAndTakesNoTransfer)
+{
+    const auto path = std::filesystem::temp_directory_path() / "tovan-not-a-tty.bin";
+    { std::ofstream(path).flush(); }
+    SerialLine line;
+    PortFailure failure;
+    ASSERT_EQ(open_port(line, path.string(), failure), 0);
+    EXPECT_EQ(configure_port(line, failure), -1);
+    EXPECT_EQ(failure.step, PortStep::Timeouts);
+    EXPECT_EQ(failure.code, ENOTTY);
+    EXPECT_EQ(port_failure_text(failure), "[SetCommTimeouts] Error Code = " + std::to_string(ENOTTY));
+    EXPECT_TRUE(line.is_open());  // open but not configured
+    const std::uint8_t frame[8] = {0x51, 0x22};
+    EXPECT_EQ(line.write(frame, 8), -1);
+    EXPECT_EQ(line.last_error(), ENOTTY);
+    line.close();
+    EXPECT_EQ(std::filesystem::file_size(path), 0U);
+    std::filesystem::remove(path);
+}
+
+TEST(SerialLine, PortNamesMapToDevices)
+{
+    struct Case { const char* name; const char* path; };
+    const Case cases[] = {
+        {"COM1", "/dev/ttyS0"}, {"COM10", "/dev/ttyS9"}, {"com3", "/dev/ttyS2"},
+        {"COM0", "COM0"}, {"COM", "COM"}, {"COM1x", "COM1x"},
+        {"null", "/dev/null"}, {"no-such-device-here", "no-such-device-here"},
+        {"/dev/pts/7", "/dev/pts/7"}, {"./port", "./port"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(device_path_for(c.name), c.path) << c.name;
+}
+
+}  // namespace
+}  // namespace tovan
