@@ -21,8 +21,7 @@ private:
     DownloadOutcome end_after_progress(DownloadResult result, int code, std::string message);
     int fill_sectors(std::size_t& at, std::uint32_t count, std::size_t size);
     DownloadOutcome image_read_failure();
-    int send_unit(const std::uint8_t* data, std::size_t size, DownloadResult write_failure,
-                  DownloadOutcome& outcome);
+    int send_unit(const Unit& unit, DownloadResult write_failure, DownloadOutcome& outcome);
 
     SerialLine& line_;
     DownloadHooks& hooks_;
@@ -72,15 +71,16 @@ DownloadOutcome Download::image_read_failure()
 
 // Writes one unit in one write and checks the reply: 0 to go on, or -1 with
 // the outcome of the way out.
-int Download::send_unit(const std::uint8_t* data, std::size_t size, DownloadResult write_failure,
-                        DownloadOutcome& outcome)
+int Download::send_unit(const Unit& unit, DownloadResult write_failure, DownloadOutcome& outcome)
 {
-    if (line_.write(data, size) != 0) {
+    if (line_.write(unit.data, unit.size) != 0) {
         const int code = line_.last_error();
         outcome = end_after_progress(write_failure, code, format_error(text::kWriteFailed, code));
         return -1;
     }
-    bytes_sent_ += size;
+    hooks_.unit_written(unit);
+    if (unit.kind != UnitKind::StartFrame)
+        bytes_sent_ += unit.size;
     ReplyResult reply;
     if (check_reply(line_, hooks_, reply) != 0) {
         hooks_.progress_done();
@@ -94,6 +94,7 @@ int Download::send_unit(const std::uint8_t* data, std::size_t size, DownloadResu
         hooks_.finished(outcome);
         return -1;
     }
+    hooks_.unit_accepted(unit);
     return 0;
 }
 
@@ -112,16 +113,17 @@ DownloadOutcome Download::run(const std::string& image_path)
     DownloadOutcome outcome;
 
     const auto frame = make_start_frame(*layout);
-    if (send_unit(frame.data(), frame.size(), DownloadResult::StartWriteFailed, outcome) != 0)
+    if (send_unit({UnitKind::StartFrame, 0, frame.data(), frame.size()},
+                  DownloadResult::StartWriteFailed, outcome) != 0)
         return outcome;
-    bytes_sent_ = 0;  // the start frame is not part of the download length
 
     for (std::uint32_t k = 0; k < layout->blocks; ++k) {
         std::size_t at = 0;
         if (fill_sectors(at, kSectorsPerBlock, kSectorData) != 0)
             return image_read_failure();
         hooks_.step();
-        if (send_unit(block_.data(), at, DownloadResult::BlockWriteFailed, outcome) != 0)
+        if (send_unit({UnitKind::DataBlock, k + 1, block_.data(), at},
+                      DownloadResult::BlockWriteFailed, outcome) != 0)
             return outcome;
     }
 
@@ -130,7 +132,8 @@ DownloadOutcome Download::run(const std::string& image_path)
         fill_sectors(at, 1, layout->partial) != 0)
         return image_read_failure();
     hooks_.step();
-    if (send_unit(block_.data(), at, DownloadResult::BlockWriteFailed, outcome) != 0)
+    if (send_unit({UnitKind::TailBlock, layout->blocks + 1, block_.data(), at},
+                  DownloadResult::BlockWriteFailed, outcome) != 0)
         return outcome;
 
     const unsigned waits = layout->settling_waits();
@@ -147,7 +150,7 @@ DownloadOutcome Download::run(const std::string& image_path)
 
 int check_reply(SerialLine& line, DownloadHooks& hooks, ReplyResult& result)
 {
-    result = read_reply(line);
+    result = read_reply(line, &hooks);
     if (result.status == ReplyResult::Status::Accepted)
         return 0;
     hooks.message(reply_failure_text(result));

@@ -34,10 +34,21 @@ struct DownloadOutcome {
     bool start_usable_again() const { return result != DownloadResult::StartWriteFailed; }
 };
 
+// A unit of the download: the start frame (index 0), data blocks and the tail
+// block (index 1 and up, in order).
+enum class UnitKind { StartFrame, DataBlock, TailBlock };
+
+struct Unit {
+    UnitKind kind = UnitKind::StartFrame;
+    unsigned index = 0;
+    const std::uint8_t* data = nullptr;
+    std::size_t size = 0;
+};
+
 // What a front end shows. Every call comes on the thread running the download.
-class DownloadHooks {
+// The calls with empty defaults are for front ends that trace the wire.
+class DownloadHooks : public ReplyObserver {
 public:
-    virtual ~DownloadHooks() = default;
     // The image is open and laid out; nothing is sent yet. Progress runs from
     // 0 to layout.progress_bound().
     virtual void started(const ImageLayout& layout) = 0;
@@ -53,6 +64,13 @@ public:
     virtual void completed() = 0;
     // The sequence is over; the image file is closed right after this.
     virtual void finished(const DownloadOutcome& outcome) = 0;
+
+    // A unit went out whole in one write.
+    virtual void unit_written(const Unit&) {}
+    // The device accepted a unit.
+    virtual void unit_accepted(const Unit&) {}
+    // One read of a reply check.
+    void reply_read(const std::uint8_t*, std::size_t, bool) override {}
 };
 
 inline constexpr unsigned kSettleMs = 15000;

@@ -7,12 +7,15 @@
 
 namespace tovan {
 
-ReplyResult read_reply(SerialLine& line)
+ReplyResult read_reply(SerialLine& line, ReplyObserver* observer)
 {
     for (int attempt = 0; attempt < kReplyAttempts; ++attempt) {
         std::uint8_t frame[kFrameSize] = {};
         std::size_t got = 0;
-        if (line.read(frame, sizeof frame, got) != 0)
+        const bool failed = line.read(frame, sizeof frame, got) != 0;
+        if (observer)
+            observer->reply_read(frame, got, failed);
+        if (failed)
             return {ReplyResult::Status::ReadFailed, 0, line.last_error()};
         const ReplyVerdict verdict = judge_reply(frame, got);
         if (verdict.kind == ReplyKind::Accepted)

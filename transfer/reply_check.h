@@ -17,7 +17,14 @@ struct ReplyResult {
 
 inline constexpr int kReplyAttempts = 5;
 
-ReplyResult read_reply(SerialLine& line);
+// Sees every read of a reply check: the bytes it delivered, or its failure.
+class ReplyObserver {
+public:
+    virtual ~ReplyObserver() = default;
+    virtual void reply_read(const std::uint8_t* frame, std::size_t delivered, bool failed) = 0;
+};
+
+ReplyResult read_reply(SerialLine& line, ReplyObserver* observer = nullptr);
 
 // What the user is told when the reply was not an accept.
 std::string reply_failure_text(const ReplyResult& result);

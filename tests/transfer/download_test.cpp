@@ -46,10 +46,19 @@ public:
     }
     void completed() override { events.push_back("completed"); }
     void finished(const DownloadOutcome&) override { events.push_back("finished"); }
+    void unit_written(const Unit& unit) override { written.push_back(static_cast<std::uint32_t>(unit.size)); }
+    void unit_accepted(const Unit& unit) override { accepted.push_back(unit.index); }
+    void reply_read(const std::uint8_t*, std::size_t delivered, bool failed) override
+    {
+        reads.push_back(failed ? -1 : static_cast<int>(delivered));
+    }
 
     std::vector<std::string> events;
     std::vector<std::string> messages;
     std::vector<unsigned> settles;
+    std::vector<std::uint32_t> written;
+    std::vector<unsigned> accepted;
+    std::vector<int> reads;
     unsigned steps = 0;
     unsigned bound = 0;
     std::function<void(unsigned)> on_step;
@@ -139,6 +148,10 @@ TEST_F(DownloadTest, ImagesOfEveryLayoutArriveUnchanged)
         units.insert(units.end(), layout.blocks, kBlockWire);
         units.push_back(layout.tail_wire_size());
         EXPECT_EQ(records[0].unit_sizes, units);
+        EXPECT_EQ(hooks.written, units);
+        EXPECT_EQ(hooks.accepted.size(), units.size());
+        EXPECT_EQ(hooks.accepted.back(), layout.blocks + 1);
+        EXPECT_EQ(hooks.reads, std::vector<int>(units.size(), 8));
         EXPECT_EQ(outcome.bytes_sent, layout.download_length());
 
         EXPECT_EQ(hooks.steps, hooks.bound + 1);
@@ -216,6 +229,7 @@ TEST_F(DownloadTest, SilentDeviceEndsWithTheNoReplyMessage)
     start_device({{0, silent}});
     const DownloadOutcome outcome = run_download(line, write_image(random_bytes(10, 1)), hooks);
     EXPECT_EQ(outcome.result, DownloadResult::NoReply);
+    EXPECT_EQ(hooks.reads, std::vector<int>(kReplyAttempts, 0));
     EXPECT_EQ(hooks.messages, std::vector<std::string>{text::kNoReply});
     EXPECT_TRUE(line.is_open());
 }
