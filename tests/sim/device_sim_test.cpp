@@ -90,22 +90,6 @@ bool exists(const std::string& path)
     return ::lstat(path.c_str(), &st) == 0;
 }
 
-class TempDir {
-public:
-    TempDir()
-    {
-        char name[] = "/tmp/tovan-sim-test-XXXXXX";
-        if (::mkdtemp(name))
-            path = name;
-    }
-    ~TempDir()
-    {
-        if (!path.empty())
-            std::system(("rm -rf '" + path + "'").c_str());
-    }
-    std::string path;
-};
-
 // ---- complete downloads ---------------------------------------------------
 
 struct DownloadCase {

@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
@@ -17,6 +19,24 @@
 namespace tovan::sim::test {
 
 using Bytes = std::vector<std::uint8_t>;
+
+// A fresh folder under /tmp, removed with everything in it.
+class TempDir {
+public:
+    TempDir()
+    {
+        char name[] = "/tmp/tovan-sim-test-XXXXXX";
+        if (::mkdtemp(name))
+            path = name;
+    }
+    ~TempDir()
+    {
+        std::error_code ignored;
+        if (!path.empty())
+            std::filesystem::remove_all(path, ignored);
+    }
+    std::string path;
+};
 
 // A guard against a test hanging on a broken sim; never a speed requirement.
 inline constexpr int kGuardMs = 10000;

@@ -82,22 +82,6 @@ private:
     int stdout_ = -1;
 };
 
-class TempDir {
-public:
-    TempDir()
-    {
-        char name[] = "/tmp/tovan-sim-cli-XXXXXX";
-        if (::mkdtemp(name))
-            path = name;
-    }
-    ~TempDir()
-    {
-        if (!path.empty())
-            std::system(("rm -rf '" + path + "'").c_str());
-    }
-    std::string path;
-};
-
 bool exists(const std::string& path)
 {
     struct stat st {};
