@@ -48,3 +48,137 @@ inline constexpr char kCompletionText[] =
     "ファイルの送信は完了しました。\n本製品のパケット圏内ランプが消灯したのを\n確認してから電源を切ってください。";
 
 }  // namespace tovan::text
+
+namespace tovan::text {
+
+// The main dialog (template 102).
+inline constexpr char kMainCaption[] = "T7W & M5K バージョンアップユーティリティ";
+inline constexpr char kMainTitle[] = "バージョンアップ ユーティリティ";
+inline constexpr char kFileButton[] = "ファイル選択";
+inline constexpr char kStartButton[] = "開始";
+inline constexpr char kExitButton[] = "終了";
+inline constexpr char kVersionButton[] = "ﾊﾞｰｼﾞｮﾝ情報";
+inline constexpr char kPortButton[] = "ポート設定";
+inline constexpr char kFileLabel[] = "送信ファイル名";
+inline constexpr char kPortLabel[] = "接続ポート番号";
+// The prompts in the file box and the port box begin with one ASCII blank.
+inline constexpr char kFilePrompt[] = " ファイル選択ボタンを押して下さい。";
+inline constexpr char kPortPrompt[] = " ポート選択ボタンを押して下さい。";
+inline constexpr char kChoosePort[] = "COMを選んでください。";
+inline constexpr char kCancelledByUser[] = "ユーザによって、キャンセルされました。";
+// The system-menu item (string 101) and the menu's standard close item.
+inline constexpr char kSysMenuAbout[] = "ﾊﾞｰｼﾞｮﾝ情報(Tovan) (&A)...";
+inline constexpr char kSysMenuClose[] = "閉じる(&C)\tAlt+F4";
+
+// The file-open dialog's one file type.
+inline constexpr char kImageFilter[] = "Version Up Files (*.bin)";
+
+// The port dialog (template 131).
+inline constexpr char kPortDialogCaption[] = "ﾎﾟｰﾄ選択";
+inline constexpr char kPortListLabel[] = "ﾎﾟｰﾄ指定";
+inline constexpr char kOk[] = "OK";
+inline constexpr char kCancel[] = "ｷｬﾝｾﾙ";
+
+// The progress window (template 134): 20 half-width blanks before the word.
+inline constexpr char kProgressCaption[] = "                    送信中";
+inline constexpr char kProgressBarText[] = "Progress1";
+
+// The version box (template 140).
+inline constexpr char kVersionCaption[] = "バージョン情報";
+inline constexpr char kVersionModels[] = "T7W ＆ M5K ";
+inline constexpr char kVersionLine[] = "バージョンアップ  ユーティリティ   Ver1.03";
+
+// The about box (template 100); its first line shows "&" as a plain character.
+inline constexpr char kAboutCaption[] = "ﾊﾞｰｼﾞｮﾝ情報 Tovan";
+inline constexpr char kAboutTitle[] = "T7W&M5K バージョンアップユーティリティ";
+inline constexpr char kAboutVersion[] = "Version 1.0.0.3";
+
+}  // namespace tovan::text
+
+namespace tovan::text {
+
+// tovan-cli. "{}" marks where a value goes, in order.
+inline constexpr char kCliUsage[] =
+    "usage: tovan-cli send [OPTIONS] (--port PORT | --all-matching SELECTOR)... IMAGE\n"
+    "       tovan-cli info [--json] IMAGE\n"
+    "       tovan-cli ports [--json]\n"
+    "\n"
+    "send   sends the update image IMAGE to the device on every port given, one\n"
+    "       download per port at the same time, and ends with a summary table.\n"
+    "info   shows how IMAGE goes on the wire and how long a download takes.\n"
+    "ports  lists the serial devices present and whether a program holds them.\n"
+    "\n"
+    "PORT is \"COM1\" for /dev/ttyS0, a name under /dev such as \"ttyUSB0\", a path,\n"
+    "or a selector that names exactly one device:\n"
+    "  usb:VID:PID          the USB adapter with this vendor and product id (hex)\n"
+    "  usb:VID:PID:SERIAL   the same, with this serial number\n"
+    "  serial:SERIAL        the USB adapter with this serial number\n"
+    "\n"
+    "send options:\n"
+    "  --port PORT              a device to send to; may be repeated\n"
+    "  --all-matching SELECTOR  every device the selector matches\n"
+    "  --quiet                  no progress and no summary; failures still on stderr\n"
+    "  --json                   one JSON object per event line on stdout\n"
+    "  --trace                  every unit written and every reply read, timed\n"
+    "  --trace-crc              --trace, with the CRC of every sector\n"
+    "  --sysfs-root DIR, --dev-root DIR, --proc-root DIR\n"
+    "                           where port discovery looks (default /sys, /dev, /proc)\n"
+    "\n"
+    "exit status (send: the first failed port's, in the order given):\n"
+    "  0  every download completed\n"
+    "  2  usage error\n"
+    "  3  the port could not be opened or configured\n"
+    "  4  the image could not be opened or read, or is too large\n"
+    "  5  a write to the port failed\n"
+    "  6  the device refused the download\n"
+    "  7  the device did not answer\n"
+    "  8  reading the device's reply failed\n";
+
+inline constexpr char kCliNoCommand[] = "no command given";
+inline constexpr char kCliUnknownCommand[] = "unknown command '{}'";
+inline constexpr char kCliUnknownOption[] = "unknown option '{}'";
+inline constexpr char kCliNeedsValue[] = "{} needs a value";
+inline constexpr char kCliNoPort[] = "no port given (--port PORT or --all-matching SELECTOR)";
+inline constexpr char kCliNoImage[] = "no image given";
+inline constexpr char kCliTwoImages[] = "more than one image given";
+inline constexpr char kCliBadSelector[] =
+    "'{}' is not a selector: use usb:VID:PID, usb:VID:PID:SERIAL or serial:SERIAL (VID and PID in hex)";
+inline constexpr char kCliNoMatch[] = "no serial device matches '{}'";
+inline constexpr char kCliManyMatches[] =
+    "'{}' matches {} devices; name one with usb:VID:PID:SERIAL or serial:SERIAL, or use --all-matching";
+inline constexpr char kCliCandidates[] = "devices present:";
+inline constexpr char kCliNoDevices[] = "no serial devices present";
+inline constexpr char kCliPortTwice[] = "the port {} is named more than once";
+
+// Hints after a failure: what failed and how to fix it.
+inline constexpr char kHintPortMissing[] =
+    "the port {} does not exist: check the name, or run 'tovan-cli ports' to list the serial devices present";
+inline constexpr char kHintPortHeld[] =
+    "the port {} is held by another program{}: close that program and send again";
+inline constexpr char kHintPortDenied[] =
+    "no permission to open {}: add the user to the port's group (often 'dialout') and log in again";
+inline constexpr char kHintNotSerial[] =
+    "{} is not a serial device: name a serial port (see 'tovan-cli ports')";
+inline constexpr char kHintPortGone[] =
+    "no device answers behind {}: plug the adapter in again, or run 'tovan-cli ports'";
+inline constexpr char kHintPortOther[] = "the port {} could not be set up: {} (error {})";
+inline constexpr char kHintImageOpen[] =
+    "cannot open the image {}: {} (error {}): check the path and that the file is readable";
+inline constexpr char kHintImageTooLarge[] =
+    "the image {} is {} bytes: images must be smaller than 2 GiB (2147483648 bytes)";
+inline constexpr char kHintImageRead[] =
+    "the image {} could not be read to its end: keep the file unchanged during a download and send again";
+inline constexpr char kHintWrite[] =
+    "writing unit {} to {} failed: {} (error {}): check the cable and the adapter, then send again";
+inline constexpr char kHintRead[] =
+    "reading the reply to unit {} on {} failed: {} (error {}): check the cable and the adapter, then send again";
+inline constexpr char kHintNoReply[] =
+    "the device on {} did not answer unit {}: check its power, the cable and the DIP switches, and that this is its port";
+inline constexpr char kHintRefused[] =
+    "the device on {} refused unit {} with code {}: check that the image is meant for this device, then send again";
+
+// Progress and summary.
+inline constexpr char kCliSending[] = "{}: sending {} bytes: {} data block(s) and a tail block of {} bytes";
+inline constexpr char kCliSummaryHeader[] = "summary:";
+
+}  // namespace tovan::text

@@ -1,0 +1,37 @@
+#include "app/ctovan_app.h"
+
+#include <QFileInfo>
+#include <QGuiApplication>
+
+#include "ui/ctovan_dlg.h"
+#include "ui/kit/modal.h"
+
+namespace tovan {
+
+CTovanApp::CTovanApp(std::string program) : program_(std::move(program)) {}
+
+bool CTovanApp::InitInstance()
+{
+    // Message boxes carry the program file's name without its extension.
+    const QString display_name = QFileInfo(QString::fromStdString(program_)).completeBaseName();
+    if (!display_name.isEmpty())
+        QGuiApplication::setApplicationDisplayName(display_name);
+
+    settings_path_ = settings_path_for(program_);
+    settings_ = std::make_unique<SettingsFile>(settings_path_);
+
+    ui::CTovanDlg dialog(*settings_);
+    kit::set_main_window(&dialog);
+    dialog.DoModal();
+    kit::set_main_window(nullptr);
+    return false;
+}
+
+int CTovanApp::ExitInstance()
+{
+    settings_.reset();
+    settings_path_.clear();
+    return 0;
+}
+
+}  // namespace tovan

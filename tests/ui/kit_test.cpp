@@ -1,0 +1,155 @@
+// The dialog kit: dialog units, the progress window's bar and drain, the
+// message box, the list exchange and the serial devices of the port list.
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QTimer>
+
+#include "res/texts.h"
+#include "ui/kit/message_box.h"
+#include "ui/serial_devices.h"
+#include "ui_fixture.h"
+
+namespace tovan::testing {
+namespace {
+
+TEST(DialogUnits, ComeFromTheDialogFontWithTheStandInFace)
+{
+    const QFont font = kit::dialog_font(res::kDialogFont, 9);
+    const QString family = QFontInfo(font).family();
+    EXPECT_TRUE(family == QString::fromUtf8(res::kDialogFont) || family == QStringLiteral("IPAPGothic"))
+        << family.toStdString();
+
+    const kit::DialogMetrics m = kit::metrics_of(font);
+    const QFontMetrics fm(font);
+    const double exact = fm.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")) / 52.0;
+    EXPECT_LE(std::abs(m.average_width - exact), 0.5);
+    EXPECT_EQ(m.height, fm.height());
+    EXPECT_EQ(m.to_pixels(113, 107, 42, 19),
+              QRect(113 * m.average_width / 4, 107 * m.height / 8, 42 * m.average_width / 4, 19 * m.height / 8));
+
+    // A built dialog places its controls and sizes its client area so.
+    ui::CPortDlg port;
+    port.Create();
+    EXPECT_EQ(port.size(), m.to_pixels(0, 0, 163, 93).size());
+    EXPECT_EQ(port.GetDlgItem(kit::IDOK)->geometry(), m.to_pixels(31, 72, 50, 14));
+    EXPECT_EQ(port.GetDlgItem(kit::IDCANCEL)->geometry(), m.to_pixels(91, 72, 50, 14));
+}
+
+TEST_F(UiTest, ProgressWindowStepsWrapsAndDrainsOnce)
+{
+    start_dialog();
+    ui::CProgressCtrlDlg progress(dialog.get());
+    EXPECT_FALSE(progress.isVisible());
+    EXPECT_EQ(progress.windowTitle().toStdString(), text::kProgressCaption);
+    EXPECT_EQ(progress.frameGeometry().topLeft(), dialog->mapToGlobal(QPoint(0, 0)));
+    progress.InitProgress(2);
+    progress.show();
+
+    int handled = 0;
+    std::vector<int> positions;
+    for (int i = 0; i < 4; ++i) {
+        QTimer::singleShot(0, &progress, [&] { ++handled; });
+        progress.StepProgress();
+        positions.push_back(progress.position());
+    }
+    EXPECT_EQ(positions, (std::vector<int>{1, 2, 0, 1}));  // past the top: back to 0
+    EXPECT_EQ(handled, 4);
+
+    // Esc and Enter do nothing in the drain; the close box only hides.
+    for (auto key : {Qt::Key_Escape, Qt::Key_Return}) {
+        QApplication::postEvent(&progress, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier));
+        progress.StepProgress();
+        EXPECT_TRUE(progress.isVisible());
+    }
+    progress.close();
+    EXPECT_FALSE(progress.isVisible());
+    progress.StepProgress();  // a hidden bar still steps: 2, 0, then 1
+    EXPECT_EQ(progress.position(), 1);
+}
+
+TEST_F(UiTest, ModalBoxOpenedInsideTheDrainKeepsItsKeys)
+{
+    start_dialog();
+    ui::CProgressCtrlDlg progress(dialog.get());
+    progress.InitProgress(5);
+    int result = 0;
+    // Enter in the box presses its OK; a swallowed Enter would leave it to be
+    // cancelled.
+    modals.then([](QDialog& d) { QTest::keyClick(&d, Qt::Key_Return); });
+    QTimer::singleShot(0, &progress, [&] {
+        ui::CVersionDlg box;
+        result = box.DoModal();
+    });
+    progress.StepProgress();
+    EXPECT_EQ(result, kit::IDOK);
+}
+
+TEST_F(UiTest, MessageBoxHasOneOkTheWarningIconAndTheMainWindowAsOwner)
+{
+    start_dialog();
+    QMessageBox* seen = nullptr;
+    modals.on_box = [&](QMessageBox& box) {
+        seen = &box;
+        EXPECT_EQ(box.icon(), QMessageBox::Warning);
+        EXPECT_EQ(box.buttons().size(), 1);
+        EXPECT_EQ(box.standardButtons(), QMessageBox::Ok);
+        EXPECT_EQ(box.windowTitle(), QGuiApplication::applicationDisplayName());
+        EXPECT_EQ(box.parentWidget(), dialog.get());
+        EXPECT_TRUE(box.isModal());
+    };
+    modals.seen.clear();
+    kit::message_box("line 1\nline 2");
+    EXPECT_NE(seen, nullptr);
+    EXPECT_EQ(modals.seen, std::vector<std::string>{"line 1\nline 2"});
+}
+
+// A dialog of the port template with its own text, for the list exchange.
+class ListProbe : public kit::Dialog {
+public:
+    ListProbe() : kit::Dialog(res::kPortDialog, nullptr) {}
+    void fill_and_show(const std::string& value)
+    {
+        Create();
+        auto* list = static_cast<QComboBox*>(GetDlgItem(res::kIdPortList));
+        for (const char* entry : {"COM1", "COM2", "COM10", "COM20", "ttyUSB0"})
+            list->addItem(QString::fromLatin1(entry));
+        text = value;
+        UpdateData(false);
+    }
+    std::string shown() const { return static_cast<QComboBox*>(GetDlgItem(res::kIdPortList))->currentText().toStdString(); }
+    std::string text;
+
+protected:
+    void DoDataExchange(kit::DataExchange& dx) override { kit::DDX_CBString(dx, res::kIdPortList, text); }
+};
+
+TEST(ListExchange, SelectsTheFirstEntryBeginningWithTheTextElseTypesIt)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"COM1", "COM1"}, {"COM2", "COM2"}, {"com1", "COM1"}, {"COM", "COM1"},
+        {"tty", "ttyUSB0"}, {"/dev/ttyS4", "/dev/ttyS4"},
+    };
+    for (const auto& [value, shown] : cases) {
+        SCOPED_TRACE(value);
+        ListProbe probe;
+        probe.fill_and_show(value);
+        EXPECT_EQ(probe.shown(), shown);
+        probe.UpdateData(true);
+        EXPECT_EQ(probe.text, shown);
+    }
+}
+
+TEST(SerialDevices, ListsAdaptersInNaturalOrder)
+{
+    const auto dev = fs::temp_directory_path() / ("tovan-dev-" + std::to_string(::getpid()));
+    fs::create_directories(dev);
+    for (const char* name : {"ttyUSB10", "ttyUSB2", "ttyACM0", "ttyS0", "ttyUSBx", "console", "ttyUSB"})
+        std::ofstream(dev / name).put(0);
+    const auto found = ui::serial_devices_in(dev.string());
+    fs::remove_all(dev);
+    EXPECT_EQ(found, (std::vector<std::string>{(dev / "ttyACM0").string(), (dev / "ttyUSB2").string(),
+                                               (dev / "ttyUSB10").string()}));
+}
+
+}  // namespace
+}  // namespace tovan::testing

@@ -1,0 +1,206 @@
+#include "ui/ctovan_dlg.h"
+
+#include <QPainter>
+#include <chrono>
+#include <thread>
+
+#include "res/dialog_templates.h"
+#include "transfer/download.h"
+#include "transfer/port_setup.h"
+#include "ui/cport_dlg.h"
+#include "ui/info_boxes.h"
+#include "ui/kit/file_open_dialog.h"
+#include "ui/kit/icons.h"
+#include "ui/kit/message_box.h"
+#include "ui/start_hooks.h"
+
+namespace tovan::ui {
+
+namespace {
+
+constexpr unsigned kAboutCommand = 0x0010;
+constexpr int kDefaultPosition = 10;
+constexpr char kKeyPort[] = "COM";
+constexpr char kKeyFile[] = "FileName";
+constexpr char kKeyX[] = "X";
+constexpr char kKeyY[] = "Y";
+
+void sleep_ms(unsigned ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+}  // namespace
+
+CTovanDlg::CTovanDlg(SettingsFile& settings, QWidget* parent)
+    : kit::Dialog(res::kMainDialog, parent),
+      settings_(settings),
+      file_text_(text::kFilePrompt),
+      port_text_(text::kPortPrompt),
+      icon_(kit::load_icon(res::kAppIcon)),
+      settle_wait_(sleep_ms)
+{
+}
+
+bool CTovanDlg::OnInitDialog()
+{
+    kit::Dialog::OnInitDialog();
+
+    AppendMenu(0, nullptr);
+    AppendMenu(kAboutCommand, text::kSysMenuAbout);
+    setWindowIcon(icon_);
+    EnableItem(res::kIdStartButton, false);
+
+    const std::string port = settings_.get_string(kSettingsSection, kKeyPort, "");
+    if (port.empty() || OpenPort(port) == -1) {
+        kit::message_box(text::kChoosePort);
+        EnableItem(res::kIdPortButton, true);
+    }
+
+    const int x = settings_.get_int(kSettingsSection, kKeyX, kDefaultPosition);
+    const int y = settings_.get_int(kSettingsSection, kKeyY, kDefaultPosition);
+    move(x, y);
+    show();
+    raise();
+    return true;
+}
+
+void CTovanDlg::DoDataExchange(kit::DataExchange& dx)
+{
+    kit::DDX_Text(dx, res::kIdFileBox, file_text_);
+    kit::DDX_Text(dx, res::kIdPortBox, port_text_);
+}
+
+void CTovanDlg::OnCommand(int id)
+{
+    switch (id) {
+    case res::kIdStartButton: OnBnClickedStart(); break;
+    case res::kIdFileButton: OnBnClickedFile(); break;
+    case res::kIdVersionButton: OnBnClickedVersion(); break;
+    case res::kIdPortButton: OnBnClickedPort(); break;
+    default: break;
+    }
+}
+
+void CTovanDlg::paintEvent(QPaintEvent*) { OnPaint(); }
+
+void CTovanDlg::OnPaint()
+{
+    // The dialog's own background and controls are painted by the toolkit;
+    // a minimized window shows its icon centred.
+    if (!isMinimized())
+        return;
+    QPainter painter(this);
+    const QSize icon(32, 32);
+    painter.drawPixmap((width() - icon.width() + 1) / 2, (height() - icon.height() + 1) / 2,
+                       icon_.pixmap(icon));
+}
+
+int CTovanDlg::OpenPort(const std::string& port_name)
+{
+    PortFailure failure;
+    if (open_port(line_, port_name, failure) != 0) {
+        kit::message_box(port_failure_text(failure));
+        EnableItem(res::kIdStartButton, false);
+        port_text_ = text::kPortPrompt;
+        UpdateData(false);
+        return -1;
+    }
+    port_text_ = port_name;
+    UpdateData(false);
+    if (configure_port(line_, failure) != 0) {
+        kit::message_box(port_failure_text(failure));
+        EnableItem(res::kIdFileButton, true);
+        return -1;
+    }
+    return 0;
+}
+
+void CTovanDlg::ClosePort() { line_.close(); }
+
+int CTovanDlg::CheckReply()
+{
+    StartHooks hooks(*this);
+    ReplyResult reply;
+    return check_reply(line_, hooks, reply);
+}
+
+void CTovanDlg::OnBnClickedStart()
+{
+    StartHooks hooks(*this);
+    transfer_running_ = true;
+    run_download(line_, file_text_, hooks);
+    transfer_running_ = false;
+}
+
+void CTovanDlg::OnBnClickedPort()
+{
+    // Closing the port under a running transfer would cut the device off
+    // mid-write.
+    if (transfer_running_)
+        return;
+    CPortDlg dialog;
+    if (port_open())
+        ClosePort();
+    if (dialog.DoModal() != kit::IDOK) {
+        kit::message_box(text::kCancelledByUser);
+        port_text_ = text::kPortPrompt;
+        EnableItem(res::kIdStartButton, false);
+        UpdateData(false);
+        return;
+    }
+    EnableItem(res::kIdFileButton, true);
+    if (OpenPort(dialog.port_name()) != -1) {
+        settings_.write_string(kSettingsSection, kKeyPort, port_text_);
+        if (file_chosen_ == 1)
+            EnableItem(res::kIdStartButton, true);
+    }
+}
+
+void CTovanDlg::OnBnClickedFile()
+{
+    const std::string remembered = settings_.get_string(kSettingsSection, kKeyFile);
+    kit::FileChoice choice;
+    if (kit::choose_file_to_open(remembered, text::kImageFilter, "bin", choice)) {
+        file_chosen_ = 1;
+        settings_.write_string(kSettingsSection, kKeyFile, choice.path);
+        file_text_ = choice.name;
+        UpdateData(false);
+        if (port_open())
+            EnableItem(res::kIdStartButton, true);
+        return;
+    }
+    kit::message_box(text::kCancelledByUser);
+    file_text_ = text::kFilePrompt;
+    file_chosen_ = 0;
+    UpdateData(false);
+    EnableItem(res::kIdStartButton, false);
+}
+
+void CTovanDlg::OnBnClickedVersion()
+{
+    CVersionDlg box;
+    box.DoModal();
+}
+
+void CTovanDlg::OnSysCommand(unsigned command, long param)
+{
+    if ((command & 0xFFF0) == kAboutCommand) {
+        CAboutDlg box;
+        box.DoModal();
+        return;
+    }
+    kit::Dialog::OnSysCommand(command, param);
+}
+
+void CTovanDlg::OnCancel()
+{
+    if (transfer_running_)
+        return;
+    const QPoint corner = frameGeometry().topLeft();
+    settings_.write_int(kSettingsSection, kKeyX, corner.x());
+    settings_.write_int(kSettingsSection, kKeyY, corner.y());
+    ClosePort();
+    kit::Dialog::OnCancel();
+}
+
+void CTovanDlg::OnOK() { OnCancel(); }
+
+}  // namespace tovan::ui

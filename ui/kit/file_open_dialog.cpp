@@ -1,0 +1,31 @@
+#include "ui/kit/file_open_dialog.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+
+#include "ui/kit/modal.h"
+
+namespace tovan::kit {
+
+bool choose_file_to_open(const std::string& remembered_file, const char* filter,
+                         const char* default_suffix, FileChoice& choice)
+{
+    QFileDialog dialog(main_window());
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilter(QString::fromUtf8(filter));
+    dialog.setDefaultSuffix(QString::fromUtf8(default_suffix));
+    if (!remembered_file.empty())
+        dialog.setDirectory(QFileInfo(QString::fromStdString(remembered_file)).absolutePath());
+    if (run_modal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return false;
+    const QFileInfo chosen(dialog.selectedFiles().constFirst());
+    choice.path = chosen.absoluteFilePath().toStdString();
+    choice.name = chosen.fileName().toStdString();
+    QDir::setCurrent(chosen.absolutePath());
+    return true;
+}
+
+}  // namespace tovan::kit

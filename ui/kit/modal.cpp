@@ -1,0 +1,77 @@
+#include "ui/kit/modal.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QPointer>
+
+namespace tovan::kit {
+
+namespace {
+
+QPointer<QWidget> g_main_window;
+ModalHook g_hook;
+int g_modal_depth = 0;
+
+// Swallows the dialog keys while the drain itself dispatches; a modal loop
+// entered from the drain raises the depth and gets its keys.
+class BareKeys : public QObject {
+public:
+    explicit BareKeys(int depth) : depth_(depth) {}
+
+protected:
+    bool eventFilter(QObject* target, QEvent* event) override
+    {
+        if (g_modal_depth != depth_ || (event->type() != QEvent::KeyPress &&
+                                        event->type() != QEvent::ShortcutOverride))
+            return QObject::eventFilter(target, event);
+        switch (static_cast<QKeyEvent*>(event)->key()) {
+        case Qt::Key_Escape:
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab:
+            return true;
+        default:
+            return false;
+        }
+    }
+
+private:
+    int depth_;
+};
+
+}  // namespace
+
+void set_main_window(QWidget* window) { g_main_window = window; }
+
+QWidget* main_window() { return g_main_window; }
+
+void set_modal_hook(ModalHook hook) { g_hook = std::move(hook); }
+
+int run_modal(QDialog& dialog)
+{
+    ++g_modal_depth;
+    int result = 0;
+    if (g_hook) {
+        dialog.setWindowModality(Qt::ApplicationModal);
+        dialog.show();
+        g_hook(dialog);
+        if (dialog.isVisible())
+            dialog.reject();
+        result = dialog.result();
+    } else {
+        result = dialog.exec();
+    }
+    --g_modal_depth;
+    return result;
+}
+
+void drain_events()
+{
+    BareKeys filter(g_modal_depth);
+    qApp->installEventFilter(&filter);
+    QCoreApplication::processEvents();
+    qApp->removeEventFilter(&filter);
+}
+
+}  // namespace tovan::kit

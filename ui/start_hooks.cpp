@@ -1,0 +1,54 @@
+#include "ui/start_hooks.h"
+
+#include "res/dialog_templates.h"
+#include "ui/ctovan_dlg.h"
+#include "ui/info_boxes.h"
+#include "ui/kit/message_box.h"
+
+namespace tovan::ui {
+
+StartHooks::StartHooks(CTovanDlg& dialog) : dialog_(dialog) {}
+
+StartHooks::~StartHooks() = default;
+
+void StartHooks::started(const ImageLayout& layout)
+{
+    dialog_.EnableItem(res::kIdFileButton, false);
+    dialog_.EnableItem(res::kIdStartButton, false);
+    progress_ = std::make_unique<CProgressCtrlDlg>(&dialog_);
+    // Only the low 16 bits reach the bar; the bound of any image the
+    // protocol carries fits.
+    progress_->InitProgress(static_cast<std::uint16_t>(layout.progress_bound()));
+    progress_->show();
+}
+
+void StartHooks::step()
+{
+    if (progress_)
+        progress_->StepProgress();
+}
+
+void StartHooks::settle(unsigned, unsigned, unsigned ms)
+{
+    if (dialog_.settle_wait())
+        dialog_.settle_wait()(ms);
+}
+
+void StartHooks::progress_done() { progress_.reset(); }
+
+void StartHooks::message(const std::string& text) { kit::message_box(text); }
+
+void StartHooks::completed()
+{
+    CSuccessDlg box;
+    box.DoModal();
+}
+
+void StartHooks::finished(const DownloadOutcome& outcome)
+{
+    dialog_.EnableItem(res::kIdFileButton, true);
+    if (outcome.start_usable_again())
+        dialog_.EnableItem(res::kIdStartButton, true);
+}
+
+}  // namespace tovan::ui
