@@ -1,74 +1,64 @@
-// tovan-cli: sends an update image to a device on a serial port.
+// tovan-cli: sends an update image to devices on serial ports, lists the
+// ports present, and tells how an image goes on the wire.
+#include <unistd.h>
+
 #include <cstdio>
-#include <cstring>
 #include <string>
 
+#include "cli/command_line.h"
 #include "cli/exit_codes.h"
+#include "cli/info_command.h"
+#include "cli/ports_command.h"
 #include "cli/send_command.h"
+#include "res/texts.h"
 
 namespace {
 
-constexpr char kUsage[] =
-    "usage: tovan-cli send --port NAME IMAGE\n"
-    "\n"
-    "Sends the update image IMAGE to the device on the serial port NAME\n"
-    "(\"COM1\" for /dev/ttyS0, a name under /dev such as \"ttyUSB0\", or a path).\n"
-    "\n"
-    "exit status:\n"
-    "  0  the download completed\n"
-    "  2  usage error\n"
-    "  3  the port could not be opened or configured\n"
-    "  4  the image could not be opened or read, or is too large\n"
-    "  5  a write to the port failed\n"
-    "  6  the device refused the download\n"
-    "  7  the device did not answer\n"
-    "  8  reading the device's reply failed\n";
+using namespace tovan::cli;
 
-int usage_error(const char* what)
+int usage_error(const std::string& what)
 {
-    std::fprintf(stderr, "tovan-cli: %s\n\n%s", what, kUsage);
-    return tovan::cli::kExitUsage;
+    std::fprintf(stderr, "tovan-cli: %s\n\n%s", what.c_str(), tovan::text::kCliUsage);
+    return kExitUsage;
+}
+
+OutputMode output_mode(const CommandLine& line)
+{
+    if (line.json)
+        return OutputMode::Json;
+    if (line.quiet)
+        return OutputMode::Quiet;
+    return ::isatty(STDOUT_FILENO) ? OutputMode::Terminal : OutputMode::Plain;
+}
+
+int send(const CommandLine& line)
+{
+    SendOptions options;
+    std::string error;
+    if (resolve_ports(line.ports, line.roots, options.ports, error) != 0) {
+        std::fprintf(stderr, "tovan-cli: %s\n", error.c_str());
+        return kExitUsage;
+    }
+    options.image = line.image;
+    options.mode = output_mode(line);
+    options.trace = {line.trace, line.trace_crc};
+    options.roots = line.roots;
+    return run_send(options, SendIo{});
 }
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc >= 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
-        std::fputs(kUsage, stdout);
-        return tovan::cli::kExitCompleted;
+    CommandLine line;
+    std::string error;
+    if (parse_command_line(argc, argv, line, error) != 0)
+        return usage_error(error);
+    switch (line.command) {
+    case Command::Help: std::fputs(tovan::text::kCliUsage, stdout); return kExitCompleted;
+    case Command::Send: return send(line);
+    case Command::Info: return run_info(line.image, line.json, stdout, stderr);
+    case Command::Ports: return run_ports(line.roots, line.json, stdout);
     }
-    if (argc < 2 || std::strcmp(argv[1], "send") != 0)
-        return usage_error(argc < 2 ? "no command given" : "unknown command");
-
-    tovan::cli::SendOptions options;
-    bool have_image = false;
-    for (int i = 2; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--port") {
-            if (i + 1 >= argc)
-                return usage_error("--port needs a port name");
-            options.port = argv[++i];
-        } else if (arg.rfind("--port=", 0) == 0) {
-            options.port = arg.substr(7);
-        } else if (arg == "--help" || arg == "-h") {
-            std::fputs(kUsage, stdout);
-            return tovan::cli::kExitCompleted;
-        } else if (arg.size() > 1 && arg[0] == '-' && arg != "--") {
-            return usage_error(("unknown option " + arg).c_str());
-        } else {
-            if (arg == "--" && i + 1 < argc)
-                options.image = argv[++i];
-            else
-                options.image = arg;
-            if (have_image)
-                return usage_error("more than one image given");
-            have_image = true;
-        }
-    }
-    if (options.port.empty())
-        return usage_error("no port given (--port NAME)");
-    if (!have_image)
-        return usage_error("no image given");
-    return tovan::cli::run_send(options);
+    return kExitUsage;
 }

@@ -1,26 +1,88 @@
 #include "cli/send_command.h"
 
-#include <cstdio>
-#include <unistd.h>
+#include <chrono>
+#include <thread>
 
 #include "cli/exit_codes.h"
-#include "cli/terminal_hooks.h"
+#include "cli/failure_hint.h"
+#include "cli/json_line.h"
+#include "res/texts.h"
 #include "transfer/download.h"
+#include "transfer/image_file.h"
 #include "transfer/port_setup.h"
 
 namespace tovan::cli {
+namespace {
 
-int run_send(const SendOptions& options)
+DeviceResult send_to_device(std::size_t device, const SendOptions& options, Reporter& reporter,
+                            const SettleFn& settle)
 {
+    const auto begin = std::chrono::steady_clock::now();
+    DeviceResult result;
+    result.port = options.ports[device];
     SerialLine line;
-    PortFailure failure;
-    if (open_port(line, options.port, failure) != 0 || configure_port(line, failure) != 0) {
-        std::fprintf(stderr, "%s: %s\n", options.port.c_str(), port_failure_text(failure).c_str());
-        return kExitPort;
+    if (open_port(line, result.port, result.port_failure) != 0 ||
+        configure_port(line, result.port_failure) != 0) {
+        result.port_failed = true;
+        result.message = port_failure_text(result.port_failure);
+        reporter.message(device, result.message);
+    } else {
+        DeviceHooks hooks(device, reporter, settle);
+        result.outcome = run_download(line, options.image, hooks);
+        result.unit = hooks.unit();
+        result.message = hooks.messages();
     }
-    TerminalHooks hooks(stdout, stderr, ::isatty(STDOUT_FILENO) != 0);
-    const DownloadOutcome outcome = run_download(line, options.image, hooks);
-    return exit_code_for(outcome.result);
+    result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    reporter.finished(device, result, failure_hint(result, options.image, options.roots));
+    return result;
+}
+
+// An image that cannot be sent to any device stops the run before a port is
+// touched: 0, or -1 with the message shown.
+int check_image(const SendOptions& options, const SendIo& io)
+{
+    ImageFile image;
+    std::uint64_t length = 0;
+    std::string message, hint;
+    if (image.open(options.image) != 0 || image.length(length) != 0) {
+        message = text::kFileOpenFailed;
+        hint = image_open_hint(options.image, image.last_error());
+    } else if (!layout_for(length)) {
+        message = text::kImageTooLarge;
+        hint = image_too_large_hint(options.image, length);
+    } else {
+        return 0;
+    }
+    std::fprintf(io.err, "%s: %s\n%s\n", options.image.c_str(), message.c_str(), hint.c_str());
+    if (options.mode == OutputMode::Json)
+        std::fprintf(io.out, "%s\n",
+                     JsonLine().add("event", "summary").add("exit", static_cast<int>(kExitImage))
+                         .add("message", message).add_json("devices", "[]").text().c_str());
+    return -1;
+}
+
+}  // namespace
+
+int run_send(const SendOptions& options, const SendIo& io)
+{
+    if (check_image(options, io) != 0)
+        return kExitImage;
+    Reporter reporter(io.out, io.err, options.mode, options.trace, options.ports);
+    std::vector<DeviceResult> results(options.ports.size());
+    std::vector<std::thread> threads;
+    for (std::size_t i = 0; i < options.ports.size(); ++i)
+        threads.emplace_back([&, i] { results[i] = send_to_device(i, options, reporter, io.settle); });
+    for (std::thread& thread : threads)
+        thread.join();
+    int status = kExitCompleted;
+    for (const DeviceResult& result : results) {
+        if (!result.completed()) {
+            status = result.exit_code();
+            break;
+        }
+    }
+    reporter.summary(results, status);
+    return status;
 }
 
 }  // namespace tovan::cli

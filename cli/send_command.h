@@ -1,14 +1,33 @@
-// `tovan-cli send`: opens the port, runs the download, returns the exit status.
+// `tovan-cli send`: one download per port, all at once, each on its own
+// thread with its own serial line and hooks; the run ends when all have
+// ended, with a summary.
 #pragma once
+#include <cstdio>
 #include <string>
+#include <vector>
+
+#include "cli/device_hooks.h"
+#include "cli/port_discovery.h"
+#include "cli/reporter.h"
 
 namespace tovan::cli {
 
 struct SendOptions {
-    std::string port;
+    std::vector<std::string> ports;  // resolved, in the order given
     std::string image;
+    OutputMode mode = OutputMode::Plain;
+    TraceOptions trace;
+    DiscoveryRoots roots;            // to name a port's holder in a hint
 };
 
-int run_send(const SendOptions& options);
+struct SendIo {
+    std::FILE* out = stdout;
+    std::FILE* err = stderr;
+    SettleFn settle = sleep_settle;
+};
+
+// The exit status: 0 when every device completed, else the status of the
+// first failed device in port order.
+int run_send(const SendOptions& options, const SendIo& io);
 
 }  // namespace tovan::cli

@@ -55,6 +55,29 @@ expect "no such port" 3 "Invalid Handle Value = 2 " -- send --port "$work/no-por
 start_sim
 expect "no such image" 4 "ﾌｧｲﾙを開くことができません" -- send --port "$port" "$work/missing.bin"
 kill "$sim_pid" 2>/dev/null; wait "$sim_pid"
+# A cable pulled mid-block: the paced device vanishes while a block is being
+# written; the write fails with its code within the time-outs, never a hang.
+start_sim --baud 115200
+timeout 30 "$cli" send --port "$port" "$work/image.bin" > "$work/out" 2> "$work/err" &
+cli_pid=$!
+sleep 1.5
+kill -9 "$sim_pid"; wait "$sim_pid" 2>/dev/null
+wait "$cli_pid"
+got=$?
+[ "$got" -eq 5 ] || fail "cable pulled: exit $got, wanted 5: $(cat "$work/err")"
+grep -qF "[WriteFile] Error Code = 5" "$work/err" || fail "cable pulled: stderr lacks the write failure: $(cat "$work/err")"
+grep -qF "check the cable" "$work/err" || fail "cable pulled: no hint: $(cat "$work/err")"
+
+expect "not a serial device" 3 "is not a serial device" -- send --port "$work/image.bin" "$work/image.bin"
+
+# info: the layout of a 1 MiB image, and the 2 GiB limit.
+head -c 1048576 /dev/zero > "$work/1MiB.bin"
+expect "info" 0 "" -- info "$work/1MiB.bin"
+grep -qF "start frame         51 22 00 10 10 02 00 00" "$work/out" || fail "info: start frame: $(cat "$work/out")"
+grep -qF "settling time       30 s" "$work/out" || fail "info: settling time: $(cat "$work/out")"
+truncate -s 2147483648 "$work/2GiB.bin"
+expect "info too large" 4 "2GB (2147483648ﾊﾞｲﾄ) 未満" -- info "$work/2GiB.bin"
+
 expect "no arguments" 2 "usage:" --
 expect "no image" 2 "no image given" -- send --port COM1
 

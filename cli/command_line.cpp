@@ -1,0 +1,110 @@
+#include "cli/command_line.h"
+
+#include "cli/text_fill.h"
+#include "res/texts.h"
+
+namespace tovan::cli {
+namespace {
+
+// Takes an option's value from "--name=value" or the next argument.
+int take_value(int argc, const char* const* argv, int& i, const std::string& arg, std::string& value,
+               std::string& error)
+{
+    if (const std::size_t eq = arg.find('='); eq != std::string::npos) {
+        value = arg.substr(eq + 1);
+    } else if (i + 1 < argc) {
+        value = argv[++i];
+    } else {
+        error = fill_text(text::kCliNeedsValue, {arg});
+        return -1;
+    }
+    if (value.empty()) {
+        error = fill_text(text::kCliNeedsValue, {arg.substr(0, arg.find('='))});
+        return -1;
+    }
+    return 0;
+}
+
+bool option_is(const std::string& arg, const char* name)
+{
+    const std::string n = name;
+    return arg == n || arg.rfind(n + "=", 0) == 0;
+}
+
+}  // namespace
+
+int parse_command_line(int argc, const char* const* argv, CommandLine& line, std::string& error)
+{
+    line = {};
+    if (argc < 2) {
+        error = text::kCliNoCommand;
+        return -1;
+    }
+    const std::string command = argv[1];
+    if (command == "--help" || command == "-h" || command == "help")
+        return 0;
+    if (command == "send")
+        line.command = Command::Send;
+    else if (command == "info")
+        line.command = Command::Info;
+    else if (command == "ports")
+        line.command = Command::Ports;
+    else {
+        error = fill_text(text::kCliUnknownCommand, {command});
+        return -1;
+    }
+
+    const bool send = line.command == Command::Send;
+    bool have_image = false;
+    for (int i = 2; i < argc; ++i) {
+        const std::string arg = argv[i];
+        std::string value;
+        if (arg == "--help" || arg == "-h") {
+            line.command = Command::Help;
+            return 0;
+        } else if (arg == "--json") {
+            line.json = true;
+        } else if (send && arg == "--quiet") {
+            line.quiet = true;
+        } else if (send && arg == "--trace") {
+            line.trace = true;
+        } else if (send && arg == "--trace-crc") {
+            line.trace = line.trace_crc = true;
+        } else if (send && (option_is(arg, "--port") || option_is(arg, "--all-matching"))) {
+            if (take_value(argc, argv, i, arg, value, error) != 0)
+                return -1;
+            line.ports.push_back({value, option_is(arg, "--all-matching")});
+        } else if (option_is(arg, "--sysfs-root") || option_is(arg, "--dev-root") || option_is(arg, "--proc-root")) {
+            if (take_value(argc, argv, i, arg, value, error) != 0)
+                return -1;
+            (option_is(arg, "--sysfs-root") ? line.roots.sysfs
+             : option_is(arg, "--dev-root") ? line.roots.dev
+                                            : line.roots.proc) = value;
+        } else if (line.command != Command::Ports && (arg == "--" || arg.empty() || arg[0] != '-' || arg == "-")) {
+            if (arg == "--") {
+                if (++i >= argc)
+                    break;
+            }
+            if (have_image) {
+                error = text::kCliTwoImages;
+                return -1;
+            }
+            line.image = argv[i];
+            have_image = true;
+        } else {
+            error = fill_text(text::kCliUnknownOption, {arg});
+            return -1;
+        }
+    }
+    if (send && line.ports.empty()) {
+        error = text::kCliNoPort;
+        return -1;
+    }
+    if (line.command != Command::Ports && !have_image) {
+        error = text::kCliNoImage;
+        return -1;
+    }
+    return 0;
+}
+
+}  // namespace tovan::cli

@@ -1,0 +1,50 @@
+// One device's download hooks: forwards what the download shows to the
+// shared reporter and runs the settling waits through an injectable sleep.
+#pragma once
+#include <cstddef>
+#include <functional>
+
+#include "cli/reporter.h"
+#include "transfer/download.h"
+
+namespace tovan::cli {
+
+// Waits `ms` milliseconds, calling `tick` with the time still to go first and
+// then about once a second.
+using SettleFn = std::function<void(unsigned ms, const std::function<void(unsigned left_ms)>& tick)>;
+
+// The real wait, on the monotonic clock.
+void sleep_settle(unsigned ms, const std::function<void(unsigned left_ms)>& tick);
+
+class DeviceHooks : public DownloadHooks {
+public:
+    DeviceHooks(std::size_t device, Reporter& reporter, SettleFn settle);
+
+    void started(const ImageLayout& layout) override;
+    void step() override;
+    void settle(unsigned index, unsigned count, unsigned ms) override;
+    void progress_done() override {}
+    void message(const std::string& text) override;
+    void completed() override;
+    void finished(const DownloadOutcome& outcome) override;
+    void unit_written(const Unit& unit) override;
+    void unit_accepted(const Unit& unit) override;
+    void reply_read(const std::uint8_t* frame, std::size_t delivered, bool failed) override;
+
+    const DownloadOutcome& outcome() const { return outcome_; }
+    // The unit being sent when the download ended: 0 the start frame, k the k-th block.
+    unsigned unit() const { return unit_; }
+    // The system's messages, in order, one per line.
+    const std::string& messages() const { return messages_; }
+
+private:
+    std::size_t device_;
+    Reporter& reporter_;
+    SettleFn settle_;
+    ImageLayout layout_;
+    unsigned unit_ = 0;
+    DownloadOutcome outcome_;
+    std::string messages_;
+};
+
+}  // namespace tovan::cli

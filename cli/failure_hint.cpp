@@ -1,0 +1,78 @@
+#include "cli/failure_hint.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include "cli/text_fill.h"
+#include "res/texts.h"
+#include "transfer/serial_line.h"
+
+namespace tovan::cli {
+namespace {
+
+std::string holders_text(const std::vector<PortHolder>& holders)
+{
+    std::string text;
+    for (const PortHolder& holder : holders)
+        text += (text.empty() ? " (pid " : ", pid ") + std::to_string(holder.pid) +
+                (holder.command.empty() ? "" : " " + holder.command);
+    return text.empty() ? text : text + ")";
+}
+
+std::string port_hint(const DeviceResult& result, const DiscoveryRoots& roots)
+{
+    const int code = result.port_failure.code;
+    const std::string& port = result.port;
+    switch (code) {
+    case ENOENT: return fill_text(text::kHintPortMissing, {port});
+    case EWOULDBLOCK:
+    case EBUSY:
+        return fill_text(text::kHintPortHeld, {port, holders_text(find_holders(roots, device_path_for(port)))});
+    case EACCES:
+    case EPERM: return fill_text(text::kHintPortDenied, {port});
+    case ENOTTY: return fill_text(text::kHintNotSerial, {port});
+    case ENXIO:
+    case ENODEV:
+    case EIO: return fill_text(text::kHintPortGone, {port});
+    default: break;
+    }
+    return fill_text(text::kHintPortOther, {port, std::strerror(code), std::to_string(code)});
+}
+
+}  // namespace
+
+std::string image_open_hint(const std::string& image, int code)
+{
+    return fill_text(text::kHintImageOpen, {image, std::strerror(code), std::to_string(code)});
+}
+
+std::string image_too_large_hint(const std::string& image, std::uint64_t length)
+{
+    return fill_text(text::kHintImageTooLarge, {image, std::to_string(length)});
+}
+
+std::string failure_hint(const DeviceResult& result, const std::string& image, const DiscoveryRoots& roots)
+{
+    if (result.port_failed)
+        return port_hint(result, roots);
+    const DownloadOutcome& o = result.outcome;
+    const std::string unit = std::to_string(result.unit);
+    const std::string code = std::to_string(o.error_code);
+    switch (o.result) {
+    case DownloadResult::Completed: return {};
+    case DownloadResult::ImageOpenFailed: return image_open_hint(image, o.error_code);
+    case DownloadResult::ImageTooLarge: return fill_text(text::kHintImageTooLarge, {image, "2147483648 or more"});
+    case DownloadResult::ImageReadFailed: return fill_text(text::kHintImageRead, {image});
+    case DownloadResult::StartWriteFailed:
+    case DownloadResult::BlockWriteFailed:
+        return fill_text(text::kHintWrite, {unit, result.port, std::strerror(o.error_code), code});
+    case DownloadResult::Refused:
+        return fill_text(text::kHintRefused, {result.port, unit, std::to_string(o.refusal_code)});
+    case DownloadResult::NoReply: return fill_text(text::kHintNoReply, {result.port, unit});
+    case DownloadResult::PortReadFailed:
+        return fill_text(text::kHintRead, {unit, result.port, std::strerror(o.error_code), code});
+    }
+    return {};
+}
+
+}  // namespace tovan::cli

@@ -1,0 +1,19 @@
+// The line that follows a failure's message: what failed, in the user's
+// terms, and how to fix it.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "cli/device_result.h"
+#include "cli/port_discovery.h"
+
+namespace tovan::cli {
+
+// Empty for a completed device.
+std::string failure_hint(const DeviceResult& result, const std::string& image, const DiscoveryRoots& roots);
+
+// The hints for an image that cannot be sent at all.
+std::string image_open_hint(const std::string& image, int code);
+std::string image_too_large_hint(const std::string& image, std::uint64_t length);
+
+}  // namespace tovan::cli

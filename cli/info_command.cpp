@@ -1,0 +1,80 @@
+#include "cli/info_command.h"
+
+#include "cli/exit_codes.h"
+#include "cli/failure_hint.h"
+#include "cli/json_line.h"
+#include "transfer/download.h"
+#include "transfer/image_file.h"
+#include "res/texts.h"
+
+namespace tovan::cli {
+
+DownloadTimes download_times(const ImageLayout& layout)
+{
+    DownloadTimes t;
+    const std::uint64_t replies = layout.blocks + 2;  // start frame, data blocks, tail block
+    t.wire_bytes = kFrameSize + layout.download_length() + replies * kFrameSize;
+    t.wire_seconds = static_cast<double>(t.wire_bytes) * 10.0 / kLineBaud;
+    t.settle_seconds = layout.settling_waits() * (kSettleMs / 1000.0);
+    return t;
+}
+
+int run_info(const std::string& image, bool json, std::FILE* out, std::FILE* err)
+{
+    ImageFile file;
+    std::uint64_t length = 0;
+    if (file.open(image) != 0 || file.length(length) != 0) {
+        std::fprintf(err, "%s: %s\n%s\n", image.c_str(), text::kFileOpenFailed,
+                     image_open_hint(image, file.last_error()).c_str());
+        return kExitImage;
+    }
+    const auto layout = layout_for(length);
+    if (!layout) {
+        std::fprintf(err, "%s: %s\n%s\n", image.c_str(), text::kImageTooLarge,
+                     image_too_large_hint(image, length).c_str());
+        return kExitImage;
+    }
+    const auto frame = make_start_frame(*layout);
+    char frame_hex[3 * kFrameSize + 1] = {};
+    for (std::size_t i = 0; i < frame.size(); ++i)
+        std::snprintf(frame_hex + 3 * i, 4, i + 1 < frame.size() ? "%02x " : "%02x", frame[i]);
+    const DownloadTimes t = download_times(*layout);
+    if (json) {
+        std::fprintf(out, "%s\n",
+                     JsonLine()
+                         .add("image", image)
+                         .add("L", layout->length)
+                         .add("B", layout->blocks)
+                         .add("S", layout->tail_sectors)
+                         .add("P", layout->partial)
+                         .add("download_length", layout->download_length())
+                         .add("start_frame", frame_hex)
+                         .add("blocks", layout->blocks + 1)
+                         .add("wire_bytes", t.wire_bytes)
+                         .add("wire_seconds", t.wire_seconds)
+                         .add("settle_seconds", t.settle_seconds)
+                         .add("total_seconds", t.total_seconds())
+                         .text()
+                         .c_str());
+        return kExitCompleted;
+    }
+    std::fprintf(out,
+                 "image               %s\n"
+                 "length (L)          %u bytes\n"
+                 "data blocks (B)     %u\n"
+                 "tail sectors (S)    %u\n"
+                 "partial sector (P)  %u bytes\n"
+                 "download length     %u bytes\n"
+                 "start frame         %s\n"
+                 "blocks              %u (%u data block(s) and the tail block of %u bytes)\n"
+                 "wire time           %.1f s (%llu bytes both ways at %u baud, ten bits a byte)\n"
+                 "settling time       %.0f s (%u wait(s) of %u s)\n"
+                 "total               %.1f s\n",
+                 image.c_str(), layout->length, layout->blocks, layout->tail_sectors, layout->partial,
+                 layout->download_length(), frame_hex, layout->blocks + 1, layout->blocks,
+                 layout->tail_wire_size(), t.wire_seconds, static_cast<unsigned long long>(t.wire_bytes),
+                 kLineBaud, t.settle_seconds, layout->settling_waits(), kSettleMs / 1000, t.total_seconds());
+    return kExitCompleted;
+}
+
+}  // namespace tovan::cli

@@ -1,0 +1,71 @@
+#include "cli/ports_command.h"
+
+#include "cli/exit_codes.h"
+#include "cli/json_line.h"
+#include "res/texts.h"
+
+namespace tovan::cli {
+namespace {
+
+std::string or_dash(const std::string& text)
+{
+    return text.empty() ? "-" : text;
+}
+
+std::string holders_json(const std::vector<PortHolder>& holders)
+{
+    std::string list = "[";
+    for (const PortHolder& h : holders) {
+        if (list.size() > 1)
+            list += ',';
+        list += JsonLine().add("pid", h.pid).add("command", h.command).text();
+    }
+    return list + "]";
+}
+
+}  // namespace
+
+int run_ports(const DiscoveryRoots& roots, bool json, std::FILE* out)
+{
+    const std::vector<PortInfo> ports = discover_ports(roots);
+    if (!json && ports.empty())
+        std::fprintf(out, "%s\n", text::kCliNoDevices);
+    for (const PortInfo& p : ports) {
+        if (json) {
+            std::string by_id = "[";
+            for (const std::string& link : p.by_id) {
+                if (by_id.size() > 1)
+                    by_id += ',';
+                by_id += json_string(link);
+            }
+            std::fprintf(out, "%s\n",
+                         JsonLine()
+                             .add("port", p.device_path)
+                             .add("driver", p.driver)
+                             .add("vid", p.vendor_id)
+                             .add("pid", p.product_id)
+                             .add("manufacturer", p.manufacturer)
+                             .add("product", p.product)
+                             .add("serial", p.serial)
+                             .add_json("by_id", by_id + "]")
+                             .add("held", !p.holders.empty())
+                             .add_json("holders", holders_json(p.holders))
+                             .text()
+                             .c_str());
+            continue;
+        }
+        std::string held = "free";
+        for (const PortHolder& h : p.holders)
+            held = (held == "free" ? "held by pid " : held + ", pid ") + std::to_string(h.pid) +
+                   (h.command.empty() ? "" : " (" + h.command + ")");
+        std::fprintf(out, "%s\n  driver %s, usb %s:%s, manufacturer %s, product %s, serial %s\n  %s\n",
+                     p.device_path.c_str(), or_dash(p.driver).c_str(), or_dash(p.vendor_id).c_str(),
+                     or_dash(p.product_id).c_str(), or_dash(p.manufacturer).c_str(), or_dash(p.product).c_str(),
+                     or_dash(p.serial).c_str(), held.c_str());
+        for (const std::string& link : p.by_id)
+            std::fprintf(out, "  %s\n", link.c_str());
+    }
+    return kExitCompleted;
+}
+
+}  // namespace tovan::cli

@@ -1,0 +1,260 @@
+// tovan-cli send driven in-process against simulated devices on real
+// pseudo-terminals, several at once. Settling waits are recorded, not slept.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <thread>
+
+#include "cli/port_selector.h"
+#include "cli/send_command.h"
+#include "sim/device_sim.h"
+#include "tests/cli/fake_ports.h"
+#include "tests/cli/json_reader.h"
+#include "transfer/serial_line.h"
+
+namespace tovan::cli {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A simulated device serving one download on its own thread.
+struct Device {
+    explicit Device(std::map<unsigned, sim::Fault> faults = {})
+    {
+        sim::SimConfig config;
+        config.faults = std::move(faults);
+        config.idle_ms = 200;
+        sim = std::make_unique<sim::DeviceSim>(config);
+        opened = sim->open() == 0;
+        if (opened)
+            thread = std::thread([this] { status = sim->run(); });
+    }
+    ~Device()
+    {
+        sim->stop();
+        if (thread.joinable())
+            thread.join();
+    }
+    void wait()
+    {
+        if (thread.joinable())
+            thread.join();
+    }
+
+    std::unique_ptr<sim::DeviceSim> sim;
+    std::thread thread;
+    bool opened = false;
+    int status = -1;
+};
+
+sim::Fault refusal(std::uint16_t code)
+{
+    sim::Fault f;
+    f.kind = sim::Fault::Kind::Refuse;
+    f.refusal_code = code;
+    return f;
+}
+
+class SendTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        fs::create_directories(dir);
+        std::mt19937 rng(7);
+        image.resize(150000);  // two data blocks and a tail block
+        for (auto& b : image)
+            b = static_cast<std::uint8_t>(rng());
+        std::ofstream(image_path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    // Runs send with captured output; the settling waits are recorded.
+    int send(const std::vector<std::string>& ports, OutputMode mode)
+    {
+        SendOptions options;
+        options.ports = ports;
+        options.image = image_path;
+        options.mode = mode;
+        std::FILE* out = std::tmpfile();
+        std::FILE* err = std::tmpfile();
+        SendIo io{out, err, [this](unsigned ms, const std::function<void(unsigned)>& tick) {
+                      settles += ms;
+                      tick(ms);
+                  }};
+        const int status = run_send(options, io);
+        stdout_text = read_all(out);
+        stderr_text = read_all(err);
+        return status;
+    }
+
+    static std::string read_all(std::FILE* f)
+    {
+        std::string text;
+        std::rewind(f);
+        char buffer[4096];
+        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;)
+            text.append(buffer, n);
+        std::fclose(f);
+        return text;
+    }
+
+    std::vector<test::Json> json_lines() const
+    {
+        std::vector<test::Json> lines;
+        std::size_t from = 0;
+        for (std::size_t nl; (nl = stdout_text.find('\n', from)) != std::string::npos; from = nl + 1) {
+            test::Json json;
+            EXPECT_TRUE(test::JsonReader::parse(stdout_text.substr(from, nl - from), json))
+                << stdout_text.substr(from, nl - from);
+            lines.push_back(json);
+        }
+        EXPECT_EQ(from, stdout_text.size()) << "output ends mid-line";
+        return lines;
+    }
+
+    fs::path dir = fs::temp_directory_path() / ("tovan-send-" + std::to_string(::getpid()));
+    std::string image_path = (dir / "image.bin").string();
+    std::vector<std::uint8_t> image;
+    std::atomic<unsigned> settles{0};
+    std::string stdout_text, stderr_text;
+};
+
+TEST_F(SendTest, OneDeviceRefusingLeavesTheOthersDownloadWhole)
+{
+    Device good, refusing({{2, refusal(2)}});
+    ASSERT_TRUE(good.opened && refusing.opened);
+    const std::string missing = (dir / "no-such-port").string();
+
+    // Port order decides the exit status: the refusal (6) comes before the missing port (3).
+    const int status = send({good.sim->slave_path(), refusing.sim->slave_path(), missing}, OutputMode::Json);
+    good.wait();
+    refusing.wait();
+    EXPECT_EQ(status, 6) << stderr_text;
+    EXPECT_EQ(good.status, 0);
+    EXPECT_EQ(good.sim->last_image(), image);
+    ASSERT_EQ(refusing.sim->records().size(), 1U);
+    EXPECT_FALSE(refusing.sim->records()[0].completed);
+    EXPECT_EQ(settles, 15000U);  // one wait, for the device that completed
+
+    std::map<std::string, std::vector<test::Json>> by_port;
+    test::Json summary;
+    for (const test::Json& line : json_lines()) {
+        if (line["event"].string == "summary")
+            summary = line;
+        else
+            by_port[line["port"].string].push_back(line);
+    }
+    const auto events_of = [&](const std::string& port) {
+        std::vector<std::string> events;
+        for (const test::Json& line : by_port[port])
+            events.push_back(line["event"].string);
+        return events;
+    };
+    using Events = std::vector<std::string>;
+    EXPECT_EQ(events_of(good.sim->slave_path()), (Events{"start", "block", "block", "block", "settle", "done"}));
+    EXPECT_EQ(events_of(refusing.sim->slave_path()), (Events{"start", "block", "refusal", "done"}));
+    EXPECT_EQ(events_of(missing), (Events{"done"}));
+
+    const test::Json& refusal_line = by_port[refusing.sim->slave_path()][2];
+    EXPECT_EQ(refusal_line["unit"].number, 2);
+    EXPECT_EQ(refusal_line["code"].number, 2);
+    EXPECT_EQ(refusal_line["message"].string, "CRCｴﾗｰ");
+    EXPECT_EQ(by_port[good.sim->slave_path()].back()["bytes"].number, 150586);
+    EXPECT_EQ(by_port[missing].back()["error_code"].number, ENOENT);
+
+    EXPECT_EQ(summary["exit"].number, 6);
+    ASSERT_EQ(summary["devices"].items.size(), 3U);
+    const char* outcomes[] = {"completed", "refused", "port-failed"};
+    const int exits[] = {0, 6, 3};
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(summary["devices"].items[i]["outcome"].string, outcomes[i]);
+        EXPECT_EQ(summary["devices"].items[i]["exit"].number, exits[i]);
+    }
+    // Every failure says what failed and how to fix it.
+    EXPECT_NE(stderr_text.find("refused unit 2 with code 2"), std::string::npos) << stderr_text;
+    EXPECT_NE(stderr_text.find(missing + ": the port " + missing + " does not exist"), std::string::npos);
+}
+
+TEST_F(SendTest, PlainOutputEndsWithASummaryRowPerPortInOrder)
+{
+    Device a, b;
+    ASSERT_TRUE(a.opened && b.opened);
+    EXPECT_EQ(send({a.sim->slave_path(), b.sim->slave_path()}, OutputMode::Plain), 0) << stderr_text;
+    a.wait();
+    b.wait();
+    EXPECT_EQ(a.sim->last_image(), image);
+    EXPECT_EQ(b.sim->last_image(), image);
+    const std::size_t summary = stdout_text.find("summary:");
+    ASSERT_NE(summary, std::string::npos) << stdout_text;
+    const std::size_t row_a = stdout_text.find(a.sim->slave_path() + " ", summary);
+    const std::size_t row_b = stdout_text.find(b.sim->slave_path() + " ", summary);
+    ASSERT_NE(row_a, std::string::npos);
+    ASSERT_NE(row_b, std::string::npos);
+    EXPECT_LT(row_a, row_b);
+    EXPECT_NE(stdout_text.find("completed", row_a), std::string::npos);
+    EXPECT_NE(stdout_text.find(a.sim->slave_path() + ": ファイルの送信は完了しました。"), std::string::npos);
+    EXPECT_TRUE(stderr_text.empty()) << stderr_text;
+}
+
+TEST_F(SendTest, AHeldPortNamesItsHolder)
+{
+    Device device;
+    ASSERT_TRUE(device.opened);
+    SerialLine holder;
+    ASSERT_EQ(holder.open(device.sim->slave_path()), 0);
+    EXPECT_EQ(send({device.sim->slave_path()}, OutputMode::Quiet), 3);
+    EXPECT_NE(stderr_text.find("is held by another program (pid " + std::to_string(::getpid())),
+              std::string::npos)
+        << stderr_text;
+    EXPECT_TRUE(stdout_text.empty()) << stdout_text;
+}
+
+TEST_F(SendTest, ImageProblemsStopTheRunBeforeAnyPortIsOpened)
+{
+    const fs::path large = dir / "large.bin";
+    std::ofstream(large).flush();
+    fs::resize_file(large, 0x80000000ULL);  // sparse
+    const struct {
+        std::string image;
+        const char* text;
+    } cases[] = {
+        {(dir / "missing.bin").string(), "No such file or directory (error 2)"},
+        {large.string(), "is 2147483648 bytes: images must be smaller than 2 GiB"},
+    };
+    for (const auto& c : cases) {
+        image_path = c.image;
+        // The port does not exist: a port failure (3) would show that it was tried.
+        EXPECT_EQ(send({(dir / "no-port").string()}, OutputMode::Json), 4);
+        EXPECT_NE(stderr_text.find(c.text), std::string::npos) << stderr_text;
+        const auto lines = json_lines();
+        ASSERT_EQ(lines.size(), 1U);
+        EXPECT_EQ(lines[0]["event"].string, "summary");
+        EXPECT_EQ(lines[0]["exit"].number, 4);
+    }
+}
+
+TEST_F(SendTest, ASelectorFindsTheDeviceThatGetsTheImage)
+{
+    Device device;
+    ASSERT_TRUE(device.opened);
+    test::FakePorts fake;
+    fake.add_usb("ttyUSB0", "0403", "6001", "A1", "ftdi_sio", "1-1", device.sim->slave_path());
+    fake.add_usb("ttyUSB1", "0403", "6001", "A2", "ftdi_sio", "1-2");
+    std::vector<std::string> ports;
+    std::string error;
+    ASSERT_EQ(resolve_ports({{"serial:A1"}}, fake.roots(), ports, error), 0) << error;
+    EXPECT_EQ(send(ports, OutputMode::Quiet), 0) << stderr_text;
+    device.wait();
+    EXPECT_EQ(device.sim->last_image(), image);
+}
+
+}  // namespace
+}  // namespace tovan::cli
