@@ -1,32 +1,7 @@
+// The settings file's place beside the program: the same on every platform.
 #include "app/program_path.h"
 
-#if defined(__linux__)
-#include <sys/types.h>
-#include <unistd.h>
-#endif
-
 namespace tovan {
-
-std::string program_path()
-{
-#if defined(__linux__)
-    // readlink does not say how long the target is, so grow the buffer until
-    // the answer fits with room to spare (a full buffer may be truncated).
-    std::string buf(256, '\0');
-    for (;;) {
-        const ssize_t n = ::readlink("/proc/self/exe", buf.data(), buf.size());
-        if (n < 0)
-            return {};
-        if (static_cast<size_t>(n) < buf.size()) {
-            buf.resize(static_cast<size_t>(n));
-            return buf;
-        }
-        buf.resize(buf.size() * 2);
-    }
-#else
-    return {};
-#endif
-}
 
 std::string settings_path_for(const std::string& program_path)
 {

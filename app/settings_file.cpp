@@ -1,132 +1,19 @@
 #include "app/settings_file.h"
 
-#include <atomic>
-#include <cerrno>
 #include <climits>
 #include <cstdint>
-#include <cstdlib>
 #include <optional>
 #include <string_view>
 #include <utility>
 #include <vector>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "app/settings_io.h"
 
 namespace tovan {
 
+using settings_io::ReadResult;
+
 namespace {
-
-// ---- Reading and writing whole files --------------------------------------
-
-enum class ReadResult { Ok, Missing, Error };
-
-ReadResult read_whole_file(const std::string& path, std::string& out)
-{
-    out.clear();
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return errno == ENOENT ? ReadResult::Missing : ReadResult::Error;
-
-    struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
-        out.reserve(static_cast<size_t>(st.st_size));
-
-    // Read straight into the string, growing it as needed.
-    size_t used = 0;
-    for (;;) {
-        if (out.size() - used < 4096)
-            out.resize(used + 4096 > out.capacity() ? used + 4096 : out.capacity());
-        const ssize_t n = ::read(fd, out.data() + used, out.size() - used);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            ::close(fd);
-            out.clear();
-            return ReadResult::Error;
-        }
-        if (n == 0)
-            break;
-        used += static_cast<size_t>(n);
-    }
-    ::close(fd);
-    out.resize(used);
-    return ReadResult::Ok;
-}
-
-bool write_all(int fd, const std::string& data)
-{
-    size_t done = 0;
-    while (done < data.size()) {
-        const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
-
-// Replaces `path` with `data` through a temporary file in the same folder and
-// a rename, so readers and crashes only ever see the old or the new file.
-// `old_mode` holds the permission bits to keep; a new file gets the usual
-// 0666 less the umask.
-int replace_file(const std::string& path, const std::string& data, std::optional<mode_t> old_mode)
-{
-    static std::atomic<unsigned> counter{0};
-
-    const size_t slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-
-    std::string tmp;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        tmp = folder + ".tovan-settings." + std::to_string(::getpid()) + "." +
-              std::to_string(counter.fetch_add(1));
-        fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST)
-            return -1;
-    }
-    if (fd < 0)
-        return -1;
-
-    bool ok = write_all(fd, data);
-    if (ok && old_mode)
-        ok = ::fchmod(fd, *old_mode & 07777) == 0;
-    if (ok)
-        ok = ::fsync(fd) == 0;
-    if (::close(fd) != 0)
-        ok = false;
-    if (ok)
-        ok = ::rename(tmp.c_str(), path.c_str()) == 0;
-    if (!ok) {
-        ::unlink(tmp.c_str());
-        return -1;
-    }
-
-    // Make the rename itself durable; the new contents are in place already,
-    // so a failure here does not fail the write.
-    const int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        (void)::fsync(dir);
-        ::close(dir);
-    }
-    return 0;
-}
-
-// Writes go to the file a symbolic link points at, so the link survives.
-std::string resolve_target(const std::string& path)
-{
-    char* real = ::realpath(path.c_str(), nullptr);
-    if (!real)
-        return path;
-    std::string resolved(real);
-    std::free(real);
-    return resolved;
-}
 
 // ---- INI lines -------------------------------------------------------------
 
@@ -249,11 +136,15 @@ std::string_view unquote(std::string_view v)
 bool has_line_break(const std::string& s) { return s.find_first_of("\r\n") != std::string::npos; }
 
 // The key's value with blanks and enclosing quotes removed; nothing when the
-// file, section or key is absent or the file cannot be read.
-std::optional<std::string> lookup(const std::string& path, const std::string& section, const std::string& key)
+// file, section or key is absent or the file cannot be read. Names and value
+// are the program's UTF-8; the lines are matched in the file's own encoding.
+std::optional<std::string> lookup(const std::string& path, const std::string& section_utf8,
+                                  const std::string& key_utf8)
 {
-    std::string text;
-    if (read_whole_file(path, text) != ReadResult::Ok)
+    std::string section, key, text;
+    if (settings_io::to_file_text(section_utf8, section) != 0 ||
+        settings_io::to_file_text(key_utf8, key) != 0 ||
+        settings_io::read_file(path, text) != ReadResult::Ok)
         return std::nullopt;
     const std::vector<Line> lines = split_lines(text);
     const auto range = find_section(lines, section);
@@ -262,7 +153,7 @@ std::optional<std::string> lookup(const std::string& path, const std::string& se
     const auto index = find_key(lines, *range, key);
     if (!index)
         return std::nullopt;
-    return std::string(unquote(lines[*index].value));
+    return settings_io::from_file_text(std::string(unquote(lines[*index].value)));
 }
 
 // Leading blanks, an optional sign, then decimal digits; anything after them
@@ -311,34 +202,29 @@ int SettingsFile::get_int(const std::string& section, const std::string& key, in
     return parse_int(*value);
 }
 
-int SettingsFile::write_string(const std::string& section, const std::string& key, const std::string& value)
+int SettingsFile::write_string(const std::string& section_utf8, const std::string& key_utf8,
+                               const std::string& value_utf8)
 {
-    if (has_line_break(section) || has_line_break(key) || has_line_break(value))
+    if (has_line_break(section_utf8) || has_line_break(key_utf8) || has_line_break(value_utf8))
+        return -1;
+    // A value the file's encoding cannot hold is not stored at all rather
+    // than stored changed.
+    std::string section, key, value;
+    if (settings_io::to_file_text(section_utf8, section) != 0 ||
+        settings_io::to_file_text(key_utf8, key) != 0 ||
+        settings_io::to_file_text(value_utf8, value) != 0)
         return -1;
 
-    const std::string target = resolve_target(path_);
     std::string text;
-    std::optional<mode_t> old_mode;
-    switch (read_whole_file(target, text)) {
-    case ReadResult::Error:
+    if (settings_io::read_file(path_, text) == ReadResult::Error)
         return -1;  // never replace a file we could not read
-    case ReadResult::Missing:
-        break;
-    case ReadResult::Ok: {
-        struct stat st {};
-        if (::stat(target.c_str(), &st) != 0)
-            return -1;
-        old_mode = st.st_mode;
-        break;
-    }
-    }
 
-    // New lines follow the file's first line ending; a new file uses "\n",
-    // the native ending here.
+    // New lines follow the file's first line ending; a file without one uses
+    // the platform's own.
     const size_t first_nl = text.find('\n');
-    const std::string eol = first_nl != std::string::npos && first_nl > 0 && text[first_nl - 1] == '\r'
-                                ? "\r\n"
-                                : "\n";
+    const std::string eol = first_nl == std::string::npos                    ? settings_io::kLineEnd
+                            : first_nl > 0 && text[first_nl - 1] == '\r' ? "\r\n"
+                                                                          : "\n";
 
     const std::vector<Line> lines = split_lines(text);
     std::string out;
@@ -371,7 +257,7 @@ int SettingsFile::write_string(const std::string& section, const std::string& ke
         out.append(key).append("=").append(value).append(eol);
     }
 
-    return replace_file(target, out, old_mode);
+    return settings_io::replace_file(path_, out);
 }
 
 int SettingsFile::write_int(const std::string& section, const std::string& key, int value)

@@ -19,7 +19,7 @@ Timeouts port_timeouts()
 int open_port(SerialLine& line, const std::string& port_name, PortFailure& failure)
 {
     if (line.open(port_name) != 0) {
-        failure = {PortStep::Open, line.last_error()};
+        failure = {PortStep::Open, line.last_error(), line.open_gave_null_handle()};
         return -1;
     }
     return 0;
@@ -57,7 +57,9 @@ int configure_port(SerialLine& line, PortFailure& failure)
 std::string port_failure_text(const PortFailure& failure)
 {
     switch (failure.step) {
-    case PortStep::Open: return format_error(text::kOpenInvalidHandle, failure.code);
+    case PortStep::Open:
+        return format_error(failure.null_handle ? text::kOpenNullHandle : text::kOpenInvalidHandle,
+                            failure.code);
     case PortStep::Timeouts: return format_error(text::kSetTimeoutsFailed, failure.code);
     case PortStep::GetSettings: return format_error(text::kGetStateFailed, failure.code);
     case PortStep::SetSettings: return format_error(text::kSetStateFailed, failure.code);

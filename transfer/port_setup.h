@@ -12,6 +12,7 @@ enum class PortStep { None, Open, Timeouts, GetSettings, SetSettings };
 struct PortFailure {
     PortStep step = PortStep::None;
     int code = 0;
+    bool null_handle = false;  // the open gave a null handle (Windows only)
 };
 
 // The port's time-outs: 100 ms between bytes; 100 ms a byte plus 1 s a read

@@ -61,10 +61,14 @@ public:
 
     bool is_open() const;
     int last_error() const;
+    // The last open failed with a null handle rather than the invalid handle;
+    // only the Windows open can fail this way.
+    bool open_gave_null_handle() const { return open_null_handle_; }
 
 private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
+    bool open_null_handle_ = false;
 };
 
 // The device path a port name stands for on this platform.

@@ -1,0 +1,26 @@
+// The settings file on disk, per platform: its bytes, and the text encoding
+// they are in. The settings code itself works on the file's own bytes.
+#pragma once
+#include <string>
+
+namespace tovan::settings_io {
+
+// The line ending of a file that has none yet: the platform's own.
+extern const char kLineEnd[];
+
+enum class ReadResult { Ok, Missing, Error };
+
+ReadResult read_file(const std::string& path, std::string& bytes);
+
+// Replaces the file (the target of a link, where the platform has them) with
+// `bytes`, so that readers and crashes only ever see the old or the new file,
+// keeping the old file's permissions. 0 or -1.
+int replace_file(const std::string& path, const std::string& bytes);
+
+// The program's UTF-8 text as the file holds it; -1 when the file's encoding
+// cannot hold it exactly.
+int to_file_text(const std::string& utf8, std::string& out);
+// The file's text as UTF-8.
+std::string from_file_text(const std::string& bytes);
+
+}  // namespace tovan::settings_io

@@ -1,0 +1,196 @@
+// The Windows serial line on real COM ports: two ports joined as a null-modem
+// cable, so the test plays both ends of the line.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "res/texts.h"
+#include "test_env.h"
+#include "transfer/error_text.h"
+#include "transfer/port_setup.h"
+
+namespace tovan {
+namespace {
+
+std::vector<std::uint8_t> all_byte_values()
+{
+    std::vector<std::uint8_t> v(256);
+    for (int i = 0; i < 256; ++i)
+        v[i] = static_cast<std::uint8_t>(i);
+    return v;
+}
+
+// Reads until `count` bytes came or a read times out empty.
+std::vector<std::uint8_t> read_all(SerialLine& line, std::size_t count)
+{
+    std::vector<std::uint8_t> got;
+    std::vector<std::uint8_t> buf(count);
+    while (got.size() < count) {
+        std::size_t n = 0;
+        if (line.read(buf.data(), count - got.size(), n) != 0 || n == 0)
+            break;
+        got.insert(got.end(), buf.begin(), buf.begin() + static_cast<std::ptrdiff_t>(n));
+    }
+    return got;
+}
+
+class NullModemLines : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ports = testing::null_modem();
+        ASSERT_FALSE(ports.a.empty()) << "TOVAN_TEST_NULL_MODEM is not set";
+        PortFailure failure;
+        for (auto [line, name] : {std::pair{&a, ports.a}, std::pair{&b, ports.b}}) {
+            ASSERT_EQ(open_port(*line, name, failure), 0) << name << ": " << port_failure_text(failure);
+            ASSERT_EQ(configure_port(*line, failure), 0) << name << ": " << port_failure_text(failure);
+        }
+    }
+    testing::NullModem ports;
+    SerialLine a, b;
+};
+
+TEST_F(NullModemLines, SettingsReadBackAndAllByteValuesPassBothWays)
+{
+    LineSettings s;
+    ASSERT_EQ(a.get_settings(s), 0);
+    EXPECT_EQ(s.baud_rate, 115200U);
+    EXPECT_EQ(s.byte_size, 8);
+    EXPECT_EQ(s.parity, 0);
+    EXPECT_EQ(s.stop_bits, 0);
+    EXPECT_TRUE(s.binary);
+    EXPECT_FALSE(s.out_cts_flow);
+    EXPECT_FALSE(s.out_dsr_flow);
+    EXPECT_EQ(s.dtr_control, 1);
+    EXPECT_EQ(s.rts_control, 1);
+
+    const auto bytes = all_byte_values();
+    ASSERT_EQ(a.write(bytes.data(), bytes.size()), 0);
+    EXPECT_EQ(read_all(b, 256), bytes);
+    ASSERT_EQ(b.write(bytes.data(), bytes.size()), 0);
+    EXPECT_EQ(read_all(a, 256), bytes);
+}
+
+TEST_F(NullModemLines, ReadTimeOutsEndReadsWithoutFailing)
+{
+    std::uint8_t frame[8] = {};
+    std::size_t got = 99;
+    EXPECT_EQ(a.read(frame, 8, got), 0);  // silence: success with nothing
+    EXPECT_EQ(got, 0U);
+    ASSERT_EQ(b.write(reinterpret_cast<const std::uint8_t*>("R\x03\x00"), 3), 0);
+    EXPECT_EQ(a.read(frame, 8, got), 0);  // three bytes, then quiet
+    EXPECT_EQ(got, 3U);
+    EXPECT_EQ(frame[0], 'R');
+}
+
+TEST_F(NullModemLines, PurgeDiscardsBytesThatWaited)
+{
+    ASSERT_EQ(b.write(reinterpret_cast<const std::uint8_t*>("stale"), 5), 0);
+    ::Sleep(100);
+    a.purge();
+    std::uint8_t buf[8];
+    std::size_t got = 0;
+    EXPECT_EQ(a.read(buf, 8, got), 0);
+    EXPECT_EQ(got, 0U);
+}
+
+TEST_F(NullModemLines, WriteCutShortByItsTimeOutFails)
+{
+    // Nobody reads the other end: once the queues are full, the write time-out
+    // ends the write with bytes left over, which is a failure.
+    Timeouts t = port_timeouts();
+    t.write_total_multiplier = 0;
+    t.write_total_constant = 300;
+    ASSERT_EQ(a.set_timeouts(t), 0);
+    const std::vector<std::uint8_t> block(4 << 20, 0x55);
+    EXPECT_EQ(a.write(block.data(), block.size()), -1);
+    EXPECT_EQ(a.last_error(), ERROR_TIMEOUT);
+}
+
+TEST_F(NullModemLines, PortHeldByAnotherProgramDoesNotOpen)
+{
+    // Exclusive use is the serial driver's: Wine does not enforce it.
+    if (testing::under_wine())
+        GTEST_SKIP() << "Wine shares serial ports; exclusive use needs real Windows";
+    SerialLine second;
+    PortFailure failure;
+    EXPECT_EQ(open_port(second, ports.a, failure), -1);
+    EXPECT_EQ(failure.code, ERROR_ACCESS_DENIED);
+    EXPECT_EQ(port_failure_text(failure), format_error(text::kOpenInvalidHandle, failure.code));
+}
+
+TEST_F(NullModemLines, ClosedLineFailsWritesWithTheInvalidHandleCode)
+{
+    a.close();
+    a.close();
+    EXPECT_FALSE(a.is_open());
+    const std::uint8_t byte = 0;
+    EXPECT_EQ(a.write(&byte, 1), -1);
+    EXPECT_EQ(a.last_error(), ERROR_INVALID_HANDLE);
+}
+
+TEST(SerialLineWin32, NamesThatDoNotOpen)
+{
+    const struct {
+        const char* name;
+        int code;
+    } cases[] = {{"COM77", ERROR_FILE_NOT_FOUND}, {"", ERROR_PATH_NOT_FOUND}};
+    for (const auto& c : cases) {
+        SerialLine line;
+        PortFailure failure;
+        EXPECT_EQ(open_port(line, c.name, failure), -1) << c.name;
+        EXPECT_EQ(failure.code, c.code) << c.name;
+        EXPECT_FALSE(line.is_open());
+        EXPECT_EQ(port_failure_text(failure), format_error(text::kOpenInvalidHandle, c.code));
+    }
+}
+
+TEST(SerialLineWin32, OpenFailureTextsTellTheNullHandleApart)
+{
+    PortFailure failure{PortStep::Open, 1450, true};
+    EXPECT_EQ(port_failure_text(failure),
+              "[CreateFile] Error Code = 1450 \nｼﾘｱﾙｹｰﾌﾞﾙを接続していますか？\nCOMﾎﾟｰﾄは正しいですか？");
+    failure.null_handle = false;
+    EXPECT_EQ(port_failure_text(failure),
+              "Invalid Handle Value = 1450 \nｼﾘｱﾙｹｰﾌﾞﾙを接続していますか？\nCOMﾎﾟｰﾄは正しいですか？");
+}
+
+TEST(SerialLineWin32, FileThatIsNoSerialPortFailsConfigurationAndTakesNoTransfer)
+{
+    const auto path = std::filesystem::temp_directory_path() / "tovan-not-a-port.bin";
+    { std::ofstream(path).flush(); }
+    SerialLine line;
+    PortFailure failure;
+    ASSERT_EQ(open_port(line, path.string(), failure), 0);
+    EXPECT_EQ(configure_port(line, failure), -1);
+    EXPECT_EQ(failure.step, PortStep::Timeouts);
+    EXPECT_NE(failure.code, 0);
+    EXPECT_EQ(port_failure_text(failure), format_error(text::kSetTimeoutsFailed, failure.code));
+    EXPECT_TRUE(line.is_open());  // open but not configured
+    const std::uint8_t frame[8] = {0x51, 0x22};
+    EXPECT_EQ(line.write(frame, 8), -1);
+    EXPECT_EQ(line.last_error(), ERROR_INVALID_HANDLE);
+    line.close();
+    EXPECT_EQ(std::filesystem::file_size(path), 0U);
+    std::filesystem::remove(path);
+}
+
+TEST(SerialLineWin32, EveryComNameOpensThroughTheDeviceNamespace)
+{
+    const struct {
+        const char* name;
+        const char* path;
+    } cases[] = {
+        {"COM1", "\\\\.\\COM1"}, {"COM10", "\\\\.\\COM10"}, {"COM20", "\\\\.\\COM20"},
+        {"com3", "\\\\.\\com3"}, {"COM0", "COM0"},          {"COM", "COM"},
+        {"COM1x", "COM1x"},      {"COM 1", "COM 1"},        {"\\\\.\\COM5", "\\\\.\\COM5"},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(device_path_for(c.name), c.path) << c.name;
+}
+
+}  // namespace
+}  // namespace tovan

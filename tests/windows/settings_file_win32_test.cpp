@@ -1,0 +1,108 @@
+// The settings file on Windows: text in the system code page, as an earlier
+// Windows version of the utility wrote it. Run with code page 932 (Japanese),
+// as scripts/test-windows does with LANG=ja_JP.UTF-8 under Wine.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include <windows.h>
+
+#include "app/program_path.h"
+#include "app/settings_file.h"
+#include "transfer/windows_text.h"
+
+namespace tovan {
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path from_utf8(const std::string& s)
+{
+    return fs::path(std::u8string(s.begin(), s.end()));
+}
+
+std::string read_bytes(const fs::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// "C:\ソフト\更新ﾌｧｲﾙ.bin": "ソ" ends in the byte of a backslash in Shift_JIS.
+constexpr char kPathUtf8[] = "C:\\ソフト\\更新ﾌｧｲﾙ.bin";
+constexpr char kPathSjis[] = "C:\\\x83\x5C\x83\x74\x83\x67\\\x8D\x58\x90\x56\xCC\xA7\xB2\xD9.bin";
+
+TEST(WindowsText, ShiftJisBothWaysAndWhatItCannotHold)
+{
+    std::string sjis;
+    ASSERT_EQ(code_page_from_utf8(932, kPathUtf8, sjis), 0);
+    EXPECT_EQ(sjis, kPathSjis);
+    EXPECT_EQ(utf8_from_code_page(932, kPathSjis), kPathUtf8);
+
+    for (const char* utf8 : {"한국어", "\xF0\x9F\x98\x80", "\xC3"}) {  // no such characters; invalid UTF-8
+        EXPECT_EQ(code_page_from_utf8(932, utf8, sjis), -1) << utf8;
+        EXPECT_TRUE(sjis.empty());
+    }
+}
+
+TEST(ProgramPathWin32, NamesThisTestProgramAndItsSettingsFile)
+{
+    const std::string path = program_path();
+    ASSERT_FALSE(path.empty());
+    EXPECT_EQ(from_utf8(path).filename(), "windows_tests.exe");
+    EXPECT_TRUE(fs::is_regular_file(from_utf8(path)));
+    EXPECT_EQ(from_utf8(settings_path_for(path)).filename(), "windows_tests.ini");
+}
+
+class SettingsFileWin32 : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (::GetACP() != 932)
+            GTEST_SKIP() << "needs the Japanese system code page 932";
+        dir = fs::temp_directory_path() / "tovan-settings-test";
+        fs::create_directories(dir);
+        ini = dir / "Tovan.ini";
+        fs::remove(ini);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    std::string utf8(const fs::path& p) const
+    {
+        const auto s = p.u8string();
+        return std::string(s.begin(), s.end());
+    }
+    fs::path dir, ini;
+};
+
+TEST_F(SettingsFileWin32, ReadsAndWritesAShiftJisFileOfAnEarlierVersion)
+{
+    const std::string before = std::string("[T7WAssist]\r\nCOM=COM12\r\nFileName=") + kPathSjis +
+                               "\r\nX=-20\r\nY=40\r\n";
+    std::ofstream(ini, std::ios::binary) << before;
+    SettingsFile settings(utf8(ini));
+    EXPECT_EQ(settings.get_string(kSettingsSection, "FileName"), kPathUtf8);
+    EXPECT_EQ(settings.get_string(kSettingsSection, "COM"), "COM12");
+    EXPECT_EQ(settings.get_int(kSettingsSection, "X", 10), -20);
+
+    ASSERT_EQ(settings.write_string(kSettingsSection, "FileName", "D:\\ｱｯﾌﾟﾃﾞｰﾄ.bin"), 0);
+    EXPECT_EQ(read_bytes(ini), "[T7WAssist]\r\nCOM=COM12\r\nFileName=D:\\\xB1\xAF\xCC\xDF\xC3\xDE\xB0\xC4.bin"
+                               "\r\nX=-20\r\nY=40\r\n");
+}
+
+TEST_F(SettingsFileWin32, NewFileHasWindowsLineEndsAndRefusesWhatTheCodePageLacks)
+{
+    SettingsFile settings(utf8(ini));
+    ASSERT_EQ(settings.write_string(kSettingsSection, "FileName", kPathUtf8), 0);
+    ASSERT_EQ(settings.write_int(kSettingsSection, "X", 10), 0);
+    const std::string written = std::string("[T7WAssist]\r\nFileName=") + kPathSjis + "\r\nX=10\r\n";
+    EXPECT_EQ(read_bytes(ini), written);
+
+    // Stored changed, the path would name another file: it is not stored.
+    EXPECT_EQ(settings.write_string(kSettingsSection, "FileName", "C:\\한국어.bin"), -1);
+    EXPECT_EQ(read_bytes(ini), written);
+    EXPECT_EQ(settings.get_string(kSettingsSection, "FileName"), kPathUtf8);
+}
+
+}  // namespace
+}  // namespace tovan
