@@ -29,10 +29,6 @@ using Nanos = std::int64_t;
 constexpr Nanos kNanosPerSecond = 1'000'000'000;
 constexpr Nanos kNanosPerMs = 1'000'000;
 constexpr std::size_t kReadChunk = 65536;
-// Bytes read within this long of the receive clock were already waiting, so
-// they follow the previous ones on the line without a gap; this keeps the
-// wake-up latency of each sleep from adding up over a long download.
-constexpr Nanos kPaceSlack = 2 * kNanosPerMs;
 
 Nanos now_ns()
 {
@@ -188,6 +184,10 @@ struct DeviceSim::State {
         // are throttled as a draining UART would; unpaced reads take all there is.
         const std::size_t chunk =
             config.baud ? std::max<std::size_t>(64, config.baud / 1000) : kReadChunk;
+        // Bytes that were already waiting followed the previous ones on the
+        // line without a gap, however late this thread woke; bytes that had
+        // to be waited for start the line clock anew.
+        bool waited = true;
         while (got < want) {
             if (stopping.load())
                 return Step::Stopped;
@@ -199,9 +199,9 @@ struct DeviceSim::State {
                 if (check)
                     check_sectors(*check, got);
                 if (config.baud) {
-                    const Nanos now = now_ns();
-                    const Nanos from = now - rx_clock <= kPaceSlack ? rx_clock : now;
+                    const Nanos from = waited ? std::max(rx_clock, now_ns()) : rx_clock;
                     rx_clock = from + line_time(static_cast<std::size_t>(n));
+                    waited = false;
                     if (!sleep_until(rx_clock))
                         return Step::Stopped;
                 }
@@ -214,6 +214,7 @@ struct DeviceSim::State {
             pollfd p[2] = {{master, POLLIN, 0}, {wake_read, POLLIN, 0}};
             const int timeout = got == 0 ? -1 : static_cast<int>(config.idle_ms);
             const int r = ::poll(p, 2, timeout);
+            waited = true;
             if (r < 0 && errno != EINTR)
                 return Step::Closed;
             if (r == 0)
