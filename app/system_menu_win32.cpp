@@ -16,14 +16,14 @@ int append_about_item(HWND window)
     if (wide_from_utf8(text::kSysMenuAbout, item) != 0 || item.empty())
         return -1;
     if (!::AppendMenuW(menu, MF_SEPARATOR, 0, nullptr) ||
-        !::AppendMenuW(menu, MF_STRING, kAboutCommand, item.c_str()))
+        !::AppendMenuW(menu, MF_STRING, kSystemMenuAboutCommand, item.c_str()))
         return -1;
     return 0;
 }
 
 bool is_about_command(WPARAM command)
 {
-    return (command & 0xFFF0) == kAboutCommand;
+    return (command & 0xFFF0) == kSystemMenuAboutCommand;
 }
 
 }  // namespace tovan

@@ -8,7 +8,7 @@
 namespace tovan {
 
 // The command number of the appended item.
-inline constexpr UINT kAboutCommand = 0x0010;
+inline constexpr UINT kSystemMenuAboutCommand = 0x0010;
 
 // Appends a separator and the about item (string 101) to the window's system
 // menu. 0, or -1 when the window has no system menu or the menu refused.

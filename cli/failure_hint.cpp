@@ -1,8 +1,6 @@
 #include "cli/failure_hint.h"
 
-#include <cerrno>
-#include <cstring>
-
+#include "cli/system_error.h"
 #include "cli/text_fill.h"
 #include "res/texts.h"
 #include "transfer/serial_line.h"
@@ -23,27 +21,23 @@ std::string port_hint(const DeviceResult& result, const DiscoveryRoots& roots)
 {
     const int code = result.port_failure.code;
     const std::string& port = result.port;
-    switch (code) {
-    case ENOENT: return fill_text(text::kHintPortMissing, {port});
-    case EWOULDBLOCK:
-    case EBUSY:
+    switch (classify_error(code)) {
+    case ErrorKind::Missing: return fill_text(text::kHintPortMissing, {port});
+    case ErrorKind::Held:
         return fill_text(text::kHintPortHeld, {port, holders_text(find_holders(roots, device_path_for(port)))});
-    case EACCES:
-    case EPERM: return fill_text(text::kHintPortDenied, {port});
-    case ENOTTY: return fill_text(text::kHintNotSerial, {port});
-    case ENXIO:
-    case ENODEV:
-    case EIO: return fill_text(text::kHintPortGone, {port});
-    default: break;
+    case ErrorKind::Denied: return fill_text(text::kHintPortDenied, {port});
+    case ErrorKind::NotSerial: return fill_text(text::kHintNotSerial, {port});
+    case ErrorKind::Gone: return fill_text(text::kHintPortGone, {port});
+    case ErrorKind::Other: break;
     }
-    return fill_text(text::kHintPortOther, {port, std::strerror(code), std::to_string(code)});
+    return fill_text(text::kHintPortOther, {port, error_description(code), std::to_string(code)});
 }
 
 }  // namespace
 
 std::string image_open_hint(const std::string& image, int code)
 {
-    return fill_text(text::kHintImageOpen, {image, std::strerror(code), std::to_string(code)});
+    return fill_text(text::kHintImageOpen, {image, error_description(code), std::to_string(code)});
 }
 
 std::string image_too_large_hint(const std::string& image, std::uint64_t length)
@@ -65,12 +59,12 @@ std::string failure_hint(const DeviceResult& result, const std::string& image, c
     case DownloadResult::ImageReadFailed: return fill_text(text::kHintImageRead, {image});
     case DownloadResult::StartWriteFailed:
     case DownloadResult::BlockWriteFailed:
-        return fill_text(text::kHintWrite, {unit, result.port, std::strerror(o.error_code), code});
+        return fill_text(text::kHintWrite, {unit, result.port, error_description(o.error_code), code});
     case DownloadResult::Refused:
         return fill_text(text::kHintRefused, {result.port, unit, std::to_string(o.refusal_code)});
     case DownloadResult::NoReply: return fill_text(text::kHintNoReply, {result.port, unit});
     case DownloadResult::PortReadFailed:
-        return fill_text(text::kHintRead, {unit, result.port, std::strerror(o.error_code), code});
+        return fill_text(text::kHintRead, {unit, result.port, error_description(o.error_code), code});
     }
     return {};
 }

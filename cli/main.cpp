@@ -1,11 +1,11 @@
 // tovan-cli: sends an update image to devices on serial ports, lists the
 // ports present, and tells how an image goes on the wire.
-#include <unistd.h>
-
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "cli/command_line.h"
+#include "cli/console.h"
 #include "cli/exit_codes.h"
 #include "cli/info_command.h"
 #include "cli/ports_command.h"
@@ -28,7 +28,7 @@ OutputMode output_mode(const CommandLine& line)
         return OutputMode::Json;
     if (line.quiet)
         return OutputMode::Quiet;
-    return ::isatty(STDOUT_FILENO) ? OutputMode::Terminal : OutputMode::Plain;
+    return is_terminal(stdout) ? OutputMode::Terminal : OutputMode::Plain;
 }
 
 int send(const CommandLine& line)
@@ -50,9 +50,14 @@ int send(const CommandLine& line)
 
 int main(int argc, char** argv)
 {
+    prepare_console();
+    const std::vector<std::string> args = utf8_arguments(argc, argv);
+    std::vector<const char*> arg_pointers;
+    for (const std::string& arg : args)
+        arg_pointers.push_back(arg.c_str());
     CommandLine line;
     std::string error;
-    if (parse_command_line(argc, argv, line, error) != 0)
+    if (parse_command_line(static_cast<int>(arg_pointers.size()), arg_pointers.data(), line, error) != 0)
         return usage_error(error);
     switch (line.command) {
     case Command::Help: std::fputs(tovan::text::kCliUsage, stdout); return kExitCompleted;

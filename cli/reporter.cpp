@@ -1,10 +1,8 @@
 #include "cli/reporter.h"
 
-#include <sys/ioctl.h>
-#include <unistd.h>
-
 #include <algorithm>
 
+#include "cli/console.h"
 #include "cli/json_line.h"
 #include "cli/text_fill.h"
 #include "res/texts.h"
@@ -92,14 +90,6 @@ std::string one_line(const std::string& text)
     std::string out = text;
     std::replace(out.begin(), out.end(), '\n', ' ');
     return out;
-}
-
-unsigned terminal_columns(std::FILE* stream)
-{
-    winsize size{};
-    if (::ioctl(fileno(stream), TIOCGWINSZ, &size) == 0 && size.ws_col > 0)
-        return size.ws_col;
-    return 80;
 }
 
 // Cuts `line` to `columns` display columns, counting a UTF-8 character as one.

@@ -34,9 +34,9 @@ TEST(SystemMenuWin32, AboutItemEndsTheRealSystemMenu)
     ASSERT_EQ(append_about_item(window), 0);
     ASSERT_EQ(::GetMenuItemCount(menu), before + 2);
     EXPECT_EQ(::GetMenuState(menu, before, MF_BYPOSITION) & MF_SEPARATOR, UINT{MF_SEPARATOR});
-    EXPECT_EQ(::GetMenuItemID(menu, before + 1), kAboutCommand);
+    EXPECT_EQ(::GetMenuItemID(menu, before + 1), kSystemMenuAboutCommand);
     wchar_t text[64] = {};
-    ::GetMenuStringW(menu, kAboutCommand, text, 64, MF_BYCOMMAND);
+    ::GetMenuStringW(menu, kSystemMenuAboutCommand, text, 64, MF_BYCOMMAND);
     EXPECT_EQ(std::wstring(text), wide(text::kSysMenuAbout));
     ::DestroyWindow(window);
 

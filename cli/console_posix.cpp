@@ -1,0 +1,29 @@
+// The console on POSIX: arguments and output are UTF-8 already.
+#include "cli/console.h"
+
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+namespace tovan::cli {
+
+void prepare_console() {}
+
+std::vector<std::string> utf8_arguments(int argc, char** argv)
+{
+    return std::vector<std::string>(argv, argv + argc);
+}
+
+bool is_terminal(std::FILE* stream)
+{
+    return ::isatty(fileno(stream)) != 0;
+}
+
+unsigned terminal_columns(std::FILE* stream)
+{
+    winsize size{};
+    if (::ioctl(fileno(stream), TIOCGWINSZ, &size) == 0 && size.ws_col > 0)
+        return size.ws_col;
+    return 80;
+}
+
+}  // namespace tovan::cli

@@ -1,0 +1,14 @@
+// What a platform error code means, for the hints that tell a user how to fix
+// a failure.
+#pragma once
+#include <string>
+
+namespace tovan::cli {
+
+enum class ErrorKind { Missing, Held, Denied, NotSerial, Gone, Other };
+
+ErrorKind classify_error(int code);
+// The platform's own description of the code, in UTF-8.
+std::string error_description(int code);
+
+}  // namespace tovan::cli

@@ -1,0 +1,29 @@
+#include "cli/system_error.h"
+
+#include <cerrno>
+#include <cstring>
+
+namespace tovan::cli {
+
+ErrorKind classify_error(int code)
+{
+    switch (code) {
+    case ENOENT: return ErrorKind::Missing;
+    case EWOULDBLOCK:
+    case EBUSY: return ErrorKind::Held;
+    case EACCES:
+    case EPERM: return ErrorKind::Denied;
+    case ENOTTY: return ErrorKind::NotSerial;
+    case ENXIO:
+    case ENODEV:
+    case EIO: return ErrorKind::Gone;
+    default: return ErrorKind::Other;
+    }
+}
+
+std::string error_description(int code)
+{
+    return std::strerror(code);
+}
+
+}  // namespace tovan::cli
