@@ -14,6 +14,7 @@
 
 #include "res/texts.h"
 #include "sim/device_sim.h"
+#include "tests/support/serving_device.h"
 #include "transfer/download.h"
 #include "transfer/error_text.h"
 #include "transfer/port_setup.h"
@@ -79,33 +80,18 @@ class DownloadTest : public ::testing::Test {
 protected:
     void TearDown() override
     {
-        if (device) {
-            device->stop();
-            if (serving.joinable())
-                serving.join();
-        }
+        device.stop();
         fs::remove_all(dir);
     }
 
     // Starts a device with these faults and opens the host's line to it.
     void start_device(std::map<unsigned, sim::Fault> faults = {})
     {
-        sim::SimConfig config;
-        config.faults = std::move(faults);
-        config.idle_ms = 200;
-        device = std::make_unique<sim::DeviceSim>(config);
-        ASSERT_EQ(device->open(), 0);
-        serving = std::thread([this] { device_status = device->run(); });
+        line.close();
+        ASSERT_EQ(device.start(std::move(faults)), 0);
         PortFailure failure;
         ASSERT_EQ(open_port(line, device->slave_path(), failure), 0);
         ASSERT_EQ(configure_port(line, failure), 0) << port_failure_text(failure);
-    }
-
-    // Waits until the device has ended its download.
-    void wait_for_device()
-    {
-        if (serving.joinable())
-            serving.join();
     }
 
     std::string write_image(const std::vector<std::uint8_t>& bytes)
@@ -121,9 +107,7 @@ protected:
         fs::create_directories(d);
         return d;
     }();
-    std::unique_ptr<sim::DeviceSim> device;
-    std::thread serving;
-    int device_status = -1;
+    testing::ServingDevice device;
     SerialLine line;
     RecordingHooks hooks;
 };
@@ -136,10 +120,9 @@ TEST_F(DownloadTest, ImagesOfEveryLayoutArriveUnchanged)
         hooks = RecordingHooks();
         const auto image = random_bytes(length, length + 1);
         const DownloadOutcome outcome = run_download(line, write_image(image), hooks);
-        wait_for_device();
 
         EXPECT_EQ(outcome.result, DownloadResult::Completed);
-        EXPECT_EQ(device_status, 0);
+        EXPECT_EQ(device.wait(), 0);
         EXPECT_EQ(device->last_image(), image);
         const auto layout = *layout_for(length);
         const auto records = device->records();
@@ -158,9 +141,6 @@ TEST_F(DownloadTest, ImagesOfEveryLayoutArriveUnchanged)
         EXPECT_EQ(hooks.settles, std::vector<unsigned>(layout.settling_waits(), kSettleMs));
         EXPECT_EQ(hooks.events, (Events{"started", "progress_done", "completed", "finished"}));
         EXPECT_TRUE(hooks.messages.empty());
-
-        line.close();
-        device.reset();
     }
 }
 
@@ -180,16 +160,13 @@ TEST_F(DownloadTest, RefusalsShowTheDeviceTextOverTheProgress)
         start_device({{1, refuse}});
         hooks = RecordingHooks();
         const DownloadOutcome outcome = run_download(line, image, hooks);
-        wait_for_device();
+        device.wait();
         EXPECT_EQ(outcome.result, DownloadResult::Refused);
         EXPECT_EQ(outcome.refusal_code, c.code);
         EXPECT_EQ(hooks.messages, std::vector<std::string>{c.text});
         EXPECT_EQ(hooks.events, (Events{"started", "message", "progress_done", "finished"}));
         EXPECT_TRUE(outcome.start_usable_again());
-        EXPECT_TRUE(line.is_open());
-        line.close();
-        device.reset();
-    }
+        EXPECT_TRUE(line.is_open());    }
 }
 
 TEST_F(DownloadTest, RefusalAfterTheThirdDataBlockSendsNoFourth)
@@ -198,7 +175,7 @@ TEST_F(DownloadTest, RefusalAfterTheThirdDataBlockSendsNoFourth)
     refuse.refusal_code = 5;
     start_device({{3, refuse}});
     const DownloadOutcome outcome = run_download(line, write_image(random_bytes(5 * 65536, 3)), hooks);
-    wait_for_device();
+    device.wait();
     EXPECT_EQ(outcome.result, DownloadResult::Refused);
     EXPECT_EQ(device->records().at(0).unit_sizes.size(), 4U);  // start frame and three blocks
     EXPECT_EQ(hooks.steps, 3U);
@@ -217,7 +194,7 @@ TEST_F(DownloadTest, ReplySplitByAPauseIsStillAccepted)
     start_device({{2, split}});
     const auto image = random_bytes(70000, 11);
     const DownloadOutcome outcome = run_download(line, write_image(image), hooks);
-    wait_for_device();
+    device.wait();
     EXPECT_EQ(outcome.result, DownloadResult::Completed);
     EXPECT_EQ(device->last_image(), image);
 }

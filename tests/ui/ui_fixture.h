@@ -25,6 +25,7 @@
 #include "app/settings_file.h"
 #include "res/dialog_templates.h"
 #include "sim/device_sim.h"
+#include "tests/support/serving_device.h"
 #include "ui/cport_dlg.h"
 #include "ui/cprogress_ctrl_dlg.h"
 #include "ui/ctovan_dlg.h"
@@ -172,20 +173,9 @@ public:
 
     void start_device(std::map<unsigned, sim::Fault> faults = {})
     {
-        sim::SimConfig config;
-        config.faults = std::move(faults);
-        config.idle_ms = 200;
-        device = std::make_unique<sim::DeviceSim>(config);
-        ASSERT_EQ(device->open(), 0);
-        serving = std::thread([this] { device->run(); });
+        ASSERT_EQ(device.start(std::move(faults)), 0);
     }
-    void stop_device()
-    {
-        if (device)
-            device->stop();
-        if (serving.joinable())
-            serving.join();
-    }
+    void stop_device() { device.stop(); }
 
     std::string write_image(const std::string& name, const std::vector<std::uint8_t>& bytes)
     {
@@ -219,8 +209,7 @@ public:
     std::unique_ptr<ui::CTovanDlg> dialog;
     std::vector<unsigned> waits;
     std::function<void()> on_wait;
-    std::unique_ptr<sim::DeviceSim> device;
-    std::thread serving;
+    testing::ServingDevice device;
 };
 
 }  // namespace tovan::testing
