@@ -50,14 +50,14 @@ DownloadOutcome Download::end_after_progress(DownloadResult result, int code, st
 }
 
 // Reads `count` pieces of `size` image bytes straight into their places in
-// the block buffer from `at` on, each followed by its CRC.
+// the block buffer from `at` on, in one scattered read, then seals each with
+// its CRC.
 int Download::fill_sectors(std::size_t& at, std::uint32_t count, std::size_t size)
 {
-    for (std::uint32_t i = 0; i < count; ++i) {
-        if (size != 0 && image_.read_exact(block_.data() + at, size) != 0)
-            return -1;
+    if (image_.read_pieces(block_.data() + at, count, size, size + 2) != 0)
+        return -1;
+    for (std::uint32_t i = 0; i < count; ++i)
         at += seal_sector(block_.data() + at, size);
-    }
     return 0;
 }
 

@@ -1,13 +1,18 @@
 // The update image on POSIX.
 #include "transfer/image_file.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <map>
 #include <mutex>
 #include <utility>
+#include <vector>
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 namespace tovan {
@@ -120,16 +125,38 @@ int ImageFile::length(std::uint64_t& bytes)
 
 int ImageFile::read_exact(std::uint8_t* buffer, std::size_t count)
 {
-    std::size_t done = 0;
-    while (done < count) {
-        const ssize_t n = ::read(impl_->fd, buffer + done, count - done);
-        if (n > 0) {
-            done += static_cast<std::size_t>(n);
-        } else if (n == 0) {
+    return read_pieces(buffer, 1, count, count);
+}
+
+int ImageFile::read_pieces(std::uint8_t* first, std::size_t count, std::size_t size, std::size_t stride)
+{
+    if (size == 0)
+        return 0;
+    std::vector<iovec> pieces(count);
+    for (std::size_t i = 0; i < count; ++i)
+        pieces[i] = {first + i * stride, size};
+    // A read may end inside a piece: go on from where it stopped.
+    std::size_t next = 0;
+    while (next < count) {
+        const int batch = static_cast<int>(std::min<std::size_t>(count - next, IOV_MAX));
+        const ssize_t n = ::readv(impl_->fd, pieces.data() + next, batch);
+        if (n == 0) {
             impl_->truncated = true;
             return -1;
-        } else if (errno != EINTR) {
+        }
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
             return impl_->fail(errno);
+        }
+        for (std::size_t left = static_cast<std::size_t>(n); left > 0;) {
+            iovec& piece = pieces[next];
+            const std::size_t taken = std::min(left, piece.iov_len);
+            piece.iov_base = static_cast<std::uint8_t*>(piece.iov_base) + taken;
+            piece.iov_len -= taken;
+            left -= taken;
+            if (piece.iov_len == 0)
+                ++next;
         }
     }
     return 0;

@@ -73,6 +73,14 @@ int ImageFile::read_exact(std::uint8_t* buffer, std::size_t count)
     return 0;
 }
 
+int ImageFile::read_pieces(std::uint8_t* first, std::size_t count, std::size_t size, std::size_t stride)
+{
+    for (std::size_t i = 0; i < count; ++i)
+        if (read_exact(first + i * stride, size) != 0)
+            return -1;
+    return 0;
+}
+
 void ImageFile::close()
 {
     if (impl_->handle != INVALID_HANDLE_VALUE) {
