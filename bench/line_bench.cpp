@@ -2,6 +2,7 @@
 // prints four figures, each measured side by side in this one run and given
 // as a ratio beside its target. Timings come from tovan-cli's own --trace
 // timestamps (monotonic clock) or from the wall clock around the processes.
+#include <algorithm>
 #include <pty.h>
 #include <signal.h>
 #include <termios.h>
@@ -171,16 +172,32 @@ int main(int argc, char** argv)
     const auto layout = tovan::layout_for(1 << 20);
     const tovan::cli::DownloadTimes times = tovan::cli::download_times(*layout);
 
-    // Host throughput: the unpaced download against a raw copy of its bytes.
+    // Host throughput: the unpaced download of a 32 MiB image against a raw
+    // copy of the same bytes, alternated three times; the medians compared,
+    // since one short run on a busy machine says little.
     {
-        auto sim = start_sim(0);
-        const CliRun run = run_cli({sim->port}, small, true);
-        const std::size_t sent = tovan::kFrameSize + layout->download_length();
-        const double raw = raw_copy_seconds(sent);
-        const double ratio = raw / run.wire_span;
+        const std::string image = (dir / "32MiB.bin").string();
+        {
+            std::vector<char> bytes(32 << 20);
+            std::mt19937 rng(2);
+            for (char& b : bytes)
+                b = static_cast<char>(rng());
+            std::ofstream(image, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        }
+        const std::size_t sent = tovan::kFrameSize + tovan::layout_for(32 << 20)->download_length();
+        std::vector<double> download, raw;
+        for (int round = 0; round < 3; ++round) {
+            auto sim = start_sim(0);
+            download.push_back(run_cli({sim->port}, image, true).wire_span);
+            raw.push_back(raw_copy_seconds(sent));
+        }
+        std::sort(download.begin(), download.end());
+        std::sort(raw.begin(), raw.end());
+        const double ratio = raw[1] / download[1];
         print_figure("host throughput", ratio, ">= 0.9", ratio >= 0.9,
-                     format("download %.1f MB/s, raw pty copy %.1f MB/s (%.0f bytes)", sent / run.wire_span / 1e6,
-                            sent / raw / 1e6, static_cast<double>(sent)));
+                     format("download %.1f MB/s, raw pty copy %.1f MB/s (medians of 3, %.0f bytes)",
+                            sent / download[1] / 1e6, sent / raw[1] / 1e6, static_cast<double>(sent)));
+        fs::remove(image);
     }
 
     // Memory: peak resident memory of tovan-cli for 1 MiB and 256 MiB.
