@@ -132,6 +132,15 @@ double raw_copy_seconds(std::size_t bytes)
     return seconds;
 }
 
+void write_random_file(const std::string& path, std::size_t size, unsigned seed)
+{
+    std::vector<char> bytes(size);
+    std::mt19937 rng(seed);
+    for (char& b : bytes)
+        b = static_cast<char>(rng());
+    std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
 void print_figure(const char* name, double ratio, const char* target, bool met, const std::string& detail)
 {
     std::printf("%-17s %8.3f   target %-10s %-6s %s\n", name, ratio, target, met ? "met" : "MISSED",
@@ -161,11 +170,7 @@ int main(int argc, char** argv)
     const std::string small = (dir / "1MiB.bin").string();
     const std::string large = (dir / "256MiB.bin").string();
     {
-        std::vector<char> bytes(1 << 20);
-        std::mt19937 rng(1);
-        for (char& b : bytes)
-            b = static_cast<char>(rng());
-        std::ofstream(small, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        write_random_file(small, 1 << 20, 1);
         std::ofstream(large).flush();
         fs::resize_file(large, 256ULL << 20);  // sparse: read as zeros
     }
@@ -177,13 +182,7 @@ int main(int argc, char** argv)
     // since one short run on a busy machine says little.
     {
         const std::string image = (dir / "32MiB.bin").string();
-        {
-            std::vector<char> bytes(32 << 20);
-            std::mt19937 rng(2);
-            for (char& b : bytes)
-                b = static_cast<char>(rng());
-            std::ofstream(image, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        }
+        write_random_file(image, 32 << 20, 2);
         const std::size_t sent = tovan::kFrameSize + tovan::layout_for(32 << 20)->download_length();
         std::vector<double> download, raw;
         for (int round = 0; round < 3; ++round) {
