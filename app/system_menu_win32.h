@@ -1,21 +1,19 @@
-// The main window's system-menu item on Windows: the about-box command
-// appended to the real system menu, and recognising it among the window's
-// system commands (WM_SYSCOMMAND). Plain Win32, for the desktop program's
-// native-event hook.
+// The real system menu of a window on Windows: items appended to it, and
+// their commands recognised among the window's system commands
+// (WM_SYSCOMMAND). Plain Win32, for the dialog kit's native-event hook.
 #pragma once
 #include <windows.h>
 
 namespace tovan {
 
-// The command number of the appended item.
-inline constexpr UINT kSystemMenuAboutCommand = 0x0010;
+// Appends an item with this command and UTF-8 text, or a separator when the
+// text is null, at the end of the window's system menu. 0, or -1 when the
+// window has no system menu or the menu refused.
+int append_system_menu_item(HWND window, UINT command, const char* text);
 
-// Appends a separator and the about item (string 101) to the window's system
-// menu. 0, or -1 when the window has no system menu or the menu refused.
-int append_about_item(HWND window);
-
-// Whether a WM_SYSCOMMAND's wParam is the about command; the platform keeps
-// the low four bits of a system command for itself.
-bool is_about_command(WPARAM command);
+// The command of an appended item that a window message carries; 0 for any
+// other message. The platform's own commands start at 0xF000 and it keeps the
+// low four bits of every system command for itself.
+UINT appended_system_command(UINT message, WPARAM wparam);
 
 }  // namespace tovan

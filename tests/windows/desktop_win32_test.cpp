@@ -1,6 +1,6 @@
-// The desktop program's Windows-only pieces: the about item of the real
-// system menu, and the version block read back from this executable, which
-// carries the same resources.
+// The desktop program's Windows-only pieces: items of the real system menu,
+// and the version block read back from this executable, which carries the
+// same resources.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -24,6 +24,7 @@ std::wstring wide(const char* utf8)
 
 TEST(SystemMenuWin32, AboutItemEndsTheRealSystemMenu)
 {
+    constexpr UINT kAbout = 0x0010;
     const HWND window = ::CreateWindowExW(0, L"STATIC", L"Tovan", WS_POPUP | WS_CAPTION | WS_SYSMENU,
                                           0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(window, nullptr);
@@ -31,24 +32,29 @@ TEST(SystemMenuWin32, AboutItemEndsTheRealSystemMenu)
     ASSERT_NE(menu, nullptr);
     const int before = ::GetMenuItemCount(menu);
 
-    ASSERT_EQ(append_about_item(window), 0);
+    ASSERT_EQ(append_system_menu_item(window, 0, nullptr), 0);
+    ASSERT_EQ(append_system_menu_item(window, kAbout, text::kSysMenuAbout), 0);
     ASSERT_EQ(::GetMenuItemCount(menu), before + 2);
     EXPECT_EQ(::GetMenuState(menu, before, MF_BYPOSITION) & MF_SEPARATOR, UINT{MF_SEPARATOR});
-    EXPECT_EQ(::GetMenuItemID(menu, before + 1), kSystemMenuAboutCommand);
+    EXPECT_EQ(::GetMenuItemID(menu, before + 1), kAbout);
     wchar_t text[64] = {};
-    ::GetMenuStringW(menu, kSystemMenuAboutCommand, text, 64, MF_BYCOMMAND);
+    ::GetMenuStringW(menu, kAbout, text, 64, MF_BYCOMMAND);
     EXPECT_EQ(std::wstring(text), wide(text::kSysMenuAbout));
     ::DestroyWindow(window);
 
-    EXPECT_EQ(append_about_item(nullptr), -1);
+    EXPECT_EQ(append_system_menu_item(nullptr, kAbout, text::kSysMenuAbout), -1);
 }
 
-TEST(SystemMenuWin32, AboutCommandIgnoresTheLowFourBits)
+TEST(SystemMenuWin32, AppendedCommandsAreToldFromThePlatformsOwn)
 {
-    EXPECT_TRUE(is_about_command(0x0010));
-    EXPECT_TRUE(is_about_command(0x001F));
-    EXPECT_FALSE(is_about_command(SC_CLOSE));
-    EXPECT_FALSE(is_about_command(0x0020));
+    struct Case { UINT message; WPARAM wparam; UINT command; };
+    const Case cases[] = {
+        {WM_SYSCOMMAND, 0x0010, 0x0010}, {WM_SYSCOMMAND, 0x001F, 0x0010},
+        {WM_SYSCOMMAND, SC_CLOSE, 0}, {WM_SYSCOMMAND, SC_KEYMENU, 0},
+        {WM_COMMAND, 0x0010, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(appended_system_command(c.message, c.wparam), c.command) << c.message << " " << c.wparam;
 }
 
 TEST(ResourcesWin32, VersionBlockNamesTheProductAndVersion)

@@ -12,6 +12,7 @@
 #include "res/texts.h"
 #include "ui/kit/icons.h"
 #include "ui/kit/modal.h"
+#include "ui/kit/native_system_menu.h"
 #include "ui/kit/progress_bar.h"
 
 namespace tovan::kit {
@@ -250,6 +251,10 @@ QMenu* Dialog::GetSystemMenu()
 
 void Dialog::AppendMenu(unsigned command, const char* text)
 {
+    if ((template_.style & res::kSysMenu) && append_native_menu_item(*this, command, text)) {
+        native_menu_ = true;
+        return;
+    }
     QMenu* menu = GetSystemMenu();
     if (!menu)
         return;
@@ -261,8 +266,20 @@ void Dialog::AppendMenu(unsigned command, const char* text)
 
 void Dialog::show_system_menu(const QPoint& at)
 {
+    if (native_menu_)
+        return;  // the platform opens its own
     if (QMenu* menu = GetSystemMenu())
         menu->popup(at);
+}
+
+bool Dialog::nativeEvent(const QByteArray& event_type, void* message, qintptr* result)
+{
+    if (const unsigned command = native_menu_command(event_type, message)) {
+        OnSysCommand(command, 0);
+        *result = 0;
+        return true;
+    }
+    return QDialog::nativeEvent(event_type, message, result);
 }
 
 void DDX_Text(DataExchange& dx, int id, std::string& value)

@@ -44,7 +44,9 @@ public:
 
     const res::DialogTemplate& dialog_template() const { return template_; }
     const DialogMetrics& metrics() const { return metrics_; }
-    // The system menu: the standard close item; items can be appended.
+    // The system menu: the platform's own where a program can add to it,
+    // else the kit's stand-in with the standard close item, opened by a right
+    // click or Alt+Space. Appended items reach OnSysCommand.
     QMenu* GetSystemMenu();
     void AppendMenu(unsigned command, const char* text);  // null text: a separator
 
@@ -64,6 +66,7 @@ protected:
     void reject() override;
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    bool nativeEvent(const QByteArray& event_type, void* message, qintptr* result) override;
 
 private:
     void build();
@@ -75,6 +78,7 @@ private:
     DialogMetrics metrics_;
     std::map<int, QWidget*> items_;
     QMenu* system_menu_ = nullptr;
+    bool native_menu_ = false;  // items went to the platform's own system menu
     bool built_ = false;
 };
 
