@@ -1,9 +1,9 @@
 #include "app/ctovan_app.h"
 
 #include <QFileInfo>
-#include <QGuiApplication>
 
 #include "ui/ctovan_dlg.h"
+#include "ui/kit/message_box.h"
 #include "ui/kit/modal.h"
 
 namespace tovan {
@@ -13,9 +13,7 @@ CTovanApp::CTovanApp(std::string program) : program_(std::move(program)) {}
 bool CTovanApp::InitInstance()
 {
     // Message boxes carry the program file's name without its extension.
-    const QString display_name = QFileInfo(QString::fromStdString(program_)).completeBaseName();
-    if (!display_name.isEmpty())
-        QGuiApplication::setApplicationDisplayName(display_name);
+    kit::set_application_name(QFileInfo(QString::fromStdString(program_)).completeBaseName().toStdString());
 
     settings_path_ = settings_path_for(program_);
     settings_ = std::make_unique<SettingsFile>(settings_path_);

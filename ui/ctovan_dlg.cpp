@@ -13,6 +13,7 @@
 #include "ui/kit/icons.h"
 #include "ui/kit/message_box.h"
 #include "ui/start_hooks.h"
+#include "ui/window_thread_hooks.h"
 
 namespace tovan::ui {
 
@@ -38,6 +39,8 @@ CTovanDlg::CTovanDlg(SettingsFile& settings, QWidget* parent)
       settle_wait_(sleep_ms)
 {
 }
+
+CTovanDlg::~CTovanDlg() { transfer_.wait(); }
 
 bool CTovanDlg::OnInitDialog()
 {
@@ -124,17 +127,24 @@ int CTovanDlg::CheckReply()
 
 void CTovanDlg::OnBnClickedStart()
 {
-    StartHooks hooks(*this);
-    transfer_running_ = true;
-    run_download(line_, file_text_, hooks);
-    transfer_running_ = false;
+    if (transfer_.running())
+        return;
+    // The worker writes, reads and sleeps; each thing to show is handled here
+    // before it goes on. The image's name is taken now, as the press saw it.
+    start_hooks_ = std::make_unique<StartHooks>(*this);
+    transfer_.start(
+        [this, image = file_text_] {
+            WindowThreadHooks hooks(transfer_, *start_hooks_);
+            run_download(line_, image, hooks);
+        },
+        [this] { start_hooks_.reset(); });
 }
 
 void CTovanDlg::OnBnClickedPort()
 {
     // Closing the port under a running transfer would cut the device off
     // mid-write.
-    if (transfer_running_)
+    if (transfer_.running())
         return;
     CPortDlg dialog;
     if (port_open())
@@ -192,7 +202,7 @@ void CTovanDlg::OnSysCommand(unsigned command, long param)
 
 void CTovanDlg::OnCancel()
 {
-    if (transfer_running_)
+    if (transfer_.running())
         return;
     const QPoint corner = frameGeometry().topLeft();
     settings_.write_int(kSettingsSection, kKeyX, corner.x());

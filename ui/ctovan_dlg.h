@@ -4,20 +4,26 @@
 #pragma once
 #include <QIcon>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "app/settings_file.h"
 #include "transfer/serial_line.h"
+#include "ui/kit/background_task.h"
 #include "ui/kit/dialog.h"
 
 namespace tovan::ui {
 
+class StartHooks;
+
 class CTovanDlg : public kit::Dialog {
 public:
-    // Waits out one settling wait of `ms` milliseconds.
+    // Waits out one settling wait of `ms` milliseconds, on the transfer's worker.
     using SettleWait = std::function<void(unsigned ms)>;
 
     explicit CTovanDlg(SettingsFile& settings, QWidget* parent = nullptr);
+    // A running transfer ends first, its calls still served.
+    ~CTovanDlg() override;
 
     // Opens and configures the port; shows every failure itself. 0 or -1.
     int OpenPort(const std::string& port_name);
@@ -27,6 +33,7 @@ public:
     // why, and a failed read closes the port. 0 or -1.
     int CheckReply();
 
+    // Starts the download beside the window and returns at once.
     void OnBnClickedStart();
     void OnBnClickedPort();
     void OnBnClickedFile();
@@ -38,12 +45,14 @@ public:
 
     bool port_open() const { return line_.is_open(); }
     bool file_chosen() const { return file_chosen_ != 0; }
-    bool transfer_running() const { return transfer_running_; }
+    bool transfer_running() const { return transfer_.running(); }
     const std::string& file_text() const { return file_text_; }
     const std::string& port_text() const { return port_text_; }
     const SettleWait& settle_wait() const { return settle_wait_; }
-    // The settling waits sleep on this thread unless replaced.
+    // The settling waits sleep on the worker unless replaced.
     void set_settle_wait(SettleWait wait) { settle_wait_ = std::move(wait); }
+    // The worker the download runs on.
+    kit::BackgroundTask& transfer_task() { return transfer_; }
 
 protected:
     bool OnInitDialog() override;
@@ -59,9 +68,11 @@ private:
     std::string port_text_;
     SerialLine line_;
     int file_chosen_ = 0;
-    bool transfer_running_ = false;  // the close path and the port button wait for its end
     QIcon icon_;
     SettleWait settle_wait_;
+    std::unique_ptr<StartHooks> start_hooks_;  // what the running download shows
+    // While it runs, the close path and the port button wait for its end.
+    kit::BackgroundTask transfer_;
 };
 
 }  // namespace tovan::ui

@@ -86,6 +86,7 @@ TEST_F(UiTest, ModalBoxOpenedInsideTheDrainKeepsItsKeys)
 
 TEST_F(UiTest, MessageBoxHasOneOkTheWarningIconAndTheMainWindowAsOwner)
 {
+    kit::set_application_name("Tovan");
     start_dialog();
     QMessageBox* seen = nullptr;
     modals.on_box = [&](QMessageBox& box) {
@@ -93,7 +94,7 @@ TEST_F(UiTest, MessageBoxHasOneOkTheWarningIconAndTheMainWindowAsOwner)
         EXPECT_EQ(box.icon(), QMessageBox::Warning);
         EXPECT_EQ(box.buttons().size(), 1);
         EXPECT_EQ(box.standardButtons(), QMessageBox::Ok);
-        EXPECT_EQ(box.windowTitle(), QGuiApplication::applicationDisplayName());
+        EXPECT_EQ(box.windowTitle().toStdString(), "Tovan");
         EXPECT_EQ(box.parentWidget(), dialog.get());
         EXPECT_TRUE(box.isModal());
     };

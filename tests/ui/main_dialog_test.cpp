@@ -194,11 +194,11 @@ TEST_F(UiTest, FileChoiceRemembersThePathShowsTheNameAndStartOpensIt)
 
     // The transfer opens the file by the name shown, in the chosen folder.
     modals.seen.clear();
-    click(item(res::kIdStartButton));
+    press_start();
     EXPECT_EQ(modals.seen, Seen{text::kFileOpenFailed});
     write_image("images/fresh.bin", random_bytes(300, 2));
     modals.seen.clear();
-    click(item(res::kIdStartButton));
+    press_start();
     EXPECT_EQ(modals.seen, Seen{"CSuccessDlg"});
 
     // Cancelled afterwards: the prompt is back, Start is disabled, the stored

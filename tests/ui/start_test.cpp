@@ -50,7 +50,7 @@ TEST_F(StartTest, FullTransferStepsWaitsAndEndsInTheCompletionBox)
         progress_gone = progress_window() == nullptr;
         press_ok()(d);
     });
-    click(item(res::kIdStartButton));
+    press_start();
     stop_device();
 
     EXPECT_EQ(modals.seen, Seen{"CSuccessDlg"});
@@ -76,11 +76,11 @@ TEST_F(StartTest, WhileTransferRunsCloseAndPortAreRefusedAndEscDoesNothing)
         click(item(kit::IDCANCEL));
         dialog->close();
         click(item(res::kIdPortButton));
-        // Handled by the drain after this wait, without the dialog keys.
-        QApplication::postEvent(progress_window(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+        QTest::keyClick(dialog.get(), Qt::Key_Escape);
+        QTest::keyClick(dialog.get(), Qt::Key_Return);
     };
     modals.then(press_ok());
-    click(item(res::kIdStartButton));
+    press_start();
     stop_device();
 
     EXPECT_EQ(modals.seen, Seen{"CSuccessDlg"});
@@ -101,7 +101,7 @@ TEST_F(StartTest, RefusalAfterTheThirdBlockShowsOverTheProgressAndSendsNoMore)
         auto* progress = progress_window();
         progress_shown_under_box = progress && progress->isVisible();
     };
-    click(item(res::kIdStartButton));
+    press_start();
     stop_device();
 
     EXPECT_EQ(modals.seen, Seen{text::kRefusedFlashWrite});
@@ -120,7 +120,7 @@ TEST_F(StartTest, ReadFailureClosesThePortAndTheNextStartFrameWriteFails)
     sim::Fault hang_up;
     hang_up.kind = sim::Fault::Kind::HangUp;
     ready(random_bytes(1000, 8), {{0, hang_up}});
-    click(item(res::kIdStartButton));
+    press_start();
     ASSERT_EQ(modals.seen.size(), 1U);
     EXPECT_EQ(modals.seen[0].rfind("[ReadFile] Error Code = ", 0), 0U) << modals.seen[0];
     EXPECT_FALSE(dialog->port_open());
@@ -131,7 +131,7 @@ TEST_F(StartTest, ReadFailureClosesThePortAndTheNextStartFrameWriteFails)
     modals.seen.clear();
     bool progress_gone = false;
     modals.on_box = [&](QMessageBox&) { progress_gone = progress_window() == nullptr; };
-    click(item(res::kIdStartButton));
+    press_start();
     EXPECT_EQ(modals.seen, Seen{format_error(text::kWriteFailed, EBADF)});
     EXPECT_TRUE(progress_gone);
     EXPECT_EQ(buttons(), (Buttons{false, true, false}));

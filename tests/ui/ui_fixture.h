@@ -163,12 +163,23 @@ public:
     {
         dialog = std::make_unique<ui::CTovanDlg>(settings);
         kit::set_main_window(dialog.get());
+        // The wait runs on the transfer's worker; what the test does in it
+        // runs on the window's thread, as everything that looks at widgets must.
         dialog->set_settle_wait([this](unsigned ms) {
-            waits.push_back(ms);
-            if (on_wait)
-                on_wait();
+            dialog->transfer_task().call_on_window_thread([&] {
+                waits.push_back(ms);
+                if (on_wait)
+                    on_wait();
+            });
         });
         dialog->Create();
+    }
+
+    // Presses Start and serves the windows until the transfer has ended.
+    void press_start()
+    {
+        click(item(res::kIdStartButton));
+        dialog->transfer_task().wait();
     }
 
     void start_device(std::map<unsigned, sim::Fault> faults = {})

@@ -1,6 +1,5 @@
 #include "ui/kit/message_box.h"
 
-#include <QGuiApplication>
 #include <QMessageBox>
 
 #include "res/dialog_templates.h"
@@ -9,9 +8,17 @@
 
 namespace tovan::kit {
 
+namespace {
+std::string g_application_name;
+}
+
+void set_application_name(const std::string& name) { g_application_name = name; }
+
+const std::string& application_name() { return g_application_name; }
+
 void message_box(const std::string& text)
 {
-    QMessageBox box(QMessageBox::Warning, QGuiApplication::applicationDisplayName(),
+    QMessageBox box(QMessageBox::Warning, QString::fromStdString(g_application_name),
                     QString::fromStdString(text), QMessageBox::Ok, main_window());
     box.setTextFormat(Qt::PlainText);
     box.setFont(dialog_font(res::kDialogFont, 9));

@@ -20,6 +20,7 @@
 #include "ui/cprogress_ctrl_dlg.h"
 #include "ui/ctovan_dlg.h"
 #include "ui/info_boxes.h"
+#include "ui/kit/message_box.h"
 #include "ui/kit/modal.h"
 #include "window_picture.h"
 
@@ -88,7 +89,7 @@ int main(int argc, char** argv)
     }
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication toolkit(argc, argv);
-    QGuiApplication::setApplicationDisplayName(QStringLiteral("Tovan"));
+    kit::set_application_name("Tovan");
     g_out = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
     QDir().mkpath(g_out);
 
@@ -120,12 +121,15 @@ int main(int argc, char** argv)
 
         bool progress_saved = false;
         dialog.set_settle_wait([&](unsigned) {
-            if (auto* progress = progress_window(); progress && !progress_saved) {
-                save(*progress, "progress.png");
-                progress_saved = true;
-            }
+            dialog.transfer_task().call_on_window_thread([&] {
+                if (auto* progress = progress_window(); progress && !progress_saved) {
+                    save(*progress, "progress.png");
+                    progress_saved = true;
+                }
+            });
         });
         dialog.OnBnClickedStart();
+        dialog.transfer_task().wait();
         dialog.OnBnClickedVersion();
         dialog.OnSysCommand(0x0010, 0);
         dialog.OnCancel();
