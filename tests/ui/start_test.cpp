@@ -2,12 +2,17 @@
 // the completion box, refusals, failed writes and reads, and what the dialog
 // refuses while a transfer runs.
 #include <QKeyEvent>
+#include <QSocketNotifier>
+#include <QTimer>
 #include <cerrno>
+#include <condition_variable>
+#include <mutex>
 
 #include "../transfer/pty_pair.h"
 #include "res/texts.h"
 #include "transfer/error_text.h"
 #include "transfer/protocol.h"
+#include "transfer/reply.h"
 #include "ui_fixture.h"
 
 namespace tovan::testing {
@@ -158,6 +163,147 @@ TEST_F(UiTest, CheckReplyShowsTheRefusalAndClosesThePortOnAFailedRead)
     EXPECT_EQ(modals.seen[0].rfind("[ReadFile] Error Code = ", 0), 0U) << modals.seen[0];
     EXPECT_FALSE(dialog->port_open());
     EXPECT_EQ(box_text(res::kIdPortBox), pty.slave);
+}
+
+// A device played by the window's own event loop: it reads the host's units
+// from the pseudo-terminal's master side and answers each once it is whole.
+// A transfer that blocked the window's thread would never get a byte read or
+// a reply, so every accepted unit proves the loop ran during that unit's write
+// and reply read.
+class DeviceOnTheWindowThread {
+public:
+    explicit DeviceOnTheWindowThread(PtyPair& pty, std::vector<std::size_t> units)
+        : pty_(pty), units_(std::move(units)), notifier_(pty.master, QSocketNotifier::Read)
+    {
+        QObject::connect(&notifier_, &QSocketNotifier::activated, [this] { take(); });
+    }
+
+    std::vector<std::uint8_t> received;
+    std::vector<std::size_t> answered_at;  // bytes received when each reply went out
+
+private:
+    void take()
+    {
+        std::uint8_t chunk[4096];
+        const ssize_t n = ::read(pty_.master, chunk, sizeof chunk);
+        if (n <= 0)
+            return;
+        received.insert(received.end(), chunk, chunk + n);
+        while (next_ < units_.size() && received.size() >= boundary_ + units_[next_]) {
+            boundary_ += units_[next_++];
+            std::uint8_t reply[kFrameSize];
+            make_reply(reply, kStatusAccepted, 0);
+            ASSERT_EQ(::write(pty_.master, reply, sizeof reply), static_cast<ssize_t>(sizeof reply));
+            answered_at.push_back(received.size());
+        }
+    }
+
+    PtyPair& pty_;
+    std::vector<std::size_t> units_;
+    QSocketNotifier notifier_;
+    std::size_t next_ = 0;
+    std::size_t boundary_ = 0;
+};
+
+TEST_F(UiTest, TheWindowsEventLoopRunsThroughBlockWritesReplyReadsAndSettlingWaits)
+{
+    PtyPair pty;
+    ASSERT_FALSE(pty.slave.empty());
+    settings.write_string(kSettingsSection, "COM", pty.slave);
+    start_dialog();
+    ASSERT_TRUE(dialog->port_open());
+    const auto image = random_bytes(kBlockData + 100, 9);  // one data block, a tail of 100 bytes
+    modals.then(pick_file(write_image("image.bin", image)));
+    click(item(res::kIdFileButton));
+    modals.seen.clear();
+
+    const std::vector<std::size_t> units{kFrameSize, kBlockWire, 100 + 2};
+    DeviceOnTheWindowThread device(pty, units);
+
+    // The settling wait holds the worker until a timer on the window's
+    // thread lets it go: only a running event loop can fire it.
+    std::mutex m;
+    std::condition_variable cv;
+    bool released = false;
+    bool released_by_window = false;
+    dialog->set_settle_wait([&](unsigned) {
+        QTimer::singleShot(0, dialog.get(), [&] {
+            std::lock_guard lock(m);
+            released = true;
+            cv.notify_all();
+        });
+        std::unique_lock lock(m);
+        released_by_window = cv.wait_for(lock, std::chrono::seconds(20), [&] { return released; });
+    });
+    modals.then(press_ok());
+    click(item(res::kIdStartButton));
+    EXPECT_TRUE(dialog->transfer_running());  // the press returned with the transfer under way
+    dialog->transfer_task().wait();
+
+    EXPECT_EQ(modals.seen, Seen{"CSuccessDlg"});
+    EXPECT_TRUE(released_by_window);
+    EXPECT_EQ(device.answered_at, (std::vector<std::size_t>{8, 8 + kBlockWire, 8 + kBlockWire + 102}));
+    ASSERT_EQ(device.received.size(), 8 + kBlockWire + 102);
+    // The first sector and the tail's bytes arrived where the protocol puts them.
+    EXPECT_TRUE(std::equal(image.begin(), image.begin() + kSectorData, device.received.begin() + 8));
+    EXPECT_TRUE(std::equal(image.end() - 100, image.end(), device.received.begin() + 8 + kBlockWire));
+    EXPECT_EQ(buttons(), (Buttons{false, true, true}));
+}
+
+TEST_F(StartTest, VersionBoxOpensDuringATransferWhileBlocksGoOn)
+{
+    const auto image = random_bytes(6 * kBlockData, 10);
+    ready(image);
+    int position_when_opened = -1;
+    int position_when_closed = -1;
+    modals.then([&](QDialog& box) {
+        // The box stays open while the transfer steps on beside it.
+        position_when_opened = progress_window()->position();
+        for (int i = 0; i < 2000 && progress_window() && progress_window()->position() < 5; ++i)
+            QTest::qWait(10);
+        position_when_closed = progress_window() ? progress_window()->position() : -1;
+        press_ok()(box);
+    });
+    modals.then(press_ok());  // the completion box
+    bool clicked = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (!clicked && progress_window() && progress_window()->position() >= 1) {
+            clicked = true;
+            click(item(res::kIdVersionButton));
+        }
+    });
+    poll.start(1);
+    press_start();
+    stop_device();
+
+    EXPECT_EQ(modals.seen, (Seen{"CVersionDlg", "CSuccessDlg"}));
+    EXPECT_LT(position_when_opened, 5);
+    EXPECT_EQ(position_when_closed, 5);
+    EXPECT_EQ(device->last_image(), image);
+}
+
+TEST_F(StartTest, CloseRequestsAreRefusedDuringATransferAndHonouredAfterIt)
+{
+    ready(random_bytes(1000, 11));
+    bool asked = false;
+    on_wait = [&] {
+        asked = true;
+        QApplication::closeAllWindows();  // as when the session asks to quit
+        dialog->close();
+    };
+    modals.then(press_ok());
+    press_start();
+    stop_device();
+    ASSERT_TRUE(asked);
+    EXPECT_EQ(modals.seen, Seen{"CSuccessDlg"});
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(setting("X"), "<absent>");
+
+    dialog->close();
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_NE(setting("X"), "<absent>");
+    EXPECT_FALSE(dialog->port_open());
 }
 
 }  // namespace

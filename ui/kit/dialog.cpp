@@ -126,9 +126,12 @@ QWidget* Dialog::make_control(const res::ControlTemplate& control)
     }
     case res::ControlKind::ComboDropDown: {
         // The template's height includes the drop-down list.
+        // What is typed stays as typed: no completion from the list's
+        // entries, in any case.
         auto* combo = new QComboBox(this);
         combo->setEditable(true);
         combo->setInsertPolicy(QComboBox::NoInsert);
+        combo->setCompleter(nullptr);
         combo->setFocusPolicy(focus);
         const int field = combo->sizeHint().height();
         combo->setGeometry(place.x(), place.y(), place.width(), field);
