@@ -13,13 +13,14 @@ class ServingDevice {
 public:
     ~ServingDevice() { stop(); }
 
-    // Starts a fresh device with these faults (the one before is stopped).
-    // 0, or -1 when no pseudo-terminal could be made.
-    int start(std::map<unsigned, sim::Fault> faults = {})
+    // Starts a fresh device with these faults (the one before is stopped),
+    // paced at `baud` when not 0. 0, or -1 when no pseudo-terminal could be made.
+    int start(std::map<unsigned, sim::Fault> faults = {}, unsigned baud = 0)
     {
         stop();
         sim::SimConfig config;
         config.faults = std::move(faults);
+        config.baud = baud;
         config.idle_ms = 200;
         device_ = std::make_unique<sim::DeviceSim>(config);
         if (device_->open() != 0)

@@ -265,16 +265,13 @@ TEST_F(StartTest, VersionBoxOpensDuringATransferWhileBlocksGoOn)
         press_ok()(box);
     });
     modals.then(press_ok());  // the completion box
-    bool clicked = false;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (!clicked && progress_window() && progress_window()->position() >= 1) {
-            clicked = true;
-            click(item(res::kIdVersionButton));
-        }
-    });
-    poll.start(1);
-    press_start();
+    click(item(res::kIdStartButton));
+    // The button is pressed from the event loop, as a person would, once the
+    // first block is on its way.
+    while (dialog->transfer_running() && !(progress_window() && progress_window()->position() >= 1))
+        QTest::qWait(5);
+    click(item(res::kIdVersionButton));
+    dialog->transfer_task().wait();
     stop_device();
 
     EXPECT_EQ(modals.seen, (Seen{"CVersionDlg", "CSuccessDlg"}));

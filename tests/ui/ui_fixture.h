@@ -182,9 +182,9 @@ public:
         dialog->transfer_task().wait();
     }
 
-    void start_device(std::map<unsigned, sim::Fault> faults = {})
+    void start_device(std::map<unsigned, sim::Fault> faults = {}, unsigned baud = 0)
     {
-        ASSERT_EQ(device.start(std::move(faults)), 0);
+        ASSERT_EQ(device.start(std::move(faults), baud), 0);
     }
     void stop_device() { device.stop(); }
 

@@ -68,9 +68,12 @@ int run_modal(QDialog& dialog)
 
 void drain_events()
 {
+    // Input from the window system waits for the event loop proper: a click
+    // handled here would run inside the caller, and a box it opens would
+    // hold the caller until closed.
     BareKeys filter(g_modal_depth);
     qApp->installEventFilter(&filter);
-    QCoreApplication::processEvents();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     qApp->removeEventFilter(&filter);
 }
 

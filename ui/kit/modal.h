@@ -20,7 +20,7 @@ int run_modal(QDialog& dialog);
 
 // Handles every event waiting in the queue once, without the dialog keyboard
 // handling: Tab, Enter and Esc do nothing here (a modal window opened from
-// inside keeps its own).
+// inside keeps its own). The window system's input is left to the event loop.
 void drain_events();
 
 }  // namespace tovan::kit
