@@ -280,6 +280,22 @@ TEST_F(StartTest, VersionBoxOpensDuringATransferWhileBlocksGoOn)
     EXPECT_EQ(device->last_image(), image);
 }
 
+TEST_F(StartTest, ADialogDestroyedMidTransferFirstServesTheTransferToItsEnd)
+{
+    const auto image = random_bytes(3 * kBlockData, 13);
+    ready(image);
+    dialog->set_settle_wait([](unsigned) {});
+    modals.then(press_ok());
+    click(item(res::kIdStartButton));
+    ASSERT_TRUE(dialog->transfer_running());
+    dialog.reset();
+    stop_device();
+
+    EXPECT_EQ(modals.seen, Seen{"CSuccessDlg"});
+    EXPECT_EQ(progress_window(), nullptr);
+    EXPECT_EQ(device->last_image(), image);
+}
+
 TEST_F(StartTest, CloseRequestsAreRefusedDuringATransferAndHonouredAfterIt)
 {
     ready(random_bytes(1000, 11));
