@@ -12,6 +12,7 @@
 #include "ui/kit/file_open_dialog.h"
 #include "ui/kit/icons.h"
 #include "ui/kit/message_box.h"
+#include "ui/kit/screens.h"
 #include "ui/start_hooks.h"
 #include "ui/window_thread_hooks.h"
 
@@ -57,8 +58,15 @@ bool CTovanDlg::OnInitDialog()
         EnableItem(res::kIdPortButton, true);
     }
 
-    const int x = settings_.get_int(kSettingsSection, kKeyX, kDefaultPosition);
-    const int y = settings_.get_int(kSettingsSection, kKeyY, kDefaultPosition);
+    // A remembered position where the window could not be seen (a screen
+    // gone since, or a stray value) gives way to the primary screen.
+    int x = settings_.get_int(kSettingsSection, kKeyX, kDefaultPosition);
+    int y = settings_.get_int(kSettingsSection, kKeyY, kDefaultPosition);
+    if (!kit::visible_on_a_screen(x, y, width(), height())) {
+        kit::primary_screen_origin(x, y);
+        x += kDefaultPosition;
+        y += kDefaultPosition;
+    }
     move(x, y);
     show();
     raise();

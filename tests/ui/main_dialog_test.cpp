@@ -1,5 +1,6 @@
 // The main dialog: start-up, the rules that enable its buttons, the port and
 // file choices, the close path, and the version and about boxes.
+#include <QScreen>
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <cerrno>
@@ -44,13 +45,43 @@ TEST_F(UiTest, StartUpOpensTheRememberedPortOrAsksAfterItsFailure)
         SCOPED_TRACE(c.port);
         settings.write_string(kSettingsSection, "COM", c.port);
         settings.write_int(kSettingsSection, "X", -40);
-        settings.write_int(kSettingsSection, "Y", 3000);
+        settings.write_int(kSettingsSection, "Y", 30);
         modals.seen.clear();
         start_dialog();
         EXPECT_EQ(modals.seen, c.seen);
         EXPECT_EQ(box_text(res::kIdPortBox), c.port_box);
         EXPECT_EQ(buttons(), c.buttons);
-        EXPECT_EQ(dialog->frameGeometry().topLeft(), QPoint(-40, 3000));
+        EXPECT_EQ(dialog->frameGeometry().topLeft(), QPoint(-40, 30));
+        dialog.reset();
+    }
+}
+
+// A remembered position is kept while the window can be seen there; else the
+// window goes to the primary screen, and that is what is written back.
+TEST_F(UiTest, RememberedPositionOffEveryScreenGivesWayToThePrimaryScreen)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const QPoint fallback = screen.topLeft() + QPoint(10, 10);
+    const struct {
+        int x, y;
+        QPoint placed;
+    } cases[] = {
+        {-40, 30, {-40, 30}},                                    // partly off the edge, still seen
+        {screen.right() - 100, screen.bottom() - 40, {screen.right() - 100, screen.bottom() - 40}},
+        {2147483647, 10, fallback},
+        {-2147483647 - 1, -2147483647 - 1, fallback},
+        {10, screen.bottom() + 1, fallback},                     // below the screen
+        {screen.right() - 20, 10, fallback},                     // a sliver too thin to grab
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
+        settings.write_int(kSettingsSection, "X", c.x);
+        settings.write_int(kSettingsSection, "Y", c.y);
+        start_dialog();
+        EXPECT_EQ(dialog->frameGeometry().topLeft(), c.placed);
+        dialog->close();
+        EXPECT_EQ(settings.get_int(kSettingsSection, "X", 0), c.placed.x());
+        EXPECT_EQ(settings.get_int(kSettingsSection, "Y", 0), c.placed.y());
         dialog.reset();
     }
 }
