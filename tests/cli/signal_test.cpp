@@ -198,6 +198,7 @@ TEST_F(SignalTest, ASecondSignalEndsTheProgramAtOnce)
     const auto cli = start_cli(write_image(70000), {"--json", "--trace"});
     std::vector<test::Json> lines;
     ASSERT_TRUE(read_until(*cli, lines, "read")) << stderr_text();  // the start frame's reply
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));    // block 1 is on the wire now
     ASSERT_EQ(cli->signal(SIGINT), 0);
     ASSERT_TRUE(stderr_shows(text::kCliStopping)) << stderr_text();
     ASSERT_EQ(cli->signal(SIGINT), 0);
