@@ -14,7 +14,8 @@ struct DeviceResult {
     bool port_failed = false;      // the port did not open or configure; no download ran
     PortFailure port_failure;
     DownloadOutcome outcome;       // the download's outcome when the port was set up
-    unsigned unit = 0;             // the unit that was being sent when it ended
+    unsigned unit = 0;             // the unit that was being sent when it ended; the last
+                                   // one answered when it was interrupted
     ImageLayout layout;            // the image's, once the download started
     unsigned settle_wait = 0;      // the settling wait under way at the end, from 1; 0 before
     ExitCode stop_status = kExitInterrupted;  // Interrupted: the stop's status, 130 or 143
