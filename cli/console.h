@@ -6,7 +6,9 @@
 
 namespace tovan::cli {
 
-// Readies the console for UTF-8 output.
+// Readies the console for UTF-8 output, and (where output can raise a
+// signal) makes output that cannot be written a write error, never the end
+// of the program.
 void prepare_console();
 // The command's arguments as UTF-8.
 std::vector<std::string> utf8_arguments(int argc, char** argv);

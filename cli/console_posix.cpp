@@ -1,12 +1,17 @@
 // The console on POSIX: arguments and output are UTF-8 already.
 #include "cli/console.h"
 
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
 namespace tovan::cli {
 
-void prepare_console() {}
+void prepare_console()
+{
+    // A reader that went away (`| head -n 1`) must not stop a download.
+    ::signal(SIGPIPE, SIG_IGN);
+}
 
 std::vector<std::string> utf8_arguments(int argc, char** argv)
 {

@@ -1,23 +1,25 @@
 #include "cli/device_hooks.h"
 
+#include <algorithm>
 #include <chrono>
-#include <thread>
 
 namespace tovan::cli {
 
-void sleep_settle(unsigned ms, const std::function<void(unsigned left_ms)>& tick)
+void sleep_settle(unsigned ms, const StopRequest& stop, const std::function<void(unsigned left_ms)>& tick)
 {
     using namespace std::chrono;
     const auto until = steady_clock::now() + milliseconds(ms);
     for (auto left = until - steady_clock::now(); left > steady_clock::duration::zero();
          left = until - steady_clock::now()) {
-        tick(static_cast<unsigned>(ceil<milliseconds>(left).count()));
-        std::this_thread::sleep_for(std::min<steady_clock::duration>(left, seconds(1)));
+        const auto left_ms = static_cast<unsigned>(ceil<milliseconds>(left).count());
+        tick(left_ms);
+        if (stop.wait_for(std::min(left_ms, 1000U)))
+            return;
     }
 }
 
-DeviceHooks::DeviceHooks(std::size_t device, Reporter& reporter, SettleFn settle)
-    : device_(device), reporter_(reporter), settle_(std::move(settle))
+DeviceHooks::DeviceHooks(std::size_t device, Reporter& reporter, SettleFn settle, const StopRequest& stop)
+    : device_(device), reporter_(reporter), settle_(std::move(settle)), stop_(stop)
 {
 }
 
@@ -36,8 +38,9 @@ void DeviceHooks::step()
 
 void DeviceHooks::settle(unsigned index, unsigned count, unsigned ms)
 {
+    settle_wait_ = index + 1;
     bool first = true;
-    settle_(ms, [&](unsigned left_ms) {
+    settle_(ms, stop_, [&](unsigned left_ms) {
         reporter_.settling(device_, index, count, left_ms, first);
         first = false;
     });

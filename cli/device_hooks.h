@@ -1,24 +1,27 @@
 // One device's download hooks: forwards what the download shows to the
-// shared reporter and runs the settling waits through an injectable sleep.
+// shared reporter, runs the settling waits through an injectable sleep, and
+// passes a stop request on to the download.
 #pragma once
 #include <cstddef>
 #include <functional>
 
 #include "cli/reporter.h"
+#include "cli/stop_request.h"
 #include "transfer/download.h"
 
 namespace tovan::cli {
 
 // Waits `ms` milliseconds, calling `tick` with the time still to go first and
-// then about once a second.
-using SettleFn = std::function<void(unsigned ms, const std::function<void(unsigned left_ms)>& tick)>;
+// then about once a second; ends early once `stop` is requested.
+using SettleFn = std::function<void(unsigned ms, const StopRequest& stop,
+                                    const std::function<void(unsigned left_ms)>& tick)>;
 
 // The real wait, on the monotonic clock.
-void sleep_settle(unsigned ms, const std::function<void(unsigned left_ms)>& tick);
+void sleep_settle(unsigned ms, const StopRequest& stop, const std::function<void(unsigned left_ms)>& tick);
 
 class DeviceHooks : public DownloadHooks {
 public:
-    DeviceHooks(std::size_t device, Reporter& reporter, SettleFn settle);
+    DeviceHooks(std::size_t device, Reporter& reporter, SettleFn settle, const StopRequest& stop);
 
     void started(const ImageLayout& layout) override;
     void step() override;
@@ -30,19 +33,25 @@ public:
     void unit_written(const Unit& unit) override;
     void unit_accepted(const Unit& unit) override;
     void reply_read(const std::uint8_t* frame, std::size_t delivered, bool failed) override;
+    bool stop_requested() override { return stop_.requested(); }
 
     const DownloadOutcome& outcome() const { return outcome_; }
     // The unit being sent when the download ended: 0 the start frame, k the k-th block.
     unsigned unit() const { return unit_; }
     // The system's messages, in order, one per line.
     const std::string& messages() const { return messages_; }
+    const ImageLayout& layout() const { return layout_; }
+    // The settling wait begun last, counted from 1; 0 before the first.
+    unsigned settle_wait() const { return settle_wait_; }
 
 private:
     std::size_t device_;
     Reporter& reporter_;
     SettleFn settle_;
+    const StopRequest& stop_;
     ImageLayout layout_;
     unsigned unit_ = 0;
+    unsigned settle_wait_ = 0;
     DownloadOutcome outcome_;
     std::string messages_;
 };

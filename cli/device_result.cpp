@@ -1,5 +1,10 @@
 #include "cli/device_result.h"
 
+#include <algorithm>
+
+#include "cli/text_fill.h"
+#include "res/texts.h"
+
 namespace tovan::cli {
 
 const char* outcome_name(const DeviceResult& result)
@@ -16,8 +21,21 @@ const char* outcome_name(const DeviceResult& result)
     case DownloadResult::Refused: return "refused";
     case DownloadResult::NoReply: return "no-reply";
     case DownloadResult::PortReadFailed: return "read-failed";
+    case DownloadResult::Interrupted: return "interrupted";
     }
     return "unknown";
+}
+
+std::string interruption_text(const DeviceResult& result)
+{
+    const ImageLayout& layout = result.layout;
+    if (result.interrupted_settling()) {
+        // Stopped before the first wait began, it is the first that was cut short.
+        return fill_text(text::kCliInterruptedSettling, {std::to_string(std::max(result.settle_wait, 1U)),
+                                                         std::to_string(layout.settling_waits())});
+    }
+    return fill_text(text::kCliInterrupted, {std::to_string(result.unit), std::to_string(result.unit + 1),
+                                             std::to_string(layout.blocks + 1)});
 }
 
 }  // namespace tovan::cli

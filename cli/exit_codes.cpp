@@ -14,6 +14,7 @@ ExitCode exit_code_for(DownloadResult result)
     case DownloadResult::Refused: return kExitRefused;
     case DownloadResult::NoReply: return kExitNoReply;
     case DownloadResult::PortReadFailed: return kExitReadFailed;
+    case DownloadResult::Interrupted: return kExitInterrupted;
     }
     return kExitUsage;
 }

@@ -14,6 +14,8 @@ enum ExitCode : int {
     kExitRefused = 6,     // the device refused
     kExitNoReply = 7,     // the device did not answer
     kExitReadFailed = 8,  // reading the reply failed
+    kExitInterrupted = 130,  // stopped by SIGINT (Ctrl-C)
+    kExitTerminated = 143,   // stopped by SIGTERM (Ctrl-Break on Windows)
 };
 
 ExitCode exit_code_for(DownloadResult result);

@@ -65,6 +65,7 @@ std::string failure_hint(const DeviceResult& result, const std::string& image, c
     case DownloadResult::NoReply: return fill_text(text::kHintNoReply, {result.port, unit});
     case DownloadResult::PortReadFailed:
         return fill_text(text::kHintRead, {unit, result.port, error_description(o.error_code), code});
+    case DownloadResult::Interrupted: return {};  // the interruption notice says what to do
     }
     return {};
 }

@@ -10,6 +10,8 @@
 #include "cli/info_command.h"
 #include "cli/ports_command.h"
 #include "cli/send_command.h"
+#include "cli/stop_request.h"
+#include "cli/stop_signals.h"
 #include "res/texts.h"
 
 namespace {
@@ -43,7 +45,9 @@ int send(const CommandLine& line)
     options.mode = output_mode(line);
     options.trace = {line.trace, line.trace_crc};
     options.roots = line.roots;
-    return run_send(options, SendIo{});
+    StopRequest stop;
+    const StopSignals signals(stop);
+    return run_send(options, SendIo{}, stop);
 }
 
 }  // namespace

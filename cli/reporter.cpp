@@ -1,9 +1,11 @@
 #include "cli/reporter.h"
 
 #include <algorithm>
+#include <cerrno>
 
 #include "cli/console.h"
 #include "cli/json_line.h"
+#include "cli/system_error.h"
 #include "cli/text_fill.h"
 #include "res/texts.h"
 
@@ -103,6 +105,44 @@ std::string fit(const std::string& line, unsigned columns)
     return line;
 }
 
+std::string summary_json(const std::vector<DeviceResult>& results, int exit_status)
+{
+    std::string devices = "[";
+    for (const DeviceResult& r : results) {
+        if (devices.size() > 1)
+            devices += ',';
+        devices += JsonLine()
+                       .add("port", r.port)
+                       .add("outcome", outcome_name(r))
+                       .add("exit", static_cast<int>(r.exit_code()))
+                       .add("bytes", r.outcome.bytes_sent)
+                       .add("seconds", r.seconds)
+                       .add("message", r.message)
+                       .text();
+    }
+    return JsonLine().add("event", "summary").add("exit", exit_status).add_json("devices", devices + "]").text();
+}
+
+std::string summary_table(const std::vector<DeviceResult>& results)
+{
+    std::size_t port_width = 4;
+    for (const DeviceResult& r : results)
+        port_width = std::max(port_width, r.port.size());
+    std::string table = std::string(text::kCliSummaryHeader) + "\n";
+    char row[512];
+    std::snprintf(row, sizeof row, "%-*s  %-18s  %10s  %9s  %s\n", static_cast<int>(port_width), "PORT", "OUTCOME",
+                  "BYTES", "TIME", "MESSAGE");
+    table += row;
+    for (const DeviceResult& r : results) {
+        char seconds[32];
+        std::snprintf(seconds, sizeof seconds, "%.1f s", r.seconds);
+        std::snprintf(row, sizeof row, "%-*s  %-18s  %10llu  %9s  ", static_cast<int>(port_width), r.port.c_str(),
+                      outcome_name(r), static_cast<unsigned long long>(r.outcome.bytes_sent), seconds);
+        table += row + one_line(r.message) + "\n";
+    }
+    return table;
+}
+
 }  // namespace
 
 double monotonic_seconds()
@@ -177,7 +217,7 @@ void Reporter::draw_live()
     const unsigned columns = terminal_columns(out_);
     for (const View& v : views_)
         std::fprintf(out_, "%s\n", fit(live_line(v), columns > 1 ? columns - 1 : columns).c_str());
-    std::fflush(out_);
+    flush(out_);
     live_drawn_ = true;
 }
 
@@ -193,18 +233,26 @@ void Reporter::log(std::FILE* stream, const std::string& text)
 {
     if (mode_ == OutputMode::Terminal) {
         erase_live();
-        std::fflush(out_);
+        flush(out_);
     }
     std::fputs(text.c_str(), stream);
-    std::fflush(stream);
+    flush(stream);
     if (mode_ == OutputMode::Terminal)
         draw_live();
+}
+
+void Reporter::flush(std::FILE* stream)
+{
+    // A failed write leaves the stream's error mark and errno behind; the first
+    // is kept, and the downloads go on whatever became of their output.
+    if ((std::fflush(stream) != 0 || std::ferror(stream)) && stream == out_ && out_error_ == 0)
+        out_error_ = errno != 0 ? errno : EIO;
 }
 
 void Reporter::emit_json(const std::string& line)
 {
     std::fprintf(out_, "%s\n", line.c_str());
-    std::fflush(out_);
+    flush(out_);
 }
 
 void Reporter::started(std::size_t device, const ImageLayout& layout)
@@ -388,17 +436,21 @@ void Reporter::finished(std::size_t device, const DeviceResult& result, const st
                           .add("code", static_cast<unsigned>(result.outcome.refusal_code))
                           .add("message", result.message)
                           .text());
-        emit_json(JsonLine()
-                      .add("event", "done")
-                      .add("port", v.port)
-                      .add("time", monotonic_seconds())
-                      .add("outcome", outcome_name(result))
-                      .add("exit", static_cast<int>(result.exit_code()))
-                      .add("bytes", result.outcome.bytes_sent)
-                      .add("seconds", result.seconds)
-                      .add("error_code", result.port_failed ? result.port_failure.code : result.outcome.error_code)
-                      .add("message", result.message)
-                      .text());
+        JsonLine done;
+        done.add("event", "done")
+            .add("port", v.port)
+            .add("time", monotonic_seconds())
+            .add("outcome", outcome_name(result))
+            .add("exit", static_cast<int>(result.exit_code()))
+            .add("bytes", result.outcome.bytes_sent)
+            .add("seconds", result.seconds)
+            .add("error_code", result.port_failed ? result.port_failure.code : result.outcome.error_code)
+            .add("message", result.message);
+        if (result.interrupted()) {
+            // The last unit answered, and whether the device has them all.
+            done.add("unit", result.unit).add("settling", result.interrupted_settling());
+        }
+        emit_json(done.text());
     } else if (mode_ == OutputMode::Plain) {
         log(out_, label(device) + "done: " + v.outcome + "\n");
     } else {
@@ -409,41 +461,20 @@ void Reporter::finished(std::size_t device, const DeviceResult& result, const st
 void Reporter::summary(const std::vector<DeviceResult>& results, int exit_status)
 {
     std::lock_guard lock(mutex_);
-    if (mode_ == OutputMode::Json) {
-        std::string devices = "[";
-        for (const DeviceResult& r : results) {
-            if (devices.size() > 1)
-                devices += ',';
-            devices += JsonLine()
-                           .add("port", r.port)
-                           .add("outcome", outcome_name(r))
-                           .add("exit", static_cast<int>(r.exit_code()))
-                           .add("bytes", r.outcome.bytes_sent)
-                           .add("seconds", r.seconds)
-                           .add("message", r.message)
-                           .text();
-        }
-        emit_json(JsonLine().add("event", "summary").add("exit", exit_status).add_json("devices", devices + "]").text());
-        return;
-    }
-    if (mode_ == OutputMode::Quiet)
-        return;
-    std::size_t port_width = 4;
-    for (const DeviceResult& r : results)
-        port_width = std::max(port_width, r.port.size());
-    std::string table = std::string(text::kCliSummaryHeader) + "\n";
-    char row[512];
-    std::snprintf(row, sizeof row, "%-*s  %-18s  %10s  %9s  %s\n", static_cast<int>(port_width), "PORT", "OUTCOME",
-                  "BYTES", "TIME", "MESSAGE");
-    table += row;
-    for (const DeviceResult& r : results) {
-        char seconds[32];
-        std::snprintf(seconds, sizeof seconds, "%.1f s", r.seconds);
-        std::snprintf(row, sizeof row, "%-*s  %-18s  %10llu  %9s  ", static_cast<int>(port_width), r.port.c_str(),
-                      outcome_name(r), static_cast<unsigned long long>(r.outcome.bytes_sent), seconds);
-        table += row + one_line(r.message) + "\n";
-    }
-    log(out_, table);
+    if (mode_ == OutputMode::Json)
+        emit_json(summary_json(results, exit_status));
+    else if (mode_ != OutputMode::Quiet)
+        log(out_, summary_table(results));
+    if (out_error_ != 0)
+        std::fprintf(err_, "%s\n",
+                     fill_text(text::kCliOutputFailed, {error_description(out_error_), std::to_string(out_error_)})
+                         .c_str());
+}
+
+void Reporter::stopping()
+{
+    std::lock_guard lock(mutex_);
+    log(err_, std::string(text::kCliStopping) + "\n");
 }
 
 }  // namespace tovan::cli

@@ -37,7 +37,10 @@ public:
     void reply_read(std::size_t device, const std::uint8_t* frame, std::size_t delivered, bool failed);
     // The device's end, with the hint for a failure.
     void finished(std::size_t device, const DeviceResult& result, const std::string& hint);
+    // The summary, then (once) whether the output could not be written.
     void summary(const std::vector<DeviceResult>& results, int exit_status);
+    // A stop was requested: the downloads end once their units are answered.
+    void stopping();
 
     const TraceOptions& trace() const { return trace_; }
 
@@ -62,6 +65,8 @@ private:
     std::string live_line(const View& view) const;
     // Writes `text` (one or more whole lines) above the live lines.
     void log(std::FILE* stream, const std::string& text);
+    // Flushes `stream`, keeping the first failure to write the output.
+    void flush(std::FILE* stream);
     void redraw();
     void erase_live();
     void draw_live();
@@ -74,6 +79,7 @@ private:
     TraceOptions trace_;
     std::vector<View> views_;
     bool live_drawn_ = false;
+    int out_error_ = 0;  // why the output could not be written; 0 while it can
 };
 
 // The monotonic clock in seconds, as trace and JSON lines carry it.

@@ -1,5 +1,6 @@
 #include "cli/send_command.h"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -15,7 +16,7 @@ namespace tovan::cli {
 namespace {
 
 DeviceResult send_to_device(std::size_t device, const SendOptions& options, Reporter& reporter,
-                            const SettleFn& settle)
+                            const SettleFn& settle, const StopRequest& stop)
 {
     const auto begin = std::chrono::steady_clock::now();
     DeviceResult result;
@@ -27,10 +28,17 @@ DeviceResult send_to_device(std::size_t device, const SendOptions& options, Repo
         result.message = port_failure_text(result.port_failure);
         reporter.message(device, result.message);
     } else {
-        DeviceHooks hooks(device, reporter, settle);
+        DeviceHooks hooks(device, reporter, settle, stop);
         result.outcome = run_download(line, options.image, hooks);
         result.unit = hooks.unit();
+        result.layout = hooks.layout();
+        result.settle_wait = hooks.settle_wait();
         result.message = hooks.messages();
+        if (result.interrupted()) {
+            result.stop_status = stop.exit_status();
+            result.message = interruption_text(result);
+            reporter.message(device, result.message);
+        }
     }
     result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
     reporter.finished(device, result, failure_hint(result, options.image, options.roots));
@@ -63,17 +71,19 @@ int check_image(const SendOptions& options, const SendIo& io)
 
 }  // namespace
 
-int run_send(const SendOptions& options, const SendIo& io)
+int run_send(const SendOptions& options, const SendIo& io, StopRequest& stop)
 {
     if (check_image(options, io) != 0)
         return kExitImage;
     Reporter reporter(io.out, io.err, options.mode, options.trace, options.ports);
+    stop.on_request([&reporter] { reporter.stopping(); });
     std::vector<DeviceResult> results(options.ports.size());
     std::vector<std::thread> threads;
     for (std::size_t i = 0; i < options.ports.size(); ++i)
-        threads.emplace_back([&, i] { results[i] = send_to_device(i, options, reporter, io.settle); });
+        threads.emplace_back([&, i] { results[i] = send_to_device(i, options, reporter, io.settle, stop); });
     for (std::thread& thread : threads)
         thread.join();
+    stop.on_request({});
     int status = kExitCompleted;
     for (const DeviceResult& result : results) {
         if (!result.completed()) {
@@ -81,6 +91,8 @@ int run_send(const SendOptions& options, const SendIo& io)
             break;
         }
     }
+    if (std::any_of(results.begin(), results.end(), [](const DeviceResult& r) { return r.interrupted(); }))
+        status = stop.exit_status();
     reporter.summary(results, status);
     return status;
 }

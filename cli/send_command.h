@@ -9,6 +9,7 @@
 #include "cli/device_hooks.h"
 #include "cli/port_discovery.h"
 #include "cli/reporter.h"
+#include "cli/stop_request.h"
 
 namespace tovan::cli {
 
@@ -26,8 +27,10 @@ struct SendIo {
     SettleFn settle = sleep_settle;
 };
 
-// The exit status: 0 when every device completed, else the status of the
-// first failed device in port order.
-int run_send(const SendOptions& options, const SendIo& io);
+// The exit status: the stop's (130 or 143) when it interrupted a download;
+// else 0 when every device completed, or the status of the first failed
+// device in port order. A stop requested meanwhile ends every download once
+// the unit on its wire is answered.
+int run_send(const SendOptions& options, const SendIo& io, StopRequest& stop);
 
 }  // namespace tovan::cli

@@ -124,7 +124,8 @@ inline constexpr char kCliUsage[] =
     "  --sysfs-root DIR, --dev-root DIR, --proc-root DIR\n"
     "                           where port discovery looks (default /sys, /dev, /proc)\n"
     "\n"
-    "exit status (send: the first failed port's, in the order given):\n"
+    "exit status (send: a signal's status when it stopped a download, else the first\n"
+    "failed port's, in the order given):\n"
     "  0  every download completed\n"
     "  2  usage error\n"
     "  3  the port could not be opened or configured\n"
@@ -132,7 +133,10 @@ inline constexpr char kCliUsage[] =
     "  5  a write to the port failed\n"
     "  6  the device refused the download\n"
     "  7  the device did not answer\n"
-    "  8  reading the device's reply failed\n";
+    "  8  reading the device's reply failed\n"
+    "  130  interrupted by SIGINT (Ctrl-C): every download stops once the unit on\n"
+    "       the wire is answered; a second signal ends the program at once\n"
+    "  143  the same, by SIGTERM\n";
 
 inline constexpr char kCliNoCommand[] = "no command given";
 inline constexpr char kCliUnknownCommand[] = "unknown command '{}'";
@@ -180,5 +184,15 @@ inline constexpr char kHintRefused[] =
 // Progress and summary.
 inline constexpr char kCliSending[] = "{}: sending {} bytes: {} data block(s) and a tail block of {} bytes";
 inline constexpr char kCliSummaryHeader[] = "summary:";
+
+// A send stopped by a signal, and output that could not be written.
+inline constexpr char kCliStopping[] =
+    "tovan-cli: stopping after the units on the wire have been answered; a second signal ends at once";
+inline constexpr char kCliInterrupted[] =
+    "interrupted after unit {}; units {} to {} were not sent: the device has not got the whole image; send it again";
+inline constexpr char kCliInterruptedSettling[] =
+    "interrupted in settling wait {} of {}: the device has all the data and is still storing it; "
+    "keep it powered until its lamp goes out";
+inline constexpr char kCliOutputFailed[] = "tovan-cli: the output could not be written: {} (error {})";
 
 }  // namespace tovan::text

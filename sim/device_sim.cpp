@@ -88,8 +88,9 @@ struct SectorCheck {
     bool intact = true;
 };
 
-// How waiting for bytes (or for time to pass) ended.
-enum class Step { Done, Short, Stopped, Closed };
+// How waiting for bytes (or for time to pass) ended. Quiet: the host sent
+// nothing for its time-out.
+enum class Step { Done, Short, Stopped, Closed, Quiet };
 
 // How the device answered one unit.
 enum class Answer { Accepted, Failed, Stopped, Closed };
@@ -167,6 +168,15 @@ struct DeviceSim::State {
         }
     }
 
+    // How long to wait for the host's next byte, for poll(): serving one
+    // download with a host time-out, that time-out; else without limit.
+    int host_wait_ms() const
+    {
+        if (config.keep_serving || config.host_timeout_ms == 0)
+            return -1;
+        return static_cast<int>(std::min<unsigned>(config.host_timeout_ms, INT_MAX));
+    }
+
     // The time `n` bytes take on the line at ten bits a byte.
     Nanos line_time(std::size_t n) const
     {
@@ -174,7 +184,8 @@ struct DeviceSim::State {
     }
 
     // Receives up to `want` bytes of a unit into `unit`. The first byte is
-    // awaited without limit; after it, a gap of idle_ms ends the unit short.
+    // awaited up to the host's time-out; after it, a gap of idle_ms ends the
+    // unit short.
     // With `check`, each whole sector's CRC is verified as soon as it is in,
     // so the checking overlaps the host's writing.
     Step receive(std::size_t want, std::size_t& got, SectorCheck* check = nullptr)
@@ -207,16 +218,22 @@ struct DeviceSim::State {
                 }
                 continue;
             }
-            if (n == 0 || (errno != EAGAIN && errno != EINTR))
+            if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
+                note("the host closed the line");
                 return Step::Closed;
+            }
             if (errno == EINTR)
                 continue;
             pollfd p[2] = {{master, POLLIN, 0}, {wake_read, POLLIN, 0}};
-            const int timeout = got == 0 ? -1 : static_cast<int>(config.idle_ms);
+            const int timeout = got == 0 ? host_wait_ms() : static_cast<int>(config.idle_ms);
             const int r = ::poll(p, 2, timeout);
             waited = true;
             if (r < 0 && errno != EINTR)
                 return Step::Closed;
+            if (r == 0 && got == 0) {
+                note("nothing from the host for %u ms", config.host_timeout_ms);
+                return Step::Quiet;
+            }
             if (r == 0)
                 return Step::Short;
             if (r > 0 && (p[0].revents & POLLNVAL))
@@ -421,10 +438,14 @@ struct DeviceSim::State {
         if (saving() && !completed)
             ::unlink(part_path().c_str());
         current.completed = completed;
-        if (completed)
+        if (completed) {
             note("download completed: %u image bytes", image_length);
-        else
-            note("download failed");
+        } else {
+            unsigned long long bytes = 0;
+            for (const std::uint32_t size : current.unit_sizes)
+                bytes += size;
+            note("download failed: %zu unit(s) received, %llu bytes in all", current.unit_sizes.size(), bytes);
+        }
         std::lock_guard lock(mutex);
         records.push_back(current);
         if (completed && !saving())
@@ -449,6 +470,15 @@ struct DeviceSim::State {
 
     static End end_of(Step s) { return s == Step::Stopped ? End::Stopped : End::Closed; }
 
+    // The host has the line open once its first byte is in. Serving one
+    // download, our own slave descriptor goes then, so that the host closing
+    // the line reads as a hang-up here.
+    void host_arrived()
+    {
+        if (!config.keep_serving)
+            close_fd(slave);
+    }
+
     // Serves one download from its start frame to its end.
     End serve_download()
     {
@@ -456,11 +486,12 @@ struct DeviceSim::State {
         Step s = receive(kFrameSize, got);
         if (got == 0)
             return s == Step::Stopped ? End::Idle : End::Closed;
+        host_arrived();
         current = {};
         settled = false;
         image_length = 0;
         current.unit_sizes.push_back(static_cast<std::uint32_t>(got));
-        if (s == Step::Stopped || s == Step::Closed)
+        if (s == Step::Stopped || s == Step::Closed || s == Step::Quiet)
             return finish(end_of(s));
 
         const std::uint8_t* f = unit.data();
@@ -500,7 +531,7 @@ struct DeviceSim::State {
             s = receive(want, got, &check);
             if (got > 0)
                 current.unit_sizes.push_back(static_cast<std::uint32_t>(got));
-            if (s == Step::Stopped || s == Step::Closed)
+            if (s == Step::Stopped || s == Step::Closed || s == Step::Quiet)
                 return finish(end_of(s));
             if (s == Step::Short)
                 code = 1;
@@ -676,9 +707,13 @@ int DeviceSim::wait_for_host_release()
     close_fd(s.slave);
     for (;;) {
         pollfd p[2] = {{s.master, 0, 0}, {s.wake_read, POLLIN, 0}};
-        const int r = ::poll(p, 2, -1);
+        const int r = ::poll(p, 2, s.host_wait_ms());
         if (s.stopping.load())
             return -1;
+        if (r == 0) {
+            s.note("the host kept the line %u ms without closing it", s.config.host_timeout_ms);
+            return -1;
+        }
         if (r > 0 && (p[0].revents & (POLLHUP | POLLERR | POLLNVAL)))
             return 0;
         if (r < 0 && errno != EINTR)

@@ -29,6 +29,7 @@ struct SimConfig {
                                         // to save_path + ".part", renamed on completion)
     std::string link_path;              // a symlink to the slave, if set
     unsigned idle_ms = 500;             // a gap this long inside a unit ends it (short unit)
+    unsigned host_timeout_ms = 0;       // one download: the host silent this long ends it (0: no limit)
 };
 
 // How one download ended on the device's side.
@@ -51,7 +52,9 @@ public:
     // The slave's path, for the host to open.
     const std::string& slave_path() const;
     // Serves downloads until one ends (or, when keep_serving, until stop()).
-    // Returns 0 when the last download completed, else 1.
+    // Returns 0 when the last download completed, else 1. Serving one
+    // download, it also ends when the host closes the line after sending its
+    // first byte, or stays silent for host_timeout_ms.
     int run();
     // Makes run() return soon; safe from another thread.
     void stop();
@@ -68,6 +71,7 @@ private:
     // Used by tovan-sim's console (sim/main.cpp) only, through the friend below.
     void narrate_units(bool on);      // one line per unit on stderr
     int wait_for_host_release();      // 0 once the host has closed the line, -1 on stop()
+                                      // or after host_timeout_ms
     friend class SimConsole;
 };
 

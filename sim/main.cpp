@@ -1,6 +1,7 @@
 // tovan-sim: a simulated device on a pseudo-terminal. Prints the slave path on
 // the first line of stdout, narrates each unit on stderr, and exits 0 after a
-// completed download, 1 after a failed one, 2 on a usage error.
+// completed download, 1 after a failed one (a host gone mid-download too), 2
+// on a usage error.
 #include <signal.h>
 
 #include <cerrno>
@@ -39,6 +40,8 @@ constexpr const char* kUsage =
     "  --baud N               pace the line at N baud (ten bits a byte)\n"
     "  --serve                keep serving downloads until interrupted\n"
     "  --idle-ms N            a gap of N ms inside a unit ends it (default 500)\n"
+    "  --host-timeout S       without --serve: give up after S seconds without a\n"
+    "                         byte from the host (default: wait without limit)\n"
     "  --refuse UNIT:CODE     refuse UNIT with CODE\n"
     "  --silent UNIT          send no reply to UNIT\n"
     "  --garbage UNIT         reply to UNIT with 8 bytes that are not a reply frame\n"
@@ -49,6 +52,8 @@ constexpr const char* kUsage =
     "\n"
     "Unit 0 is the start frame, unit k the k-th block. Fault options may be\n"
     "repeated for different units; each fires once.\n"
+    "Without --serve, a host that closes the line after its first byte ends the\n"
+    "download as failed.\n"
     "Exit status: 0 download completed, 1 download failed, 2 usage error.\n";
 
 DeviceSim* g_sim = nullptr;
@@ -145,8 +150,8 @@ int main(int argc, char** argv)
             has_value = true;
         }
         const bool wants_value = option == "--link" || option == "--save" || option == "--baud" ||
-                                 option == "--idle-ms" || option == "--refuse" ||
-                                 option == "--silent" || option == "--garbage" ||
+                                 option == "--idle-ms" || option == "--host-timeout" ||
+                                 option == "--refuse" || option == "--silent" || option == "--garbage" ||
                                  option == "--split" || option == "--hangup";
         if (option == "--help" && !has_value) {
             std::fputs(kUsage, stdout);
@@ -174,6 +179,11 @@ int main(int argc, char** argv)
         } else if (option == "--idle-ms") {
             if (!parse_number(value, 1, 3'600'000, config.idle_ms))
                 return usage_error("invalid idle time '" + value + "'");
+        } else if (option == "--host-timeout") {
+            unsigned seconds = 0;
+            if (!parse_number(value, 1, 86'400, seconds))
+                return usage_error("invalid host time-out '" + value + "'");
+            config.host_timeout_ms = seconds * 1000;
         } else if (!add_fault(config, option, value, error)) {
             return usage_error(error);
         }
@@ -181,6 +191,8 @@ int main(int argc, char** argv)
             return usage_error("option " + option + " needs a path");
     }
 
+    if (config.keep_serving && config.host_timeout_ms != 0)
+        return usage_error("--host-timeout is for one download, not with --serve");
     const bool keep_serving = config.keep_serving;
     DeviceSim sim(std::move(config));
     if (sim.open() != 0) {

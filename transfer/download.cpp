@@ -22,6 +22,7 @@ private:
     int fill_sectors(std::size_t& at, std::uint32_t count, std::size_t size);
     DownloadOutcome image_read_failure();
     int send_unit(const Unit& unit, DownloadResult write_failure, DownloadOutcome& outcome);
+    int check_stop(DownloadOutcome& outcome);
 
     SerialLine& line_;
     DownloadHooks& hooks_;
@@ -98,6 +99,16 @@ int Download::send_unit(const Unit& unit, DownloadResult write_failure, Download
     return 0;
 }
 
+// Ends the download when the front end asks it to stop: 0 to go on, or -1
+// with the outcome.
+int Download::check_stop(DownloadOutcome& outcome)
+{
+    if (!hooks_.stop_requested())
+        return 0;
+    outcome = end_after_progress(DownloadResult::Interrupted, 0, {});
+    return -1;
+}
+
 DownloadOutcome Download::run(const std::string& image_path)
 {
     if (image_.open(image_path) != 0)
@@ -118,6 +129,8 @@ DownloadOutcome Download::run(const std::string& image_path)
         return outcome;
 
     for (std::uint32_t k = 0; k < layout->blocks; ++k) {
+        if (check_stop(outcome) != 0)
+            return outcome;
         std::size_t at = 0;
         if (fill_sectors(at, kSectorsPerBlock, kSectorData) != 0)
             return image_read_failure();
@@ -127,6 +140,8 @@ DownloadOutcome Download::run(const std::string& image_path)
             return outcome;
     }
 
+    if (check_stop(outcome) != 0)
+        return outcome;
     std::size_t at = 0;
     if (fill_sectors(at, layout->tail_sectors, kSectorData) != 0 ||
         fill_sectors(at, 1, layout->partial) != 0)
@@ -138,9 +153,14 @@ DownloadOutcome Download::run(const std::string& image_path)
 
     const unsigned waits = layout->settling_waits();
     for (unsigned i = 0; i < waits; ++i) {
+        if (check_stop(outcome) != 0)
+            return outcome;
         hooks_.settle(i, waits, kSettleMs);
         hooks_.step();
     }
+    // A stop may have cut the last wait short.
+    if (check_stop(outcome) != 0)
+        return outcome;
     hooks_.progress_done();
     hooks_.completed();
     return end(DownloadResult::Completed, 0, {});

@@ -21,6 +21,7 @@ enum class DownloadResult {
     Refused,           // the device refused (refusal_code)
     NoReply,           // five attempts brought no reply
     PortReadFailed,    // reading the reply failed; the port has been closed
+    Interrupted,       // the front end asked to stop; every unit sent was answered
 };
 
 struct DownloadOutcome {
@@ -71,6 +72,9 @@ public:
     virtual void unit_accepted(const Unit&) {}
     // One read of a reply check.
     void reply_read(const std::uint8_t*, std::size_t, bool) override {}
+    // Asked before every unit after the start frame and around every settling
+    // wait: true ends the download there as Interrupted, never mid-unit.
+    virtual bool stop_requested() { return false; }
 };
 
 inline constexpr unsigned kSettleMs = 15000;

@@ -14,6 +14,7 @@
 
 #include "cli/port_selector.h"
 #include "cli/send_command.h"
+#include "res/texts.h"
 #include "sim/device_sim.h"
 #include "tests/cli/fake_ports.h"
 #include "tests/cli/json_reader.h"
@@ -85,11 +86,13 @@ protected:
         options.mode = mode;
         std::FILE* out = std::tmpfile();
         std::FILE* err = std::tmpfile();
-        SendIo io{out, err, [this](unsigned ms, const std::function<void(unsigned)>& tick) {
+        SendIo io{out, err, [this](unsigned ms, const StopRequest&, const std::function<void(unsigned)>& tick) {
                       settles += ms;
                       tick(ms);
+                      if (stop_in_settling)
+                          stop.request(kExitInterrupted);
                   }};
-        const int status = run_send(options, io);
+        const int status = run_send(options, io, stop);
         stdout_text = read_all(out);
         stderr_text = read_all(err);
         return status;
@@ -124,6 +127,8 @@ protected:
     std::string image_path = (dir / "image.bin").string();
     std::vector<std::uint8_t> image;
     std::atomic<unsigned> settles{0};
+    StopRequest stop;
+    bool stop_in_settling = false;  // a stop comes during the first settling wait
     std::string stdout_text, stderr_text;
 };
 
@@ -202,6 +207,59 @@ TEST_F(SendTest, PlainOutputEndsWithASummaryRowPerPortInOrder)
     EXPECT_NE(stdout_text.find("completed", row_a), std::string::npos);
     EXPECT_NE(stdout_text.find(a.sim->slave_path() + ": ファイルの送信は完了しました。"), std::string::npos);
     EXPECT_TRUE(stderr_text.empty()) << stderr_text;
+}
+
+// A stop asked for before the run: every device sends its start frame, has
+// it answered, and stops there; the status is the stop's.
+TEST_F(SendTest, AStopEndsEveryDeviceAfterItsUnitIsAnswered)
+{
+    Device a, b;
+    ASSERT_TRUE(a.opened && b.opened);
+    stop.request(kExitTerminated);
+    EXPECT_EQ(send({a.sim->slave_path(), b.sim->slave_path()}, OutputMode::Json), 143);
+    const auto lines = json_lines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back()["event"].string, "summary");
+    EXPECT_EQ(lines.back()["exit"].number, 143);
+    for (Device* device : {&a, &b}) {
+        const std::string port = device->sim->slave_path();
+        bool done = false;
+        for (const test::Json& line : lines) {
+            if (line["event"].string != "done" || line["port"].string != port)
+                continue;
+            done = true;
+            EXPECT_EQ(line["outcome"].string, "interrupted");
+            EXPECT_EQ(line["unit"].number, 0);
+            EXPECT_EQ(line["exit"].number, 143);
+        }
+        EXPECT_TRUE(done) << port;
+        EXPECT_NE(stderr_text.find(port + ": interrupted after unit 0; units 1 to 3 were not sent"),
+                  std::string::npos)
+            << stderr_text;
+        device->wait();  // the port is closed: the device has stopped waiting
+        ASSERT_EQ(device->sim->records().size(), 1U);
+        EXPECT_EQ(device->sim->records()[0].unit_sizes, std::vector<std::uint32_t>{8});
+    }
+    EXPECT_EQ(settles, 0U);
+}
+
+TEST_F(SendTest, AStopWhileSettlingSaysTheDeviceHasEverything)
+{
+    Device device;
+    ASSERT_TRUE(device.opened);
+    stop_in_settling = true;
+    EXPECT_EQ(send({device.sim->slave_path()}, OutputMode::Plain), 130);
+    device.wait();
+    EXPECT_EQ(device.sim->last_image(), image);
+    EXPECT_NE(stderr_text.find(text::kCliStopping), std::string::npos) << stderr_text;
+    const std::string said = device.sim->slave_path() +
+                             ": interrupted in settling wait 1 of 1: the device has all the data";
+    EXPECT_NE(stderr_text.find(said), std::string::npos) << stderr_text;
+    const std::size_t summary = stdout_text.find("summary:");
+    ASSERT_NE(summary, std::string::npos) << stdout_text;
+    EXPECT_NE(stdout_text.find(device.sim->slave_path() + "  interrupted", summary), std::string::npos)
+        << stdout_text;
+    EXPECT_EQ(stdout_text.find(text::kCompletionCaption), std::string::npos) << stdout_text;
 }
 
 TEST_F(SendTest, AHeldPortNamesItsHolder)

@@ -1,86 +1,48 @@
 // tovan-sim as scripts use it: a child process, its slave path on stdout.
 #include <gtest/gtest.h>
-#include <poll.h>
+#include <limits.h>
 #include <signal.h>
-#include <spawn.h>
-#include <stdlib.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <fstream>
 #include <iterator>
+#include <memory>
 
 #include "tests/sim/host.h"
-
-extern char** environ;
+#include "tests/support/child_process.h"
 
 namespace tovan::sim::test {
 namespace {
 
-class SimProcess {
+// tovan-sim with these arguments; its narration goes to `stderr_path` if given.
+class SimProcess : public testing::ChildProcess {
 public:
-    explicit SimProcess(std::vector<std::string> args)
+    explicit SimProcess(std::vector<std::string> args, const std::string& stderr_path = {})
+        : ChildProcess(with_program(std::move(args)), stderr_path)
     {
-        args.insert(args.begin(), TOVAN_SIM_EXE);
-        std::vector<char*> argv;
-        for (std::string& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        int out[2];
-        if (::pipe(out) != 0)
-            return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-        posix_spawn_file_actions_addclose(&actions, out[0]);
-        posix_spawn_file_actions_addclose(&actions, out[1]);
-        if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0)
-            pid_ = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(out[1]);
-        stdout_ = out[0];
-    }
-    ~SimProcess()
-    {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGKILL);
-            ::waitpid(pid_, nullptr, 0);
-        }
-        if (stdout_ >= 0)
-            ::close(stdout_);
     }
 
-    // The first line of its stdout, without the newline.
+    // The first line of its stdout: the slave's path.
     std::string first_line()
     {
         std::string line;
-        char c = 0;
-        for (;;) {
-            pollfd p{stdout_, POLLIN, 0};
-            if (::poll(&p, 1, kGuardMs) != 1 || ::read(stdout_, &c, 1) != 1 || c == '\n')
-                return line;
-            line += c;
-        }
+        return read_line(line, kGuardMs) ? line : std::string();
     }
-
-    // Its exit status, or -1 if it did not exit normally.
-    int wait()
-    {
-        int status = 0;
-        const pid_t pid = pid_;
-        pid_ = -1;
-        if (pid <= 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
-            return -1;
-        return WEXITSTATUS(status);
-    }
-
-    pid_t pid() const { return pid_; }
 
 private:
-    pid_t pid_ = -1;
-    int stdout_ = -1;
+    static std::vector<std::string> with_program(std::vector<std::string> args)
+    {
+        args.insert(args.begin(), TOVAN_SIM_EXE);
+        return args;
+    }
 };
+
+std::string read_file(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
 
 bool exists(const std::string& path)
 {
@@ -113,6 +75,8 @@ INSTANTIATE_TEST_SUITE_P(
                       UsageCase{"SplitWithExtraField", {"--split", "1:2:3:4"}},
                       UsageCase{"BaudNotANumber", {"--baud", "fast"}},
                       UsageCase{"ZeroIdleTime", {"--idle-ms", "0"}},
+                      UsageCase{"ZeroHostTimeout", {"--host-timeout", "0"}},
+                      UsageCase{"HostTimeoutWhileServing", {"--serve", "--host-timeout", "5"}},
                       UsageCase{"TwoFaultsOnOneUnit", {"--silent", "2", "--garbage", "2"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -136,8 +100,8 @@ TEST(SimCli, SavesACompletedDownloadThroughItsLink)
         EXPECT_TRUE(host.deliver(make_units(image)));
     }
     EXPECT_EQ(sim.wait(), 0);
-    std::ifstream in(save, std::ios::binary);
-    EXPECT_EQ(Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), image);
+    const std::string saved = read_file(save);
+    EXPECT_EQ(Bytes(saved.begin(), saved.end()), image);
     EXPECT_FALSE(exists(link));
 }
 
@@ -159,6 +123,47 @@ TEST(SimCli, StaysSilentUntilTheHostCloses)
         EXPECT_FALSE(seen.hung_up);
     }
     EXPECT_EQ(sim.wait(), 1);
+}
+
+// A single download ends as failed when the host goes away in the middle:
+// when it closes the line, or stays silent for the time the simulator was
+// given. The narration tells what came.
+TEST(SimCli, AHostGoneMidDownloadEndsTheRun)
+{
+    TempDir dir;
+    ASSERT_FALSE(dir.path.empty());
+    const std::vector<Bytes> units = make_units(random_image(3 * 65536, 5));
+    const struct {
+        const char* name;
+        std::vector<std::string> args;
+        bool close;
+        const char* says;
+    } cases[] = {
+        {"closed", {}, true, "the host closed the line"},
+        {"quiet", {"--host-timeout", "1"}, false, "nothing from the host for 1000 ms"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string narration = dir.path + "/" + c.name + ".err";
+        SimProcess sim(c.args, narration);
+        const std::string slave = sim.first_line();
+        ASSERT_FALSE(slave.empty());
+        auto host = std::make_unique<Host>(slave);
+        ASSERT_TRUE(host->ok());
+        ASSERT_TRUE(host->deliver(units, 0, 2));
+        if (c.close)
+            host.reset();
+        // The guard only keeps a broken simulator from hanging the test.
+        EXPECT_EQ(sim.wait(), 1);
+        const std::string said = read_file(narration);
+        const std::string block = std::to_string(kBlockWire);
+        EXPECT_NE(said.find("unit 1: " + block + " bytes, accepted"), std::string::npos) << said;
+        EXPECT_NE(said.find(c.says), std::string::npos) << said;
+        EXPECT_NE(said.find("download failed: 2 unit(s) received, " + std::to_string(8 + kBlockWire) +
+                            " bytes in all"),
+                  std::string::npos)
+            << said;
+    }
 }
 
 TEST(SimCli, TermSignalEndsServingAndRemovesTheLink)

@@ -17,12 +17,18 @@ public:
     // paced at `baud` when not 0. 0, or -1 when no pseudo-terminal could be made.
     int start(std::map<unsigned, sim::Fault> faults = {}, unsigned baud = 0)
     {
-        stop();
         sim::SimConfig config;
         config.faults = std::move(faults);
         config.baud = baud;
         config.idle_ms = 200;
-        device_ = std::make_unique<sim::DeviceSim>(config);
+        return start(std::move(config));
+    }
+
+    // The same, with the whole configuration given.
+    int start(sim::SimConfig config)
+    {
+        stop();
+        device_ = std::make_unique<sim::DeviceSim>(std::move(config));
         if (device_->open() != 0)
             return -1;
         serving_ = std::thread([this] { status_ = device_->run(); });

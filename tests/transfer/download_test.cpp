@@ -53,6 +53,8 @@ public:
     {
         reads.push_back(failed ? -1 : static_cast<int>(delivered));
     }
+    // Answers yes from the stop_at-th question on (never when 0).
+    bool stop_requested() override { return stop_at != 0 && ++stop_asked >= stop_at; }
 
     std::vector<std::string> events;
     std::vector<std::string> messages;
@@ -63,6 +65,8 @@ public:
     unsigned steps = 0;
     unsigned bound = 0;
     std::function<void(unsigned)> on_step;
+    unsigned stop_at = 0;
+    unsigned stop_asked = 0;
 };
 
 using Events = std::vector<std::string>;
@@ -230,6 +234,46 @@ TEST_F(DownloadTest, HangUpClosesThePortAndTheNextStartFailsAtItsFirstWrite)
     EXPECT_FALSE(outcome.start_usable_again());
     EXPECT_EQ(hooks.events, (Events{"started", "progress_done", "message", "finished"}));
     EXPECT_EQ(hooks.messages, std::vector<std::string>{format_error(text::kWriteFailed, EBADF)});
+}
+
+// Three data blocks, the tail block and one settling wait. The stop is asked
+// for before each block, before the wait and after it; a yes ends the
+// download there, with every unit sent answered and nothing sent after.
+TEST_F(DownloadTest, AStopEndsTheDownloadBetweenUnits)
+{
+    const auto image = write_image(random_bytes(3 * 65536 + 100, 4));
+    const std::vector<std::uint32_t> all{8, kBlockWire, kBlockWire, kBlockWire, 102};
+    const struct {
+        unsigned stop_at;
+        std::size_t units;  // sent and answered
+        std::size_t waits;
+    } cases[] = {
+        {1, 1, 0},  // after the start frame
+        {3, 3, 0},  // after the second data block
+        {5, 5, 0},  // after the tail block, before the settling wait
+        {6, 5, 1},  // the settling wait ended early
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stop_at);
+        start_device();
+        hooks = RecordingHooks();
+        hooks.stop_at = c.stop_at;
+        const DownloadOutcome outcome = run_download(line, image, hooks);
+        EXPECT_EQ(outcome.result, DownloadResult::Interrupted);
+        EXPECT_EQ(hooks.events, (Events{"started", "progress_done", "finished"}));
+        EXPECT_EQ(hooks.accepted.size(), c.units);
+        EXPECT_EQ(hooks.settles.size(), c.waits);
+        EXPECT_TRUE(outcome.start_usable_again());
+
+        // The host lets go of the line; a device left waiting for a unit ends then.
+        line.close();
+        const bool whole = c.units == all.size();
+        EXPECT_EQ(device.wait(), whole ? 0 : 1);
+        const auto records = device->records();
+        ASSERT_EQ(records.size(), 1U);
+        EXPECT_EQ(records[0].unit_sizes, std::vector<std::uint32_t>(all.begin(), all.begin() + c.units));
+        EXPECT_EQ(records[0].completed, whole);
+    }
 }
 
 TEST_F(DownloadTest, ImagesThatCannotBeSentSendNothing)
