@@ -3,6 +3,7 @@
 #include <QFileInfo>
 
 #include "ui/ctovan_dlg.h"
+#include "ui/kit/close_signals.h"
 #include "ui/kit/message_box.h"
 #include "ui/kit/modal.h"
 
@@ -20,6 +21,7 @@ bool CTovanApp::InitInstance()
 
     ui::CTovanDlg dialog(*settings_);
     kit::set_main_window(&dialog);
+    kit::CloseSignals close_signals([&dialog] { dialog.OnCloseSignal(); });
     dialog.DoModal();
     kit::set_main_window(nullptr);
     return false;

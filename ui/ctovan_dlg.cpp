@@ -145,7 +145,11 @@ void CTovanDlg::OnBnClickedStart()
             WindowThreadHooks hooks(transfer_, *start_hooks_);
             run_download(line_, image, hooks);
         },
-        [this] { start_hooks_.reset(); });
+        [this] {
+            start_hooks_.reset();
+            if (close_when_transfer_ends_)
+                OnCancel();
+        });
 }
 
 void CTovanDlg::OnBnClickedPort()
@@ -220,5 +224,14 @@ void CTovanDlg::OnCancel()
 }
 
 void CTovanDlg::OnOK() { OnCancel(); }
+
+void CTovanDlg::OnCloseSignal()
+{
+    if (transfer_.running()) {
+        close_when_transfer_ends_ = true;
+        return;
+    }
+    OnCancel();
+}
 
 }  // namespace tovan::ui

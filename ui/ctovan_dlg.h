@@ -41,6 +41,9 @@ public:
     void OnSysCommand(unsigned command, long param) override;
     // The close path: Esc, the Exit button, the close box, and Enter too.
     void OnCancel() override;
+    // A signal asking the program to end: the close path, or, while a
+    // transfer runs, the close path at its end.
+    void OnCloseSignal();
     void OnOK() override;
 
     bool port_open() const { return line_.is_open(); }
@@ -68,6 +71,7 @@ private:
     std::string port_text_;
     SerialLine line_;
     int file_chosen_ = 0;
+    bool close_when_transfer_ends_ = false;
     QIcon icon_;
     SettleWait settle_wait_;
     std::unique_ptr<StartHooks> start_hooks_;  // what the running download shows

@@ -5,6 +5,7 @@
 #include <QSocketNotifier>
 #include <QTimer>
 #include <cerrno>
+#include <csignal>
 #include <condition_variable>
 #include <mutex>
 
@@ -13,6 +14,7 @@
 #include "transfer/error_text.h"
 #include "transfer/protocol.h"
 #include "transfer/reply.h"
+#include "ui/kit/close_signals.h"
 #include "ui_fixture.h"
 
 namespace tovan::testing {
@@ -294,6 +296,35 @@ TEST_F(StartTest, ADialogDestroyedMidTransferFirstServesTheTransferToItsEnd)
     EXPECT_EQ(modals.seen, Seen{"CSuccessDlg"});
     EXPECT_EQ(progress_window(), nullptr);
     EXPECT_EQ(device->last_image(), image);
+}
+
+TEST_F(StartTest, TerminationSignalsCloseTheWindowOnlyOnceTheTransferHasEnded)
+{
+    const auto image = random_bytes(kBlockData + 10, 14);
+    ready(image);
+    kit::CloseSignals close_signals([&] { dialog->OnCloseSignal(); });
+    bool visible_after_signal = false;
+    on_wait = [&] {
+        ::raise(SIGTERM);
+        QCoreApplication::processEvents();  // the request reaches the window
+        visible_after_signal = dialog->isVisible();
+    };
+    modals.then(press_ok());
+    press_start();
+    stop_device();
+
+    EXPECT_TRUE(visible_after_signal);
+    EXPECT_EQ(modals.seen, Seen{"CSuccessDlg"});
+    EXPECT_EQ(device->last_image(), image);
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(setting("X"), std::to_string(dialog->frameGeometry().x()));
+    EXPECT_FALSE(dialog->port_open());
+
+    // With no transfer running, the signal is the close path at once.
+    start_dialog();
+    ::raise(SIGINT);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(dialog->isVisible());
 }
 
 TEST_F(StartTest, CloseRequestsAreRefusedDuringATransferAndHonouredAfterIt)
