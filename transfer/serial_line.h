@@ -45,7 +45,8 @@ public:
     SerialLine& operator=(const SerialLine&) = delete;
 
     // Opens the device a port name stands for, for exclusive use. A port held
-    // by another program fails like any other open.
+    // by another program fails like any other open, and so does the program's
+    // own controlling terminal.
     int open(const std::string& port_name);
     // Discards both queues and aborts pending I/O; nothing to report.
     void purge();
@@ -56,7 +57,9 @@ public:
     int read(std::uint8_t* buffer, std::size_t count, std::size_t& got);
     // Writes all `count` bytes within the write time-out, or fails.
     int write(const std::uint8_t* buffer, std::size_t count);
-    // Closes the port when one is open; otherwise does nothing.
+    // Closes the port when one is open: DTR and RTS drop and the port is open
+    // to others again; a POSIX terminal gets back the settings the open found.
+    // Otherwise does nothing.
     void close();
 
     bool is_open() const;
