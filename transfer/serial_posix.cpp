@@ -3,6 +3,7 @@
 // put back as it was found at close.
 #include "transfer/serial_line.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -304,21 +305,26 @@ int SerialLine::write(const std::uint8_t* buffer, std::size_t count)
     if (t.write_total_multiplier != 0 || t.write_total_constant != 0)
         total = Clock::now() + milliseconds(std::uint64_t{t.write_total_multiplier} * count +
                                             t.write_total_constant);
+    Clock::time_point stalled = Clock::now() + write_stall_limit_;
     std::size_t done = 0;
     while (done < count) {
         const ssize_t n = ::write(impl_->fd, buffer + done, count - done);
         if (n > 0) {
             done += static_cast<std::size_t>(n);
+            stalled = Clock::now() + write_stall_limit_;
             continue;
         }
         if (n < 0 && errno != EINTR && errno != EAGAIN)
             return impl_->fail_errno();
+        // Not every byte went out in time, or none has moved for too long: a
+        // failure.
+        const Clock::time_point deadline = total ? std::min(*total, stalled) : stalled;
+        if (Clock::now() >= deadline)
+            return impl_->fail(ETIMEDOUT);
         pollfd pfd{impl_->fd, POLLOUT, 0};
-        const int ready = ::poll(&pfd, 1, poll_timeout(total));
+        const int ready = ::poll(&pfd, 1, poll_timeout(deadline));
         if (ready < 0 && errno != EINTR)
             return impl_->fail_errno();
-        if (ready == 0 && total && Clock::now() >= *total)
-            return impl_->fail(ETIMEDOUT);  // not every byte went out: a failure
         if (ready > 0 && (pfd.revents & (POLLHUP | POLLERR | POLLNVAL)) &&
             !(pfd.revents & POLLOUT))
             return impl_->fail(EIO);

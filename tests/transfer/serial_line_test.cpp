@@ -7,12 +7,14 @@
 #include <termios.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <ostream>
 #include <poll.h>
+#include <thread>
 #include <vector>
 
 #include "pty_pair.h"
@@ -24,6 +26,7 @@ namespace tovan {
 namespace {
 
 using testing::PtyPair;
+using namespace std::chrono_literals;
 
 std::vector<std::uint8_t> all_byte_values()
 {
@@ -187,6 +190,38 @@ TEST_F(ConfiguredLine, PortHeldByAnotherProgramDoesNotOpen)
     // settings, still closed to everyone else.
     EXPECT_EQ(line_state(pty.master), held);
     EXPECT_EQ(open_as_normal_user(pty.slave), EBUSY);
+}
+
+TEST_F(ConfiguredLine, WriteThatMovesNothingFailsAfterTheStallLimit)
+{
+    // Nobody reads the master. The record's write time-out for this block is
+    // more than a day, so only the stall limit can end the write.
+    line.set_write_stall_limit(300ms);
+    const std::vector<std::uint8_t> block(1 << 20, 0x55);
+    EXPECT_EQ(line.write(block.data(), block.size()), -1);
+    EXPECT_EQ(line.last_error(), ETIMEDOUT);
+}
+
+TEST_F(ConfiguredLine, WriteToASlowReaderThatKeepsTakingBytesCompletes)
+{
+    // 8 KiB every 20 ms: the write lasts several stall limits in all, but
+    // never goes one without progress.
+    line.set_write_stall_limit(300ms);
+    const std::vector<std::uint8_t> block(512 * 1024, 0xA5);
+    std::vector<std::uint8_t> received;
+    std::thread reader([&] {
+        while (received.size() < block.size()) {
+            const auto chunk = drain(pty.master, std::min<std::size_t>(8192, block.size() - received.size()));
+            if (chunk.empty())
+                return;
+            received.insert(received.end(), chunk.begin(), chunk.end());
+            std::this_thread::sleep_for(20ms);
+        }
+    });
+    EXPECT_EQ(line.write(block.data(), block.size()), 0) << line.last_error();
+    reader.join();
+    EXPECT_EQ(received.size(), block.size());
+    EXPECT_TRUE(received == block);
 }
 
 TEST_F(ConfiguredLine, CloseIsIdempotentAndLaterWritesFail)
