@@ -27,6 +27,7 @@ std::string port_hint(const DeviceResult& result, const DiscoveryRoots& roots)
         return fill_text(text::kHintPortHeld, {port, holders_text(find_holders(roots, device_path_for(port)))});
     case ErrorKind::Denied: return fill_text(text::kHintPortDenied, {port});
     case ErrorKind::NotSerial: return fill_text(text::kHintNotSerial, {port});
+    case ErrorKind::OwnTerminal: return fill_text(text::kHintOwnTerminal, {port});
     case ErrorKind::Gone: return fill_text(text::kHintPortGone, {port});
     case ErrorKind::Other: break;
     }

@@ -5,7 +5,8 @@
 
 namespace tovan::cli {
 
-enum class ErrorKind { Missing, Held, Denied, NotSerial, Gone, Other };
+// OwnTerminal: the port named is this program's own controlling terminal.
+enum class ErrorKind { Missing, Held, Denied, NotSerial, OwnTerminal, Gone, Other };
 
 ErrorKind classify_error(int code);
 // The platform's own description of the code, in UTF-8.

@@ -14,6 +14,7 @@ ErrorKind classify_error(int code)
     case EACCES:
     case EPERM: return ErrorKind::Denied;
     case ENOTTY: return ErrorKind::NotSerial;
+    case EDEADLK: return ErrorKind::OwnTerminal;  // the open's refusal of it
     case ENXIO:
     case ENODEV:
     case EIO: return ErrorKind::Gone;

@@ -163,6 +163,8 @@ inline constexpr char kHintPortDenied[] =
     "no permission to open {}: add the user to the port's group (often 'dialout') and log in again";
 inline constexpr char kHintNotSerial[] =
     "{} is not a serial device: name a serial port (see 'tovan-cli ports')";
+inline constexpr char kHintOwnTerminal[] =
+    "{} is this program's own terminal, not a serial device: name the port the device is on (see 'tovan-cli ports')";
 inline constexpr char kHintPortGone[] =
     "no device answers behind {}: plug the adapter in again, or run 'tovan-cli ports'";
 inline constexpr char kHintPortOther[] = "the port {} could not be set up: {} (error {})";

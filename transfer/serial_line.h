@@ -2,6 +2,7 @@
 // per platform. Every operation returns 0 or -1; after -1, last_error() holds
 // the platform's own code (errno on POSIX, GetLastError on Windows).
 #pragma once
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -37,6 +38,14 @@ struct LineSettings {
     std::uint8_t rts_control = 0;  // 1: RTS raised while open
 };
 
+// A write that moves no byte for this long has met a device that stopped
+// reading: it fails with the write time-out's code, however much of the
+// record's write time-out is left (a line without flow control drains at line
+// rate, so a live device never stalls a write this long). The Windows write
+// hands each block to the driver in one synchronous call and keeps to the
+// time-outs record alone.
+inline constexpr std::chrono::milliseconds kWriteStallLimit{10000};
+
 class SerialLine {
 public:
     SerialLine();
@@ -45,7 +54,8 @@ public:
     SerialLine& operator=(const SerialLine&) = delete;
 
     // Opens the device a port name stands for, for exclusive use. A port held
-    // by another program fails like any other open.
+    // by another program fails like any other open, and so does the program's
+    // own controlling terminal.
     int open(const std::string& port_name);
     // Discards both queues and aborts pending I/O; nothing to report.
     void purge();
@@ -56,7 +66,9 @@ public:
     int read(std::uint8_t* buffer, std::size_t count, std::size_t& got);
     // Writes all `count` bytes within the write time-out, or fails.
     int write(const std::uint8_t* buffer, std::size_t count);
-    // Closes the port when one is open; otherwise does nothing.
+    // Closes the port when one is open: DTR and RTS drop and the port is open
+    // to others again; a POSIX terminal gets back the settings the open found.
+    // Otherwise does nothing.
     void close();
 
     bool is_open() const;
@@ -64,11 +76,14 @@ public:
     // The last open failed with a null handle rather than the invalid handle;
     // only the Windows open can fail this way.
     bool open_gave_null_handle() const { return open_null_handle_; }
+    // Replaces kWriteStallLimit for this line (tests use a short one).
+    void set_write_stall_limit(std::chrono::milliseconds limit) { write_stall_limit_ = limit; }
 
 private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
     bool open_null_handle_ = false;
+    std::chrono::milliseconds write_stall_limit_ = kWriteStallLimit;
 };
 
 // The device path a port name stands for on this platform.

@@ -1,7 +1,9 @@
-// The serial line on POSIX: termios in raw mode, exclusive use, and the
-// time-outs record's semantics built from poll() on the monotonic clock.
+// The serial line on POSIX: termios in raw mode, exclusive use, the time-outs
+// record's semantics built from poll() on the monotonic clock, and the line
+// put back as it was found at close.
 #include "transfer/serial_line.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -62,6 +64,17 @@ std::uint32_t baud_for(speed_t speed)
     return 0;
 }
 
+// The open refuses the program's own controlling terminal with this code: the
+// program would be talking to itself.
+constexpr int kOwnTerminal = EDEADLK;
+
+// The handle is the calling process's controlling terminal: only then does
+// the session query answer for a terminal that is not a pseudo-terminal master.
+bool is_controlling_terminal(int fd)
+{
+    return ::tcgetsid(fd) != -1;
+}
+
 // Time left until `deadline`, rounded up to whole milliseconds for poll().
 int poll_timeout(std::optional<Clock::time_point> deadline)
 {
@@ -77,9 +90,11 @@ int poll_timeout(std::optional<Clock::time_point> deadline)
 
 struct SerialLine::Impl {
     int fd = -1;
-    bool terminal = false;  // the handle was a terminal when opened
+    // The handle is a terminal, held for exclusive use: close puts it back.
+    bool terminal = false;
     int error = 0;
     Timeouts timeouts;
+    termios opened_settings{};  // the line's settings as the open found them
     termios driver_settings{};  // as last read from the driver by get_settings
 
     int fail(int code)
@@ -88,6 +103,16 @@ struct SerialLine::Impl {
         return -1;
     }
     int fail_errno() { return fail(errno); }
+    // Puts the terminal back as the open found it: DTR and RTS dropped, its
+    // own settings, further opens allowed. A line that was hung up takes none
+    // of this, and is closed all the same.
+    void restore_terminal()
+    {
+        int lines = TIOCM_DTR | TIOCM_RTS;
+        ::ioctl(fd, TIOCMBIC, &lines);
+        ::tcsetattr(fd, TCSANOW, &opened_settings);
+        ::ioctl(fd, TIOCNXCL);
+    }
 };
 
 std::string device_path_for(const std::string& port_name)
@@ -116,22 +141,27 @@ int SerialLine::open(const std::string& port_name)
                           O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return impl_->fail_errno();
-    // Exclusive use: flock keeps out other programs that lock the port, and
-    // TIOCEXCL keeps out any further open. Not being a terminal is found by
-    // the configuration steps, as on every other platform.
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        const int code = errno;
-        ::close(fd);
-        return impl_->fail(code);
-    }
-    const bool terminal = ::isatty(fd) != 0;
-    if (terminal && ::ioctl(fd, TIOCEXCL) != 0) {
-        const int code = errno;
-        ::close(fd);
-        return impl_->fail(code);
-    }
     impl_->fd = fd;
-    impl_->terminal = terminal;
+    const auto abandon = [this](int code) {
+        close();
+        return impl_->fail(code);
+    };
+    // Not being a terminal is found by the configuration steps, as on every
+    // other platform.
+    const bool terminal = ::isatty(fd) != 0;
+    if (terminal && is_controlling_terminal(fd))
+        return abandon(kOwnTerminal);
+    // Exclusive use: flock keeps out other programs that lock the port, and
+    // TIOCEXCL keeps out any further open while this one lasts. The line is
+    // touched only once the lock is held, and TIOCEXCL comes last, so a
+    // failed open leaves nothing to undo.
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
+        return abandon(errno);
+    if (terminal) {
+        if (::tcgetattr(fd, &impl_->opened_settings) != 0 || ::ioctl(fd, TIOCEXCL) != 0)
+            return abandon(errno);
+        impl_->terminal = true;
+    }
     return 0;
 }
 
@@ -275,21 +305,26 @@ int SerialLine::write(const std::uint8_t* buffer, std::size_t count)
     if (t.write_total_multiplier != 0 || t.write_total_constant != 0)
         total = Clock::now() + milliseconds(std::uint64_t{t.write_total_multiplier} * count +
                                             t.write_total_constant);
+    Clock::time_point stalled = Clock::now() + write_stall_limit_;
     std::size_t done = 0;
     while (done < count) {
         const ssize_t n = ::write(impl_->fd, buffer + done, count - done);
         if (n > 0) {
             done += static_cast<std::size_t>(n);
+            stalled = Clock::now() + write_stall_limit_;
             continue;
         }
         if (n < 0 && errno != EINTR && errno != EAGAIN)
             return impl_->fail_errno();
+        // Not every byte went out in time, or none has moved for too long: a
+        // failure.
+        const Clock::time_point deadline = total ? std::min(*total, stalled) : stalled;
+        if (Clock::now() >= deadline)
+            return impl_->fail(ETIMEDOUT);
         pollfd pfd{impl_->fd, POLLOUT, 0};
-        const int ready = ::poll(&pfd, 1, poll_timeout(total));
+        const int ready = ::poll(&pfd, 1, poll_timeout(deadline));
         if (ready < 0 && errno != EINTR)
             return impl_->fail_errno();
-        if (ready == 0 && total && Clock::now() >= *total)
-            return impl_->fail(ETIMEDOUT);  // not every byte went out: a failure
         if (ready > 0 && (pfd.revents & (POLLHUP | POLLERR | POLLNVAL)) &&
             !(pfd.revents & POLLOUT))
             return impl_->fail(EIO);
@@ -299,10 +334,13 @@ int SerialLine::write(const std::uint8_t* buffer, std::size_t count)
 
 void SerialLine::close()
 {
-    if (impl_->fd >= 0) {
-        ::close(impl_->fd);
-        impl_->fd = -1;
-    }
+    if (impl_->fd < 0)
+        return;
+    if (impl_->terminal)
+        impl_->restore_terminal();
+    ::close(impl_->fd);
+    impl_->fd = -1;
+    impl_->terminal = false;
 }
 
 bool SerialLine::is_open() const

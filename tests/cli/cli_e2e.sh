@@ -70,6 +70,14 @@ grep -qF "check the cable" "$work/err" || fail "cable pulled: no hint: $(cat "$w
 
 expect "not a serial device" 3 "is not a serial device" -- send --port "$work/image.bin" "$work/image.bin"
 
+# Its own terminal named as the port (run under script, which gives it a
+# terminal of its own): refused with a hint that says so.
+TOVAN_CLI=$cli IMAGE=$work/image.bin script -qec '"$TOVAN_CLI" send --port tty "$IMAGE"' /dev/null \
+  > "$work/own" 2>&1 < /dev/null
+got=$?
+[ "$got" -eq 3 ] || fail "own terminal: exit $got, wanted 3: $(cat "$work/own")"
+grep -qF "tty is this program's own terminal" "$work/own" || fail "own terminal: no hint: $(cat "$work/own")"
+
 # info: the layout of a 1 MiB image, and the 2 GiB limit.
 head -c 1048576 /dev/zero > "$work/1MiB.bin"
 expect "info" 0 "" -- info "$work/1MiB.bin"

@@ -1,11 +1,20 @@
 // The POSIX serial line on real pseudo-terminals and files.
 #include <gtest/gtest.h>
 
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <termios.h>
+
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <ostream>
 #include <poll.h>
+#include <thread>
 #include <vector>
 
 #include "pty_pair.h"
@@ -17,6 +26,7 @@ namespace tovan {
 namespace {
 
 using testing::PtyPair;
+using namespace std::chrono_literals;
 
 std::vector<std::uint8_t> all_byte_values()
 {
@@ -41,6 +51,58 @@ std::vector<std::uint8_t> drain(int fd, std::size_t count)
         got.insert(got.end(), buf, buf + n);
     }
     return got;
+}
+
+// Runs `body` in a forked child; its exit status, or -1 when it did not exit.
+int in_child(const std::function<int()>& body)
+{
+    const pid_t pid = ::fork();
+    if (pid == 0)
+        ::_exit(body());
+    int status = 0;
+    if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
+
+// 0 when a user without privileges can open the device now, else the errno
+// of the refusal. Exclusive use does not stop root, so the child gives it up.
+int open_as_normal_user(const std::string& path)
+{
+    if (::chmod(path.c_str(), 0666) != 0)
+        return -1;
+    return in_child([&] {
+        if (::geteuid() == 0 && ::setuid(65534) != 0)
+            return 255;
+        return ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK) >= 0 ? 0 : errno;
+    });
+}
+
+// What a terminal's user sees of its line: modes, speed and modem lines (a
+// pseudo-terminal has no modem lines: -1).
+struct LineState {
+    tcflag_t iflag = 0, oflag = 0, cflag = 0, lflag = 0;
+    speed_t ispeed = 0, ospeed = 0;
+    int modem = -1;
+    bool operator==(const LineState&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const LineState& s)
+{
+    return out << std::hex << "iflag " << s.iflag << " oflag " << s.oflag << " cflag " << s.cflag
+               << " lflag " << s.lflag << " speed " << s.ispeed << "/" << s.ospeed << " modem "
+               << s.modem;
+}
+
+// The pseudo-terminal master reads and reports the terminal's own state.
+LineState line_state(int fd)
+{
+    termios t{};
+    EXPECT_EQ(::tcgetattr(fd, &t), 0);
+    LineState s{t.c_iflag, t.c_oflag, t.c_cflag, t.c_lflag, ::cfgetispeed(&t), ::cfgetospeed(&t)};
+    if (::ioctl(fd, TIOCMGET, &s.modem) != 0)
+        s.modem = -1;
+    return s;
 }
 
 class ConfiguredLine : public ::testing::Test {
@@ -116,6 +178,7 @@ TEST_F(ConfiguredLine, HangUpFailsReadsAndWritesWithTheirCode)
 
 TEST_F(ConfiguredLine, PortHeldByAnotherProgramDoesNotOpen)
 {
+    const LineState held = line_state(pty.master);
     SerialLine second;
     PortFailure failure;
     EXPECT_EQ(open_port(second, pty.slave, failure), -1);
@@ -123,6 +186,42 @@ TEST_F(ConfiguredLine, PortHeldByAnotherProgramDoesNotOpen)
     EXPECT_TRUE(failure.code == EWOULDBLOCK || failure.code == EBUSY) << failure.code;
     EXPECT_FALSE(second.is_open());
     EXPECT_EQ(port_failure_text(failure), format_error(text::kOpenInvalidHandle, failure.code));
+    // The refused open leaves the holder's line as it was: still its
+    // settings, still closed to everyone else.
+    EXPECT_EQ(line_state(pty.master), held);
+    EXPECT_EQ(open_as_normal_user(pty.slave), EBUSY);
+}
+
+TEST_F(ConfiguredLine, WriteThatMovesNothingFailsAfterTheStallLimit)
+{
+    // Nobody reads the master. The record's write time-out for this block is
+    // more than a day, so only the stall limit can end the write.
+    line.set_write_stall_limit(300ms);
+    const std::vector<std::uint8_t> block(1 << 20, 0x55);
+    EXPECT_EQ(line.write(block.data(), block.size()), -1);
+    EXPECT_EQ(line.last_error(), ETIMEDOUT);
+}
+
+TEST_F(ConfiguredLine, WriteToASlowReaderThatKeepsTakingBytesCompletes)
+{
+    // 8 KiB every 20 ms: the write lasts several stall limits in all, but
+    // never goes one without progress.
+    line.set_write_stall_limit(300ms);
+    const std::vector<std::uint8_t> block(512 * 1024, 0xA5);
+    std::vector<std::uint8_t> received;
+    std::thread reader([&] {
+        while (received.size() < block.size()) {
+            const auto chunk = drain(pty.master, std::min<std::size_t>(8192, block.size() - received.size()));
+            if (chunk.empty())
+                return;
+            received.insert(received.end(), chunk.begin(), chunk.end());
+            std::this_thread::sleep_for(20ms);
+        }
+    });
+    EXPECT_EQ(line.write(block.data(), block.size()), 0) << line.last_error();
+    reader.join();
+    EXPECT_EQ(received.size(), block.size());
+    EXPECT_TRUE(received == block);
 }
 
 TEST_F(ConfiguredLine, CloseIsIdempotentAndLaterWritesFail)
@@ -133,6 +232,49 @@ TEST_F(ConfiguredLine, CloseIsIdempotentAndLaterWritesFail)
     const std::uint8_t byte = 0;
     EXPECT_EQ(line.write(&byte, 1), -1);
     EXPECT_EQ(line.last_error(), EBADF);
+}
+
+TEST(SerialLine, EveryWayOutLeavesTheLineAsTheOpenFoundIt)
+{
+    const struct {
+        const char* name;
+        void (*leave)(std::unique_ptr<SerialLine>&);
+    } ways_out[] = {
+        {"close", [](std::unique_ptr<SerialLine>& line) { line->close(); }},
+        {"destructor", [](std::unique_ptr<SerialLine>& line) { line.reset(); }},
+    };
+    for (const auto& way : ways_out) {
+        // The master keeps the line in being, like a device side or a modem
+        // manager that holds it open across runs.
+        PtyPair pty;
+        const LineState found = line_state(pty.master);
+        auto line = std::make_unique<SerialLine>();
+        PortFailure failure;
+        ASSERT_EQ(open_port(*line, pty.slave, failure), 0) << way.name;
+        ASSERT_EQ(configure_port(*line, failure), 0) << way.name;
+        EXPECT_NE(line_state(pty.master), found) << way.name;  // raw, 115200
+        EXPECT_EQ(open_as_normal_user(pty.slave), EBUSY) << way.name;
+        way.leave(line);
+        EXPECT_EQ(line_state(pty.master), found) << way.name;
+        EXPECT_EQ(open_as_normal_user(pty.slave), 0) << way.name;
+    }
+}
+
+TEST(SerialLine, OwnControllingTerminalIsRefused)
+{
+    for (const std::string name : {"", "/dev/tty", "tty"}) {
+        PtyPair pty;
+        const std::string port = name.empty() ? pty.slave : name;
+        // A child in a session of its own, with the slave as its terminal.
+        const int code = in_child([&] {
+            const int fd = ::setsid() < 0 ? -1 : ::open(pty.slave.c_str(), O_RDWR | O_NOCTTY);
+            if (fd < 0 || ::ioctl(fd, TIOCSCTTY, 0) != 0)
+                return 255;
+            SerialLine line;
+            return line.open(port) == 0 ? 0 : line.last_error();
+        });
+        EXPECT_EQ(code, EDEADLK) << port;
+    }
 }
 
 TEST(SerialLine, NamesThatDoNotOpen)
