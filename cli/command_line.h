@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/port_discovery.h"
+#include "platform/port_listing.h"
 #include "cli/port_selector.h"
 
 namespace tovan::cli {

@@ -6,7 +6,7 @@
 #include <windows.h>
 #include <shellapi.h>
 
-#include "transfer/windows_text.h"
+#include "platform/windows_text.h"
 
 namespace tovan::cli {
 

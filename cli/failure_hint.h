@@ -5,7 +5,7 @@
 #include <string>
 
 #include "cli/device_result.h"
-#include "cli/port_discovery.h"
+#include "platform/port_listing.h"
 
 namespace tovan::cli {
 

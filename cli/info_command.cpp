@@ -4,7 +4,7 @@
 #include "cli/failure_hint.h"
 #include "cli/json_line.h"
 #include "transfer/download.h"
-#include "transfer/image_file.h"
+#include "platform/image_file.h"
 #include "res/texts.h"
 
 namespace tovan::cli {

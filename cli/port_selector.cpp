@@ -7,7 +7,8 @@
 
 #include "cli/text_fill.h"
 #include "res/texts.h"
-#include "transfer/serial_line.h"
+#include "platform/port_name.h"
+#include "platform/serial_line.h"
 
 namespace tovan::cli {
 namespace {

@@ -2,7 +2,7 @@
 #pragma once
 #include <cstdio>
 
-#include "cli/port_discovery.h"
+#include "platform/port_listing.h"
 
 namespace tovan::cli {
 

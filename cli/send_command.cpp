@@ -9,7 +9,7 @@
 #include "cli/json_line.h"
 #include "res/texts.h"
 #include "transfer/download.h"
-#include "transfer/image_file.h"
+#include "platform/image_file.h"
 #include "transfer/port_setup.h"
 
 namespace tovan::cli {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "cli/device_hooks.h"
-#include "cli/port_discovery.h"
+#include "platform/port_listing.h"
 #include "cli/reporter.h"
 #include "cli/stop_request.h"
 

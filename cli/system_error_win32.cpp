@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "transfer/windows_text.h"
+#include "platform/windows_text.h"
 
 namespace tovan::cli {
 

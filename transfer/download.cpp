@@ -4,7 +4,7 @@
 
 #include "res/texts.h"
 #include "transfer/error_text.h"
-#include "transfer/image_file.h"
+#include "platform/image_file.h"
 
 namespace tovan {
 namespace {

@@ -7,7 +7,7 @@
 
 #include "transfer/protocol.h"
 #include "transfer/reply_check.h"
-#include "transfer/serial_line.h"
+#include "platform/serial_line.h"
 
 namespace tovan {
 

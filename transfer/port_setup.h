@@ -3,7 +3,7 @@
 #pragma once
 #include <string>
 
-#include "transfer/serial_line.h"
+#include "platform/serial_line.h"
 
 namespace tovan {
 
@@ -12,7 +12,7 @@ enum class PortStep { None, Open, Timeouts, GetSettings, SetSettings };
 struct PortFailure {
     PortStep step = PortStep::None;
     int code = 0;
-    bool null_handle = false;  // the open gave a null handle (Windows only)
+    const char* open_format = nullptr;  // Open: the platform's message for how it failed
 };
 
 // The port's time-outs: 100 ms between bytes; 100 ms a byte plus 1 s a read

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "transfer/serial_line.h"
+#include "platform/serial_line.h"
 
 namespace tovan {
 

@@ -2,8 +2,8 @@
 
 #include <QComboBox>
 
+#include "platform/port_listing.h"
 #include "res/dialog_templates.h"
-#include "ui/serial_devices.h"
 
 namespace tovan::ui {
 
@@ -18,8 +18,8 @@ bool CPortDlg::OnInitDialog()
     auto* list = static_cast<QComboBox*>(GetDlgItem(res::kIdPortList));
     for (int n = 1; n <= kComPorts; ++n)
         list->addItem(QStringLiteral("COM%1").arg(n));
-    for (const auto& device : present_serial_devices())
-        list->addItem(QString::fromStdString(device));
+    for (const PortInfo& port : discover_ports(DiscoveryRoots{}))
+        list->addItem(QString::fromStdString(port.device_path));
     return kit::Dialog::OnInitDialog();
 }
 

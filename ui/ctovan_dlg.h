@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "app/settings_file.h"
-#include "transfer/serial_line.h"
+#include "settings/settings_file.h"
+#include "platform/serial_line.h"
 #include "ui/kit/background_task.h"
 #include "ui/kit/dialog.h"
 

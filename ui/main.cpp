@@ -2,7 +2,7 @@
 // program's name only.
 #include <QApplication>
 
-#include "app/ctovan_app.h"
+#include "ui/ctovan_app.h"
 
 int main(int argc, char** argv)
 {

@@ -16,9 +16,9 @@
 #include "cli/send_command.h"
 #include "res/texts.h"
 #include "sim/device_sim.h"
-#include "tests/cli/fake_ports.h"
+#include "tests/support/fake_ports.h"
 #include "tests/cli/json_reader.h"
-#include "transfer/serial_line.h"
+#include "platform/serial_line.h"
 
 namespace tovan::cli {
 namespace {

@@ -1,6 +1,6 @@
 // CTovanApp: the settings file beside the program, the program's name on every
 // message box, and the main dialog run until its close path ends it.
-#include "app/ctovan_app.h"
+#include "ui/ctovan_app.h"
 #include "res/texts.h"
 #include "ui_fixture.h"
 

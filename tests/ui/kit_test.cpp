@@ -1,12 +1,11 @@
 // The dialog kit: dialog units, the progress window's bar and drain, the
-// message box, the list exchange and the serial devices of the port list.
+// message box and the list exchange.
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QTimer>
 
 #include "res/texts.h"
 #include "ui/kit/message_box.h"
-#include "ui/serial_devices.h"
 #include "ui_fixture.h"
 
 namespace tovan::testing {
@@ -138,18 +137,6 @@ TEST(ListExchange, SelectsTheFirstEntryBeginningWithTheTextElseTypesIt)
         probe.UpdateData(true);
         EXPECT_EQ(probe.text, shown);
     }
-}
-
-TEST(SerialDevices, ListsAdaptersInNaturalOrder)
-{
-    const auto dev = fs::temp_directory_path() / ("tovan-dev-" + std::to_string(::getpid()));
-    fs::create_directories(dev);
-    for (const char* name : {"ttyUSB10", "ttyUSB2", "ttyACM0", "ttyS0", "ttyUSBx", "console", "ttyUSB"})
-        std::ofstream(dev / name).put(0);
-    const auto found = ui::serial_devices_in(dev.string());
-    fs::remove_all(dev);
-    EXPECT_EQ(found, (std::vector<std::string>{(dev / "ttyACM0").string(), (dev / "ttyUSB2").string(),
-                                               (dev / "ttyUSB10").string()}));
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 #include <condition_variable>
 #include <mutex>
 
-#include "../transfer/pty_pair.h"
+#include "tests/support/pty_pair.h"
 #include "res/texts.h"
 #include "transfer/error_text.h"
 #include "transfer/protocol.h"

@@ -22,7 +22,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "app/settings_file.h"
+#include "settings/settings_file.h"
 #include "res/dialog_templates.h"
 #include "sim/device_sim.h"
 #include "tests/support/serving_device.h"

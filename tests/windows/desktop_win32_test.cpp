@@ -8,9 +8,9 @@
 
 #include <windows.h>
 
-#include "app/system_menu_win32.h"
+#include "ui/kit/win32/system_menu_win32.h"
 #include "res/texts.h"
-#include "transfer/windows_text.h"
+#include "platform/windows_text.h"
 
 namespace tovan {
 namespace {

@@ -7,7 +7,7 @@
 
 #include <windows.h>
 
-#include "transfer/image_file.h"
+#include "platform/image_file.h"
 
 namespace tovan {
 namespace {

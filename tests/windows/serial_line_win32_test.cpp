@@ -6,6 +6,7 @@
 #include <fstream>
 #include <vector>
 
+#include "platform/port_name.h"
 #include "res/texts.h"
 #include "test_env.h"
 #include "transfer/error_text.h"
@@ -149,10 +150,10 @@ TEST(SerialLineWin32, NamesThatDoNotOpen)
 
 TEST(SerialLineWin32, OpenFailureTextsTellTheNullHandleApart)
 {
-    PortFailure failure{PortStep::Open, 1450, true};
+    PortFailure failure{PortStep::Open, 1450, text::kOpenNullHandle};
     EXPECT_EQ(port_failure_text(failure),
               "[CreateFile] Error Code = 1450 \nｼﾘｱﾙｹｰﾌﾞﾙを接続していますか？\nCOMﾎﾟｰﾄは正しいですか？");
-    failure.null_handle = false;
+    failure.open_format = text::kOpenInvalidHandle;
     EXPECT_EQ(port_failure_text(failure),
               "Invalid Handle Value = 1450 \nｼﾘｱﾙｹｰﾌﾞﾙを接続していますか？\nCOMﾎﾟｰﾄは正しいですか？");
 }
@@ -186,6 +187,7 @@ TEST(SerialLineWin32, EveryComNameOpensThroughTheDeviceNamespace)
         {"COM1", "\\\\.\\COM1"}, {"COM10", "\\\\.\\COM10"}, {"COM20", "\\\\.\\COM20"},
         {"com3", "\\\\.\\com3"}, {"COM0", "COM0"},          {"COM", "COM"},
         {"COM1x", "COM1x"},      {"COM 1", "COM 1"},        {"\\\\.\\COM5", "\\\\.\\COM5"},
+        {"COM01", "COM01"},      {"COM255", "\\\\.\\COM255"}, {"COM256", "COM256"},
         {"", ""},
     };
     for (const auto& c : cases)

@@ -9,9 +9,10 @@
 
 #include <windows.h>
 
-#include "app/program_path.h"
-#include "app/settings_file.h"
-#include "transfer/windows_text.h"
+#include "platform/program_path.h"
+#include "settings/settings_path.h"
+#include "settings/settings_file.h"
+#include "platform/windows_text.h"
 
 namespace tovan {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <windows.h>
 
-#include "app/system_menu_win32.h"
+#include "ui/kit/win32/system_menu_win32.h"
 
 namespace tovan::kit {
 

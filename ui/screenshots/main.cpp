@@ -13,7 +13,7 @@
 #include <fstream>
 #include <thread>
 
-#include "app/settings_file.h"
+#include "settings/settings_file.h"
 #include "res/dialog_templates.h"
 #include "sim/device_sim.h"
 #include "ui/cport_dlg.h"

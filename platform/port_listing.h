@@ -1,0 +1,51 @@
+// The serial devices present and the programs holding a port: on Linux from
+// sysfs, /dev/serial/by-id and /proc/*/fd; elsewhere not supported yet.
+// Nothing here opens a port, so a listing never toggles a modem line or
+// disturbs a transfer.
+#pragma once
+#include <string>
+#include <vector>
+
+namespace tovan {
+
+// Where discovery looks; tests point these at a fake tree.
+struct DiscoveryRoots {
+    std::string sysfs = "/sys";
+    std::string dev = "/dev";
+    std::string proc = "/proc";
+};
+
+struct PortHolder {
+    int pid = 0;
+    std::string command;  // the holder's program name, when readable
+};
+
+struct PortInfo {
+    std::string name;         // the kernel's name, e.g. "ttyUSB0"
+    std::string device_path;  // the device node under the /dev root
+    std::string driver;       // e.g. "ftdi_sio", "cdc_acm", "serial"
+    std::string vendor_id;    // USB only: four lower-case hex digits
+    std::string product_id;
+    std::string manufacturer;
+    std::string product;
+    std::string serial;
+    std::vector<std::string> by_id;  // /dev/serial/by-id links to it
+    std::vector<PortHolder> holders;
+};
+
+// False where this platform has no port listing: nothing is ever found there.
+bool port_listing_supported();
+
+// Every serial device with hardware behind it, in natural name order. The
+// placeholder ports of the 8250 driver that have no hardware are left out.
+std::vector<PortInfo> discover_ports(const DiscoveryRoots& roots);
+
+// The processes with `device_path` open. Only processes whose descriptors
+// this user may read are seen (all of them as root).
+std::vector<PortHolder> find_holders(const DiscoveryRoots& roots, const std::string& device_path);
+
+// One line about a port for listings and error texts, e.g.
+// "/dev/ttyUSB0 usb:0403:6001:A10K3X (FTDI FT232R USB UART)".
+std::string describe_port(const PortInfo& port);
+
+}  // namespace tovan

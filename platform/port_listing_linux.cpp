@@ -1,0 +1,155 @@
+// The port listing on Linux: sysfs, /dev/serial/by-id and /proc.
+#include "platform/port_listing.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
+namespace tovan {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The first line of a small attribute file, or "" when it cannot be read.
+std::string read_attribute(const fs::path& file)
+{
+    std::ifstream in(file);
+    std::string line;
+    std::getline(in, line);
+    while (!line.empty() && std::isspace(static_cast<unsigned char>(line.back())))
+        line.pop_back();
+    return line;
+}
+
+std::string link_basename(const fs::path& link)
+{
+    std::error_code ec;
+    const fs::path target = fs::read_symlink(link, ec);
+    return ec ? std::string() : target.filename().string();
+}
+
+fs::path resolved(const fs::path& path)
+{
+    std::error_code ec;
+    fs::path out = fs::weakly_canonical(path, ec);
+    return ec ? path : out;
+}
+
+// Natural order: "ttyUSB2" before "ttyUSB10".
+bool natural_less(const std::string& a, const std::string& b)
+{
+    std::size_t i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (std::isdigit(static_cast<unsigned char>(a[i])) && std::isdigit(static_cast<unsigned char>(b[j]))) {
+            std::size_t ie = i, je = j;
+            while (ie < a.size() && std::isdigit(static_cast<unsigned char>(a[ie]))) ++ie;
+            while (je < b.size() && std::isdigit(static_cast<unsigned char>(b[je]))) ++je;
+            const std::string na = a.substr(i, ie - i), nb = b.substr(j, je - j);
+            if (na.size() != nb.size())
+                return na.size() < nb.size();
+            if (na != nb)
+                return na < nb;
+            i = ie;
+            j = je;
+        } else {
+            if (a[i] != b[j])
+                return a[i] < b[j];
+            ++i;
+            ++j;
+        }
+    }
+    return a.size() - i < b.size() - j;
+}
+
+// Fills the USB attributes from the nearest USB device above `device`.
+void read_usb_identity(const fs::path& sysfs_root, const fs::path& device, PortInfo& port)
+{
+    const fs::path root = resolved(sysfs_root);
+    for (fs::path dir = resolved(device); !dir.empty() && dir != root && dir != dir.parent_path();
+         dir = dir.parent_path()) {
+        std::error_code ec;
+        if (!fs::exists(dir / "idVendor", ec))
+            continue;
+        port.vendor_id = read_attribute(dir / "idVendor");
+        port.product_id = read_attribute(dir / "idProduct");
+        port.manufacturer = read_attribute(dir / "manufacturer");
+        port.product = read_attribute(dir / "product");
+        port.serial = read_attribute(dir / "serial");
+        std::transform(port.vendor_id.begin(), port.vendor_id.end(), port.vendor_id.begin(), ::tolower);
+        std::transform(port.product_id.begin(), port.product_id.end(), port.product_id.begin(), ::tolower);
+        return;
+    }
+}
+
+void add_by_id_links(const DiscoveryRoots& roots, std::vector<PortInfo>& ports)
+{
+    std::error_code ec;
+    for (fs::directory_iterator it(fs::path(roots.dev) / "serial" / "by-id", ec), end; !ec && it != end;
+         it.increment(ec)) {
+        const std::string target = link_basename(it->path());
+        for (PortInfo& port : ports)
+            if (port.name == target)
+                port.by_id.push_back(it->path().string());
+    }
+    for (PortInfo& port : ports)
+        std::sort(port.by_id.begin(), port.by_id.end());
+}
+
+}  // namespace
+
+bool port_listing_supported() { return true; }
+
+std::vector<PortInfo> discover_ports(const DiscoveryRoots& roots)
+{
+    std::vector<PortInfo> ports;
+    std::error_code ec;
+    for (fs::directory_iterator it(fs::path(roots.sysfs) / "class" / "tty", ec), end; !ec && it != end;
+         it.increment(ec)) {
+        const fs::path device = it->path() / "device";
+        std::error_code exists_ec;
+        if (!fs::exists(device, exists_ec))
+            continue;  // a virtual terminal, a pseudo-terminal: no hardware
+        PortInfo port;
+        port.name = it->path().filename().string();
+        port.driver = link_basename(device / "driver");
+        if (port.driver == "serial8250")
+            continue;  // a placeholder port with no UART behind it
+        port.device_path = (fs::path(roots.dev) / port.name).string();
+        read_usb_identity(roots.sysfs, device, port);
+        ports.push_back(std::move(port));
+    }
+    std::sort(ports.begin(), ports.end(),
+              [](const PortInfo& a, const PortInfo& b) { return natural_less(a.name, b.name); });
+    add_by_id_links(roots, ports);
+    for (PortInfo& port : ports)
+        port.holders = find_holders(roots, port.device_path);
+    return ports;
+}
+
+std::vector<PortHolder> find_holders(const DiscoveryRoots& roots, const std::string& device_path)
+{
+    std::vector<PortHolder> holders;
+    const fs::path device = resolved(device_path);
+    std::error_code ec;
+    for (fs::directory_iterator proc(roots.proc, ec), end; !ec && proc != end; proc.increment(ec)) {
+        const std::string pid = proc->path().filename().string();
+        if (pid.empty() || pid.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        std::error_code fd_ec;
+        for (fs::directory_iterator fd(proc->path() / "fd", fd_ec); !fd_ec && fd != end; fd.increment(fd_ec)) {
+            std::error_code link_ec;
+            const fs::path target = fs::read_symlink(fd->path(), link_ec);
+            if (link_ec || (target != device && resolved(target) != device))
+                continue;
+            holders.push_back({std::stoi(pid), read_attribute(proc->path() / "comm")});
+            break;
+        }
+    }
+    std::sort(holders.begin(), holders.end(),
+              [](const PortHolder& a, const PortHolder& b) { return a.pid < b.pid; });
+    return holders;
+}
+
+}  // namespace tovan

@@ -1,0 +1,88 @@
+// The serial line to the device: one narrow interface, one implementation file
+// per platform. Every operation returns 0 or -1; after -1, last_error() holds
+// the platform's own code (errno on POSIX, GetLastError on Windows).
+#pragma once
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace tovan {
+
+// The port's time-outs record, in milliseconds. A read ends when `count` bytes
+// have arrived, when more than read_interval passes between two bytes (timed
+// from the first byte on), or when read_total_multiplier * count +
+// read_total_constant has passed; a time-out is no failure. A zero interval,
+// or zero multiplier and constant, switches that limit off.
+struct Timeouts {
+    std::uint32_t read_interval = 0;
+    std::uint32_t read_total_multiplier = 0;
+    std::uint32_t read_total_constant = 0;
+    std::uint32_t write_total_multiplier = 0;
+    std::uint32_t write_total_constant = 0;
+};
+
+// The line-settings record: the fields the port setup sets; everything else
+// stays as the driver reported it.
+struct LineSettings {
+    std::uint32_t baud_rate = 0;
+    std::uint8_t byte_size = 8;
+    std::uint8_t parity = 0;      // 0 none, 1 odd, 2 even
+    std::uint8_t stop_bits = 0;   // 0 one, 2 two
+    bool binary = true;
+    bool parity_check = false;
+    bool out_cts_flow = false;
+    bool out_dsr_flow = false;
+    std::uint8_t dtr_control = 0;  // 1: DTR raised while open
+    std::uint8_t rts_control = 0;  // 1: RTS raised while open
+};
+
+// A write that moves no byte for this long has met a device that stopped
+// reading: it fails with the write time-out's code, however much of the
+// record's write time-out is left (a line without flow control drains at line
+// rate, so a live device never stalls a write this long). The Windows write
+// hands each block to the driver in one synchronous call and keeps to the
+// time-outs record alone.
+inline constexpr std::chrono::milliseconds kWriteStallLimit{10000};
+
+class SerialLine {
+public:
+    SerialLine();
+    ~SerialLine();
+    SerialLine(const SerialLine&) = delete;
+    SerialLine& operator=(const SerialLine&) = delete;
+
+    // Opens the device a port name stands for, for exclusive use. A port held
+    // by another program fails like any other open, and so does the program's
+    // own controlling terminal.
+    int open(const std::string& port_name);
+    // Discards both queues and aborts pending I/O; nothing to report.
+    void purge();
+    int set_timeouts(const Timeouts& timeouts);
+    int get_settings(LineSettings& settings);
+    int set_settings(const LineSettings& settings);
+    // Reads up to `count` bytes under the time-outs; `got` says how many came.
+    int read(std::uint8_t* buffer, std::size_t count, std::size_t& got);
+    // Writes all `count` bytes within the write time-out, or fails.
+    int write(const std::uint8_t* buffer, std::size_t count);
+    // Closes the port when one is open: DTR and RTS drop and the port is open
+    // to others again; a POSIX terminal gets back the settings the open found.
+    // Otherwise does nothing.
+    void close();
+
+    bool is_open() const;
+    int last_error() const;
+    // The message, with "%d" for the code, for the last failed open: it
+    // tells how this platform's open call failed.
+    const char* open_failure_format() const;
+    // Replaces kWriteStallLimit for this line (tests use a short one).
+    void set_write_stall_limit(std::chrono::milliseconds limit) { write_stall_limit_ = limit; }
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+    std::chrono::milliseconds write_stall_limit_ = kWriteStallLimit;
+};
+
+}  // namespace tovan

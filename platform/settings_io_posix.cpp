@@ -1,0 +1,144 @@
+// The settings file on POSIX: UTF-8 text, replaced through a temporary file
+// and a rename.
+#include "platform/settings_io.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <optional>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace tovan::settings_io {
+
+const char kLineEnd[] = "\n";
+
+namespace {
+
+bool write_all(int fd, const std::string& data)
+{
+    size_t done = 0;
+    while (done < data.size()) {
+        const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// Writes go to the file a symbolic link points at, so the link survives.
+std::string resolve_target(const std::string& path)
+{
+    char* real = ::realpath(path.c_str(), nullptr);
+    if (!real)
+        return path;
+    std::string resolved(real);
+    std::free(real);
+    return resolved;
+}
+
+}  // namespace
+
+ReadResult read_file(const std::string& path, std::string& out)
+{
+    out.clear();
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return errno == ENOENT ? ReadResult::Missing : ReadResult::Error;
+
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
+        out.reserve(static_cast<size_t>(st.st_size));
+
+    // Read straight into the string, growing it as needed.
+    size_t used = 0;
+    for (;;) {
+        if (out.size() - used < 4096)
+            out.resize(used + 4096 > out.capacity() ? used + 4096 : out.capacity());
+        const ssize_t n = ::read(fd, out.data() + used, out.size() - used);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            ::close(fd);
+            out.clear();
+            return ReadResult::Error;
+        }
+        if (n == 0)
+            break;
+        used += static_cast<size_t>(n);
+    }
+    ::close(fd);
+    out.resize(used);
+    return ReadResult::Ok;
+}
+
+// A new file gets the usual 0666 less the umask.
+int replace_file(const std::string& path, const std::string& data)
+{
+    static std::atomic<unsigned> counter{0};
+
+    const std::string target = resolve_target(path);
+    std::optional<mode_t> old_mode;
+    struct stat st {};
+    if (::stat(target.c_str(), &st) == 0)
+        old_mode = st.st_mode;
+    else if (errno != ENOENT)
+        return -1;
+
+    const size_t slash = target.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+
+    std::string tmp;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        tmp = folder + ".tovan-settings." + std::to_string(::getpid()) + "." +
+              std::to_string(counter.fetch_add(1));
+        fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST)
+            return -1;
+    }
+    if (fd < 0)
+        return -1;
+
+    bool ok = write_all(fd, data);
+    if (ok && old_mode)
+        ok = ::fchmod(fd, *old_mode & 07777) == 0;
+    if (ok)
+        ok = ::fsync(fd) == 0;
+    if (::close(fd) != 0)
+        ok = false;
+    if (ok)
+        ok = ::rename(tmp.c_str(), target.c_str()) == 0;
+    if (!ok) {
+        ::unlink(tmp.c_str());
+        return -1;
+    }
+
+    // Make the rename itself durable; the new contents are in place already,
+    // so a failure here does not fail the write.
+    const int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        (void)::fsync(dir);
+        ::close(dir);
+    }
+    return 0;
+}
+
+int to_file_text(const std::string& utf8, std::string& out)
+{
+    out = utf8;
+    return 0;
+}
+
+std::string from_file_text(const std::string& bytes)
+{
+    return bytes;
+}
+
+}  // namespace tovan::settings_io

@@ -1,0 +1,141 @@
+// The settings file on Windows: text in the system code page, as the
+// platform's private-profile functions keep it, so that a file written by an
+// earlier Windows version (Shift_JIS paths on Japanese systems) reads the
+// same. Replaced through a temporary file in the same folder.
+#include "platform/settings_io.h"
+
+#include <algorithm>
+#include <atomic>
+#include <windows.h>
+
+#include "platform/windows_text.h"
+
+namespace tovan::settings_io {
+
+const char kLineEnd[] = "\r\n";
+
+namespace {
+
+class Handle {
+public:
+    explicit Handle(HANDLE h) : h_(h) {}
+    ~Handle() { close(); }
+    Handle(const Handle&) = delete;
+    Handle& operator=(const Handle&) = delete;
+    bool valid() const { return h_ != INVALID_HANDLE_VALUE; }
+    HANDLE get() const { return h_; }
+    void reset(HANDLE h)
+    {
+        close();
+        h_ = h;
+    }
+    bool close()
+    {
+        const bool ok = !valid() || ::CloseHandle(h_);
+        h_ = INVALID_HANDLE_VALUE;
+        return ok;
+    }
+
+private:
+    HANDLE h_;
+};
+
+bool write_all(HANDLE h, const std::string& data)
+{
+    std::size_t done = 0;
+    while (done < data.size()) {
+        const DWORD asked = static_cast<DWORD>(std::min<std::size_t>(data.size() - done, 1u << 20));
+        DWORD n = 0;
+        if (!::WriteFile(h, data.data() + done, asked, &n, nullptr) || n == 0)
+            return false;
+        done += n;
+    }
+    return true;
+}
+
+// Puts `tmp` in the place of `target`; an existing target keeps its
+// attributes and security settings.
+bool move_into_place(const std::wstring& tmp, const std::wstring& target)
+{
+    if (::ReplaceFileW(target.c_str(), tmp.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
+                       nullptr, nullptr))
+        return true;
+    if (::GetLastError() != ERROR_FILE_NOT_FOUND)
+        return false;
+    return ::MoveFileExW(tmp.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH) != 0;
+}
+
+}  // namespace
+
+ReadResult read_file(const std::string& path, std::string& out)
+{
+    out.clear();
+    std::wstring wide;
+    if (wide_from_utf8(path, wide) != 0)
+        return ReadResult::Error;
+    Handle file(::CreateFileW(wide.c_str(), GENERIC_READ,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.valid()) {
+        const DWORD code = ::GetLastError();
+        return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND ? ReadResult::Missing
+                                                                            : ReadResult::Error;
+    }
+    char buf[4096];
+    for (;;) {
+        DWORD n = 0;
+        if (!::ReadFile(file.get(), buf, sizeof buf, &n, nullptr)) {
+            out.clear();
+            return ReadResult::Error;
+        }
+        if (n == 0)
+            return ReadResult::Ok;
+        out.append(buf, n);
+    }
+}
+
+int replace_file(const std::string& path, const std::string& data)
+{
+    static std::atomic<unsigned> counter{0};
+
+    std::wstring target;
+    if (wide_from_utf8(path, target) != 0)
+        return -1;
+    const std::size_t sep = target.find_last_of(L"\\/");
+    const std::wstring folder = sep == std::wstring::npos ? std::wstring() : target.substr(0, sep + 1);
+
+    std::wstring tmp;
+    Handle file(INVALID_HANDLE_VALUE);
+    for (int attempt = 0; attempt < 100 && !file.valid(); ++attempt) {
+        tmp = folder + L".tovan-settings." + std::to_wstring(::GetCurrentProcessId()) + L"." +
+              std::to_wstring(counter.fetch_add(1));
+        file.reset(::CreateFileW(tmp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!file.valid() && ::GetLastError() != ERROR_FILE_EXISTS)
+            return -1;
+    }
+    if (!file.valid())
+        return -1;
+
+    bool ok = write_all(file.get(), data) && ::FlushFileBuffers(file.get());
+    ok = file.close() && ok;
+    if (ok)
+        ok = move_into_place(tmp, target);
+    if (!ok) {
+        ::DeleteFileW(tmp.c_str());
+        return -1;
+    }
+    return 0;
+}
+
+int to_file_text(const std::string& utf8, std::string& out)
+{
+    return code_page_from_utf8(CP_ACP, utf8, out);
+}
+
+std::string from_file_text(const std::string& bytes)
+{
+    return utf8_from_code_page(CP_ACP, bytes);
+}
+
+}  // namespace tovan::settings_io

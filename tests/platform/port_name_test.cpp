@@ -1,0 +1,22 @@
+// The one rule for "COMn" names, the same on every platform.
+#include "platform/port_name.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(PortName, ComNumberIsOneTo255WithoutALeadingZeroInAnyCase)
+{
+    const struct {
+        const char* name;
+        unsigned number;
+    } cases[] = {
+        {"COM1", 1},     {"com3", 3},     {"CoM12", 12},  {"COM255", 255}, {"COM256", 0},
+        {"COM0", 0},     {"COM01", 0},    {"COM007", 0},  {"COM", 0},      {"COM1x", 0},
+        {"COM 1", 0},    {"XCOM1", 0},    {"COM-1", 0},   {"COM99999999999", 0}, {"", 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(tovan::com_number(c.name), c.number) << c.name;
+}
+
+}  // namespace

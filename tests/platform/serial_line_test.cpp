@@ -1,0 +1,329 @@
+// The POSIX serial line on real pseudo-terminals and files.
+#include <gtest/gtest.h>
+
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <termios.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <ostream>
+#include <poll.h>
+#include <thread>
+#include <vector>
+
+#include "tests/support/pty_pair.h"
+#include "platform/port_name.h"
+#include "res/texts.h"
+#include "transfer/error_text.h"
+#include "transfer/port_setup.h"
+
+namespace tovan {
+namespace {
+
+using testing::PtyPair;
+using namespace std::chrono_literals;
+
+std::vector<std::uint8_t> all_byte_values()
+{
+    std::vector<std::uint8_t> v(256);
+    for (int i = 0; i < 256; ++i)
+        v[i] = static_cast<std::uint8_t>(i);
+    return v;
+}
+
+// Reads from the master until `count` bytes came or a second passes quietly.
+std::vector<std::uint8_t> drain(int fd, std::size_t count)
+{
+    std::vector<std::uint8_t> got;
+    std::uint8_t buf[512];
+    while (got.size() < count) {
+        pollfd pfd{fd, POLLIN, 0};
+        if (::poll(&pfd, 1, 1000) <= 0)
+            break;
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n <= 0)
+            break;
+        got.insert(got.end(), buf, buf + n);
+    }
+    return got;
+}
+
+// Runs `body` in a forked child; its exit status, or -1 when it did not exit.
+int in_child(const std::function<int()>& body)
+{
+    const pid_t pid = ::fork();
+    if (pid == 0)
+        ::_exit(body());
+    int status = 0;
+    if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
+
+// 0 when a user without privileges can open the device now, else the errno
+// of the refusal. Exclusive use does not stop root, so the child gives it up.
+int open_as_normal_user(const std::string& path)
+{
+    if (::chmod(path.c_str(), 0666) != 0)
+        return -1;
+    return in_child([&] {
+        if (::geteuid() == 0 && ::setuid(65534) != 0)
+            return 255;
+        return ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK) >= 0 ? 0 : errno;
+    });
+}
+
+// What a terminal's user sees of its line: modes, speed and modem lines (a
+// pseudo-terminal has no modem lines: -1).
+struct LineState {
+    tcflag_t iflag = 0, oflag = 0, cflag = 0, lflag = 0;
+    speed_t ispeed = 0, ospeed = 0;
+    int modem = -1;
+    bool operator==(const LineState&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const LineState& s)
+{
+    return out << std::hex << "iflag " << s.iflag << " oflag " << s.oflag << " cflag " << s.cflag
+               << " lflag " << s.lflag << " speed " << s.ispeed << "/" << s.ospeed << " modem "
+               << s.modem;
+}
+
+// The pseudo-terminal master reads and reports the terminal's own state.
+LineState line_state(int fd)
+{
+    termios t{};
+    EXPECT_EQ(::tcgetattr(fd, &t), 0);
+    LineState s{t.c_iflag, t.c_oflag, t.c_cflag, t.c_lflag, ::cfgetispeed(&t), ::cfgetospeed(&t)};
+    if (::ioctl(fd, TIOCMGET, &s.modem) != 0)
+        s.modem = -1;
+    return s;
+}
+
+class ConfiguredLine : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_FALSE(pty.slave.empty());
+        PortFailure failure;
+        ASSERT_EQ(open_port(line, pty.slave, failure), 0) << failure.code;
+        ASSERT_EQ(configure_port(line, failure), 0) << port_failure_text(failure);
+    }
+    PtyPair pty;
+    SerialLine line;
+};
+
+TEST_F(ConfiguredLine, SettingsReadBackAndAllByteValuesPassBothWays)
+{
+    LineSettings settings;
+    ASSERT_EQ(line.get_settings(settings), 0);
+    EXPECT_EQ(settings.baud_rate, 115200U);
+    EXPECT_EQ(settings.byte_size, 8);
+    EXPECT_EQ(settings.parity, 0);
+    EXPECT_EQ(settings.stop_bits, 0);
+    EXPECT_FALSE(settings.out_cts_flow);
+
+    const auto bytes = all_byte_values();
+    ASSERT_EQ(line.write(bytes.data(), bytes.size()), 0);
+    EXPECT_EQ(drain(pty.master, 256), bytes);
+
+    ASSERT_EQ(::write(pty.master, bytes.data(), bytes.size()), 256);
+    std::vector<std::uint8_t> in(256);
+    std::size_t got = 0;
+    ASSERT_EQ(line.read(in.data(), in.size(), got), 0);
+    EXPECT_EQ(got, 256U);
+    EXPECT_EQ(in, bytes);
+}
+
+TEST_F(ConfiguredLine, ReadTimeOutsEndReadsWithoutFailing)
+{
+    std::uint8_t frame[8] = {};
+    std::size_t got = 99;
+    // Silence: success with nothing.
+    EXPECT_EQ(line.read(frame, 8, got), 0);
+    EXPECT_EQ(got, 0U);
+    // Three bytes and then quiet: success with those three.
+    ASSERT_EQ(::write(pty.master, "R\x03\x00", 3), 3);
+    EXPECT_EQ(line.read(frame, 8, got), 0);
+    EXPECT_EQ(got, 3U);
+    EXPECT_EQ(frame[0], 'R');
+}
+
+TEST_F(ConfiguredLine, PurgeDiscardsBytesWaitingBeforeTheOpen)
+{
+    ASSERT_EQ(::write(pty.master, "stale", 5), 5);
+    ::usleep(50000);
+    line.purge();
+    std::uint8_t buf[8];
+    std::size_t got = 0;
+    EXPECT_EQ(line.read(buf, 8, got), 0);
+    EXPECT_EQ(got, 0U);
+}
+
+TEST_F(ConfiguredLine, HangUpFailsReadsAndWritesWithTheirCode)
+{
+    pty.hang_up();
+    std::uint8_t buf[8];
+    std::size_t got = 0;
+    EXPECT_EQ(line.read(buf, 8, got), -1);
+    EXPECT_EQ(line.last_error(), EIO);
+    EXPECT_EQ(line.write(buf, 8), -1);
+    EXPECT_EQ(line.last_error(), EIO);
+}
+
+TEST_F(ConfiguredLine, PortHeldByAnotherProgramDoesNotOpen)
+{
+    const LineState held = line_state(pty.master);
+    SerialLine second;
+    PortFailure failure;
+    EXPECT_EQ(open_port(second, pty.slave, failure), -1);
+    EXPECT_EQ(failure.step, PortStep::Open);
+    EXPECT_TRUE(failure.code == EWOULDBLOCK || failure.code == EBUSY) << failure.code;
+    EXPECT_FALSE(second.is_open());
+    EXPECT_EQ(port_failure_text(failure), format_error(text::kOpenInvalidHandle, failure.code));
+    // The refused open leaves the holder's line as it was: still its
+    // settings, still closed to everyone else.
+    EXPECT_EQ(line_state(pty.master), held);
+    EXPECT_EQ(open_as_normal_user(pty.slave), EBUSY);
+}
+
+TEST_F(ConfiguredLine, WriteThatMovesNothingFailsAfterTheStallLimit)
+{
+    // Nobody reads the master. The record's write time-out for this block is
+    // more than a day, so only the stall limit can end the write.
+    line.set_write_stall_limit(300ms);
+    const std::vector<std::uint8_t> block(1 << 20, 0x55);
+    EXPECT_EQ(line.write(block.data(), block.size()), -1);
+    EXPECT_EQ(line.last_error(), ETIMEDOUT);
+}
+
+TEST_F(ConfiguredLine, WriteToASlowReaderThatKeepsTakingBytesCompletes)
+{
+    // 8 KiB every 20 ms: the write lasts several stall limits in all, but
+    // never goes one without progress.
+    line.set_write_stall_limit(300ms);
+    const std::vector<std::uint8_t> block(512 * 1024, 0xA5);
+    std::vector<std::uint8_t> received;
+    std::thread reader([&] {
+        while (received.size() < block.size()) {
+            const auto chunk = drain(pty.master, std::min<std::size_t>(8192, block.size() - received.size()));
+            if (chunk.empty())
+                return;
+            received.insert(received.end(), chunk.begin(), chunk.end());
+            std::this_thread::sleep_for(20ms);
+        }
+    });
+    EXPECT_EQ(line.write(block.data(), block.size()), 0) << line.last_error();
+    reader.join();
+    EXPECT_EQ(received.size(), block.size());
+    EXPECT_TRUE(received == block);
+}
+
+TEST_F(ConfiguredLine, CloseIsIdempotentAndLaterWritesFail)
+{
+    line.close();
+    line.close();
+    EXPECT_FALSE(line.is_open());
+    const std::uint8_t byte = 0;
+    EXPECT_EQ(line.write(&byte, 1), -1);
+    EXPECT_EQ(line.last_error(), EBADF);
+}
+
+TEST(SerialLine, EveryWayOutLeavesTheLineAsTheOpenFoundIt)
+{
+    const struct {
+        const char* name;
+        void (*leave)(std::unique_ptr<SerialLine>&);
+    } ways_out[] = {
+        {"close", [](std::unique_ptr<SerialLine>& line) { line->close(); }},
+        {"destructor", [](std::unique_ptr<SerialLine>& line) { line.reset(); }},
+    };
+    for (const auto& way : ways_out) {
+        // The master keeps the line in being, like a device side or a modem
+        // manager that holds it open across runs.
+        PtyPair pty;
+        const LineState found = line_state(pty.master);
+        auto line = std::make_unique<SerialLine>();
+        PortFailure failure;
+        ASSERT_EQ(open_port(*line, pty.slave, failure), 0) << way.name;
+        ASSERT_EQ(configure_port(*line, failure), 0) << way.name;
+        EXPECT_NE(line_state(pty.master), found) << way.name;  // raw, 115200
+        EXPECT_EQ(open_as_normal_user(pty.slave), EBUSY) << way.name;
+        way.leave(line);
+        EXPECT_EQ(line_state(pty.master), found) << way.name;
+        EXPECT_EQ(open_as_normal_user(pty.slave), 0) << way.name;
+    }
+}
+
+TEST(SerialLine, OwnControllingTerminalIsRefused)
+{
+    for (const std::string name : {"", "/dev/tty", "tty"}) {
+        PtyPair pty;
+        const std::string port = name.empty() ? pty.slave : name;
+        // A child in a session of its own, with the slave as its terminal.
+        const int code = in_child([&] {
+            const int fd = ::setsid() < 0 ? -1 : ::open(pty.slave.c_str(), O_RDWR | O_NOCTTY);
+            if (fd < 0 || ::ioctl(fd, TIOCSCTTY, 0) != 0)
+                return 255;
+            SerialLine line;
+            return line.open(port) == 0 ? 0 : line.last_error();
+        });
+        EXPECT_EQ(code, EDEADLK) << port;
+    }
+}
+
+TEST(SerialLine, NamesThatDoNotOpen)
+{
+    for (const char* name : {"", "/nonexistent/ttyX"}) {
+        SerialLine line;
+        PortFailure failure;
+        EXPECT_EQ(open_port(line, name, failure), -1) << name;
+        EXPECT_EQ(failure.code, ENOENT) << name;
+        EXPECT_FALSE(line.is_open());
+        EXPECT_EQ(port_failure_text(failure),
+                  "Invalid Handle Value = 2 \nｼﾘｱﾙｹｰﾌﾞﾙを接続していますか？\nCOMﾎﾟｰﾄは正しいですか？");
+    }
+}
+
+TEST(SerialLine, FileThatIsNoTerminalFailsConfigurationAndTakesNoTransfer)
+{
+    const auto path = std::filesystem::temp_directory_path() / "tovan-not-a-tty.bin";
+    { std::ofstream(path).flush(); }
+    SerialLine line;
+    PortFailure failure;
+    ASSERT_EQ(open_port(line, path.string(), failure), 0);
+    EXPECT_EQ(configure_port(line, failure), -1);
+    EXPECT_EQ(failure.step, PortStep::Timeouts);
+    EXPECT_EQ(failure.code, ENOTTY);
+    EXPECT_EQ(port_failure_text(failure), "[SetCommTimeouts] Error Code = " + std::to_string(ENOTTY));
+    EXPECT_TRUE(line.is_open());  // open but not configured
+    const std::uint8_t frame[8] = {0x51, 0x22};
+    EXPECT_EQ(line.write(frame, 8), -1);
+    EXPECT_EQ(line.last_error(), ENOTTY);
+    line.close();
+    EXPECT_EQ(std::filesystem::file_size(path), 0U);
+    std::filesystem::remove(path);
+}
+
+TEST(SerialLine, PortNamesMapToDevices)
+{
+    struct Case { const char* name; const char* path; };
+    const Case cases[] = {
+        {"COM1", "/dev/ttyS0"}, {"COM10", "/dev/ttyS9"}, {"com3", "/dev/ttyS2"},
+        {"COM0", "COM0"}, {"COM", "COM"}, {"COM1x", "COM1x"},
+        {"COM01", "COM01"}, {"COM255", "/dev/ttyS254"}, {"COM256", "COM256"},
+        {"null", "/dev/null"}, {"no-such-device-here", "no-such-device-here"},
+        {"/dev/pts/7", "/dev/pts/7"}, {"./port", "./port"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(device_path_for(c.name), c.path) << c.name;
+}
+
+}  // namespace
+}  // namespace tovan
