@@ -3,6 +3,7 @@
 #include "cli/system_error.h"
 #include "cli/text_fill.h"
 #include "res/texts.h"
+#include "transfer/image_file.h"
 #include "transfer/serial_line.h"
 
 namespace tovan::cli {
@@ -37,6 +38,10 @@ std::string port_hint(const DeviceResult& result, const DiscoveryRoots& roots)
 
 std::string image_open_hint(const std::string& image, int code)
 {
+    if (code == kImageNotRegularFile)
+        return fill_text(text::kHintImageNotRegular, {image});
+    if (code == kImageBeingWritten)
+        return fill_text(text::kHintImageBeingWritten, {image});
     return fill_text(text::kHintImageOpen, {image, error_description(code), std::to_string(code)});
 }
 
