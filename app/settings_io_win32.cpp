@@ -78,8 +78,8 @@ bool is_settings_file(HANDLE file)
 // Whether the file at `target` may be replaced: 0 when it is a settings file
 // the user may write, or when there is none yet; -1 otherwise. Opening it for
 // writing asks the system, which refuses a file with the read-only attribute
-// as the platform's profile functions do; the attribute is checked as well
-// for an administrator's handle.
+// as the platform's profile functions do, and one the user's rights do not
+// let them write even where the folder would let the file be replaced.
 int check_target(const std::wstring& target)
 {
     Handle file(::CreateFileW(target.c_str(), GENERIC_WRITE,
@@ -87,11 +87,7 @@ int check_target(const std::wstring& target)
                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.valid())
         return ::GetLastError() == ERROR_FILE_NOT_FOUND ? 0 : -1;
-    BY_HANDLE_FILE_INFORMATION info{};
-    if (!is_settings_file(file.get()) || !::GetFileInformationByHandle(file.get(), &info) ||
-        (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0)
-        return -1;
-    return 0;
+    return is_settings_file(file.get()) ? 0 : -1;
 }
 
 }  // namespace
