@@ -3,6 +3,7 @@
 #include "cli/system_error.h"
 #include "cli/text_fill.h"
 #include "res/texts.h"
+#include "platform/image_file.h"
 #include "platform/port_name.h"
 #include "platform/serial_line.h"
 
@@ -39,6 +40,10 @@ std::string port_hint(const DeviceResult& result, const DiscoveryRoots& roots)
 
 std::string image_open_hint(const std::string& image, int code)
 {
+    if (code == kImageNotRegularFile)
+        return fill_text(text::kHintImageNotRegular, {image});
+    if (code == kImageBeingWritten)
+        return fill_text(text::kHintImageBeingWritten, {image});
     return fill_text(text::kHintImageOpen, {image, error_description(code), std::to_string(code)});
 }
 

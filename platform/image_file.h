@@ -1,5 +1,7 @@
-// The update image: opened read-only for this program alone, read front to
-// back. Every failure keeps the platform's error code.
+// The update image: opened read-only, read front to back. Readers, in this
+// program or another, share it; a writer is kept out while it is open, and
+// keeps it from opening while writing (on POSIX only a writer that takes the
+// file's lock). Every failure keeps the platform's error code.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -8,6 +10,11 @@
 
 namespace tovan {
 
+// The codes an open fails with when the name is no file on disk (a FIFO, a
+// device), and when another program is writing the file.
+extern const int kImageNotRegularFile;
+extern const int kImageBeingWritten;
+
 class ImageFile {
 public:
     ImageFile();
@@ -15,7 +22,7 @@ public:
     ImageFile(const ImageFile&) = delete;
     ImageFile& operator=(const ImageFile&) = delete;
 
-    // Opens an existing regular file; fails while another program holds it.
+    // Opens an existing regular file; fails while another program writes it.
     int open(const std::string& path);
     // The file's length in bytes.
     int length(std::uint64_t& bytes);

@@ -1,12 +1,13 @@
-// The update image on POSIX.
+// The update image on POSIX. Each open holds a shared advisory lock
+// (flock) until it closes: readers, in this program or another, share the
+// file; a writer that takes the exclusive lock is kept out while they read,
+// and keeps them out while it writes. A writer that takes no lock is not
+// kept out.
 #include "platform/image_file.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
-#include <map>
-#include <mutex>
-#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -17,60 +18,13 @@
 
 namespace tovan {
 
-namespace {
-
-// The lock that keeps other programs out of an open image is taken once per
-// program and file: several downloads in this program may read the same
-// image at once, each through its own descriptor. A duplicate of the first
-// descriptor keeps the lock until the last reader closes.
-using FileKey = std::pair<dev_t, ino_t>;
-struct ProgramLock {
-    int keeper = -1;
-    unsigned readers = 0;
-};
-std::mutex g_locks_mutex;
-
-std::map<FileKey, ProgramLock>& program_locks()
-{
-    static std::map<FileKey, ProgramLock> locks;
-    return locks;
-}
-
-// 0, or -1 with errno.
-int take_program_lock(int fd, const FileKey& key)
-{
-    std::lock_guard guard(g_locks_mutex);
-    auto& locks = program_locks();
-    if (auto it = locks.find(key); it != locks.end()) {
-        ++it->second.readers;
-        return 0;
-    }
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
-        return -1;
-    const int keeper = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
-    if (keeper < 0)
-        return -1;
-    locks.emplace(key, ProgramLock{keeper, 1});
-    return 0;
-}
-
-void release_program_lock(const FileKey& key)
-{
-    std::lock_guard guard(g_locks_mutex);
-    auto& locks = program_locks();
-    if (auto it = locks.find(key); it != locks.end() && --it->second.readers == 0) {
-        ::close(it->second.keeper);
-        locks.erase(it);
-    }
-}
-
-}  // namespace
+const int kImageNotRegularFile = ENOTSUP;
+const int kImageBeingWritten = EWOULDBLOCK;
 
 struct ImageFile::Impl {
     int fd = -1;
     int error = 0;
     bool truncated = false;
-    FileKey key{};
 
     int fail(int code)
     {
@@ -100,17 +54,16 @@ int ImageFile::open(const std::string& path)
     else if (S_ISDIR(st.st_mode))
         code = EISDIR;
     else if (!S_ISREG(st.st_mode))
-        code = EINVAL;
+        code = kImageNotRegularFile;
     else if (::fcntl(fd, F_SETFL, 0) != 0)
         code = errno;
-    else if (take_program_lock(fd, {st.st_dev, st.st_ino}) != 0)  // no other program while we hold it
+    else if (::flock(fd, LOCK_SH | LOCK_NB) != 0)  // a writer's exclusive lock leaves EWOULDBLOCK
         code = errno;
     if (code != 0) {
         ::close(fd);
         return impl_->fail(code);
     }
     impl_->fd = fd;
-    impl_->key = {st.st_dev, st.st_ino};
     return 0;
 }
 
@@ -167,7 +120,6 @@ void ImageFile::close()
     if (impl_->fd >= 0) {
         ::close(impl_->fd);
         impl_->fd = -1;
-        release_program_lock(impl_->key);
     }
 }
 

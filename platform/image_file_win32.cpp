@@ -1,5 +1,5 @@
-// The update image on Windows: opened for reading with no sharing, as long as
-// this program holds it.
+// The update image on Windows: opened for reading, shared with readers only,
+// so that a writer can neither open it meanwhile nor hold it open already.
 #include "platform/image_file.h"
 
 #include <algorithm>
@@ -8,6 +8,9 @@
 #include "platform/windows_text.h"
 
 namespace tovan {
+
+const int kImageNotRegularFile = ERROR_NOT_SUPPORTED;
+const int kImageBeingWritten = ERROR_SHARING_VIOLATION;
 
 struct ImageFile::Impl {
     HANDLE handle = INVALID_HANDLE_VALUE;
@@ -34,14 +37,14 @@ int ImageFile::open(const std::string& path)
     std::wstring wide;
     if (wide_from_utf8(path, wide) != 0)
         return impl_->fail(ERROR_NO_UNICODE_TRANSLATION);
-    const HANDLE handle = ::CreateFileW(wide.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
-                                        FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE handle = ::CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE)
         return impl_->fail(::GetLastError());
     // Only a file on disk: a device name such as "COM1" or "CON" is no image.
     if (::GetFileType(handle) != FILE_TYPE_DISK) {
         ::CloseHandle(handle);
-        return impl_->fail(ERROR_INVALID_PARAMETER);
+        return impl_->fail(kImageNotRegularFile);
     }
     impl_->handle = handle;
     return 0;

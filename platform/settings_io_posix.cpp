@@ -2,8 +2,10 @@
 // and a rename.
 #include "platform/settings_io.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <optional>
 
@@ -43,37 +45,65 @@ std::string resolve_target(const std::string& path)
     return resolved;
 }
 
+bool is_settings_file(const struct stat& st)
+{
+    return S_ISREG(st.st_mode) && static_cast<std::uint64_t>(st.st_size) <= kMaxSettingsBytes;
+}
+
+// Whether the file at `target` may be replaced: 0 with its mode, or with
+// none when there is no such file yet; -1 when it is no settings file or
+// one the user may not write. The system answers the last by opening the
+// file for writing (without waiting, and without changing it); a file
+// without any write permission is read-only for everyone, root included, as
+// the read-only attribute is on Windows.
+int check_target(const std::string& target, std::optional<mode_t>& mode)
+{
+    mode.reset();
+    const int fd = ::open(target.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return errno == ENOENT ? 0 : -1;
+    struct stat st {};
+    const bool ok = ::fstat(fd, &st) == 0 && is_settings_file(st) && (st.st_mode & 0222) != 0;
+    ::close(fd);
+    if (!ok)
+        return -1;
+    mode = st.st_mode;
+    return 0;
+}
+
 }  // namespace
 
 ReadResult read_file(const std::string& path, std::string& out)
 {
     out.clear();
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking, so that a FIFO cannot hang the open.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
         return errno == ENOENT ? ReadResult::Missing : ReadResult::Error;
-
     struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
-        out.reserve(static_cast<size_t>(st.st_size));
+    bool ok = ::fstat(fd, &st) == 0 && is_settings_file(st);
 
-    // Read straight into the string, growing it as needed.
+    // Read straight into the string, at most one byte beyond the limit: a
+    // file that grew past it meanwhile is no settings file either.
     size_t used = 0;
-    for (;;) {
-        if (out.size() - used < 4096)
-            out.resize(used + 4096 > out.capacity() ? used + 4096 : out.capacity());
+    while (ok) {
+        if (used == out.size())
+            out.resize(std::min<size_t>(used + static_cast<size_t>(st.st_size) + 4096, kMaxSettingsBytes + 1));
         const ssize_t n = ::read(fd, out.data() + used, out.size() - used);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            ::close(fd);
-            out.clear();
-            return ReadResult::Error;
-        }
-        if (n == 0)
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            ok = n == 0;
             break;
+        }
         used += static_cast<size_t>(n);
+        ok = used <= kMaxSettingsBytes;
     }
     ::close(fd);
+    if (!ok) {
+        out.clear();
+        return ReadResult::Error;
+    }
     out.resize(used);
     return ReadResult::Ok;
 }
@@ -85,10 +115,7 @@ int replace_file(const std::string& path, const std::string& data)
 
     const std::string target = resolve_target(path);
     std::optional<mode_t> old_mode;
-    struct stat st {};
-    if (::stat(target.c_str(), &st) == 0)
-        old_mode = st.st_mode;
-    else if (errno != ENOENT)
+    if (check_target(target, old_mode) != 0)
         return -1;
 
     const size_t slash = target.rfind('/');

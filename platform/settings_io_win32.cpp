@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <windows.h>
 
 #include "platform/windows_text.h"
@@ -65,6 +66,30 @@ bool move_into_place(const std::wstring& tmp, const std::wstring& target)
     return ::MoveFileExW(tmp.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH) != 0;
 }
 
+// A file on disk (a device name such as "NUL" or "COM1" is none) of at most
+// kMaxSettingsBytes.
+bool is_settings_file(HANDLE file)
+{
+    LARGE_INTEGER size{};
+    return ::GetFileType(file) == FILE_TYPE_DISK && ::GetFileSizeEx(file, &size) &&
+           static_cast<std::uint64_t>(size.QuadPart) <= kMaxSettingsBytes;
+}
+
+// Whether the file at `target` may be replaced: 0 when it is a settings file
+// the user may write, or when there is none yet; -1 otherwise. Opening it for
+// writing asks the system, which refuses a file with the read-only attribute
+// as the platform's profile functions do, and one the user's rights do not
+// let them write even where the folder would let the file be replaced.
+int check_target(const std::wstring& target)
+{
+    Handle file(::CreateFileW(target.c_str(), GENERIC_WRITE,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.valid())
+        return ::GetLastError() == ERROR_FILE_NOT_FOUND ? 0 : -1;
+    return is_settings_file(file.get()) ? 0 : -1;
+}
+
 }  // namespace
 
 ReadResult read_file(const std::string& path, std::string& out)
@@ -81,10 +106,14 @@ ReadResult read_file(const std::string& path, std::string& out)
         return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND ? ReadResult::Missing
                                                                             : ReadResult::Error;
     }
+    if (!is_settings_file(file.get()))
+        return ReadResult::Error;
+    // A file that grows past the limit while it is read is no settings file
+    // either.
     char buf[4096];
     for (;;) {
         DWORD n = 0;
-        if (!::ReadFile(file.get(), buf, sizeof buf, &n, nullptr)) {
+        if (!::ReadFile(file.get(), buf, sizeof buf, &n, nullptr) || out.size() + n > kMaxSettingsBytes) {
             out.clear();
             return ReadResult::Error;
         }
@@ -99,7 +128,7 @@ int replace_file(const std::string& path, const std::string& data)
     static std::atomic<unsigned> counter{0};
 
     std::wstring target;
-    if (wide_from_utf8(path, target) != 0)
+    if (wide_from_utf8(path, target) != 0 || check_target(target) != 0)
         return -1;
     const std::size_t sep = target.find_last_of(L"\\/");
     const std::wstring folder = sep == std::wstring::npos ? std::wstring() : target.substr(0, sep + 1);

@@ -170,6 +170,10 @@ inline constexpr char kHintPortGone[] =
 inline constexpr char kHintPortOther[] = "the port {} could not be set up: {} (error {})";
 inline constexpr char kHintImageOpen[] =
     "cannot open the image {}: {} (error {}): check the path and that the file is readable";
+inline constexpr char kHintImageNotRegular[] =
+    "{} is not a regular file: name the image file itself";
+inline constexpr char kHintImageBeingWritten[] =
+    "another program is writing the image {}: wait until it has finished, then send again";
 inline constexpr char kHintImageTooLarge[] =
     "the image {} is {} bytes: images must be smaller than 2 GiB (2147483648 bytes)";
 inline constexpr char kHintImageRead[] =

@@ -12,12 +12,16 @@ public:
     explicit SettingsFile(std::string path);
 
     // The key's text, or `fallback` when the file, section or key is absent.
+    // Anything but a regular file of at most 1 MiB counts as absent, and is
+    // never waited on.
     std::string get_string(const std::string& section, const std::string& key,
                            const std::string& fallback = {}) const;
     // The key's value as a decimal integer, or `fallback` when absent.
     int get_int(const std::string& section, const std::string& key, int fallback) const;
-    // Writes the key at once. 0, or -1 when the file cannot be written or the
-    // value holds a line break (which would inject lines into the file).
+    // Writes the key at once. 0, or -1 when the file cannot be written (a
+    // read-only file, one the user may not write, one that is no regular
+    // file or is over 1 MiB: each left as it is) or the value holds a line
+    // break (which would inject lines into the file).
     int write_string(const std::string& section, const std::string& key, const std::string& value);
     int write_int(const std::string& section, const std::string& key, int value);
 

@@ -2,6 +2,9 @@
 // pseudo-terminals, several at once. Settling waits are recorded, not slept.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -280,12 +283,19 @@ TEST_F(SendTest, ImageProblemsStopTheRunBeforeAnyPortIsOpened)
     const fs::path large = dir / "large.bin";
     std::ofstream(large).flush();
     fs::resize_file(large, 0x80000000ULL);  // sparse
+    const fs::path fifo = dir / "fifo.bin";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0666), 0);
+    // Another program writing the image holds its lock.
+    const int writer = ::open(image_path.c_str(), O_WRONLY | O_CLOEXEC);
+    ASSERT_EQ(::flock(writer, LOCK_EX), 0);
     const struct {
         std::string image;
-        const char* text;
+        std::string text;
     } cases[] = {
         {(dir / "missing.bin").string(), "No such file or directory (error 2)"},
         {large.string(), "is 2147483648 bytes: images must be smaller than 2 GiB"},
+        {fifo.string(), "fifo.bin is not a regular file: name the image file itself"},
+        {image_path, "another program is writing the image " + image_path + ": wait until it has finished"},
     };
     for (const auto& c : cases) {
         image_path = c.image;
@@ -297,6 +307,7 @@ TEST_F(SendTest, ImageProblemsStopTheRunBeforeAnyPortIsOpened)
         EXPECT_EQ(lines[0]["event"].string, "summary");
         EXPECT_EQ(lines[0]["exit"].number, 4);
     }
+    ::close(writer);
 }
 
 TEST_F(SendTest, ASelectorFindsTheDeviceThatGetsTheImage)

@@ -4,12 +4,15 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <set>
 #include <string>
 
+#include <grp.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -19,6 +22,38 @@ using tovan::kSettingsSection;
 using tovan::SettingsFile;
 
 namespace {
+
+constexpr uid_t kNobody = 65534;
+
+// Runs `probe` in a child process, as the user nobody when asked, ended by an
+// alarm should it hang: the text it returned, or nothing when it did not
+// finish.
+std::optional<std::string> in_child(const std::function<std::string()>& probe, bool as_nobody = false)
+{
+    int fds[2];
+    if (::pipe(fds) != 0)
+        return std::nullopt;
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(fds[0]);
+        ::alarm(5);
+        if (as_nobody && (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0))
+            ::_exit(2);
+        const std::string result = probe();
+        const bool sent = ::write(fds[1], result.data(), result.size()) == static_cast<ssize_t>(result.size());
+        ::_exit(sent ? 0 : 3);
+    }
+    ::close(fds[1]);
+    std::string result;
+    char buffer[256];
+    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;)
+        result.append(buffer, static_cast<std::size_t>(n));
+    ::close(fds[0]);
+    int status = 0;
+    if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return std::nullopt;
+    return result;
+}
 
 class SettingsFileTest : public ::testing::Test {
 protected:
@@ -256,22 +291,116 @@ TEST_F(SettingsFileTest, FailsWhereFileCannotBeWritten)
     EXPECT_EQ(contents(plain), "data");
     EXPECT_EQ(names_in_dir(), (std::set<std::string>{"plain", "adir"}));  // no temp file left
 
-    if (::geteuid() == 0)
-        return;  // permission bits do not stop root
-    // A file that cannot be read must not be replaced by one holding a single key.
-    put(ini_, "[T7WAssist]\nCOM=COM1\n");
-    fs::permissions(ini_, fs::perms::owner_write);
-    EXPECT_EQ(SettingsFile(ini_).write_string(kSettingsSection, "X", "1"), -1);
-    fs::permissions(ini_, fs::perms::owner_read | fs::perms::owner_write);
-    EXPECT_EQ(contents(ini_), "[T7WAssist]\nCOM=COM1\n");
-    // A read-only folder.
-    fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec);
-    EXPECT_EQ(SettingsFile(ini_).write_string(kSettingsSection, "X", "1"), -1);
-    fs::permissions(dir_, fs::perms::owner_all);
-    EXPECT_EQ(contents(ini_), "[T7WAssist]\nCOM=COM1\n");
 }
 
-TEST_F(SettingsFileTest, KeepsPermissionBitsAndWritesThroughLinks)
+TEST_F(SettingsFileTest, NothingTheUserMayNotWriteIsReplaced)
+{
+    const std::string original = "[T7WAssist]\nCOM=COM1\n";
+    // A file without any write permission is read-only for every user, root
+    // included.
+    put(ini_, original);
+    ASSERT_EQ(::chmod(ini_.c_str(), 0444), 0);
+    SettingsFile s(ini_);
+    EXPECT_EQ(s.get_string(kSettingsSection, "COM"), "COM1");
+    EXPECT_EQ(s.write_string(kSettingsSection, "COM", "COM2"), -1);
+    EXPECT_EQ(contents(ini_), original);
+    EXPECT_EQ(names_in_dir(), std::set<std::string>{"Tovan.ini"});
+
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "acting as another user needs root";
+    // The rest as a normal user: permission bits do not stop root. The folder
+    // is open to that user unless a case says otherwise, so that only the
+    // file itself stands in the way.
+    const struct {
+        const char* what;
+        mode_t file_mode;
+        uid_t owner;
+        mode_t dir_mode;
+    } cases[] = {
+        {"a read-only file", 0444, kNobody, 0777},
+        {"another user's file", 0644, 0, 0777},
+        // Never replaced by one holding a single key.
+        {"a file the user cannot read", 0200, kNobody, 0777},
+        {"a read-only folder", 0644, kNobody, 0555},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(::chmod(dir_.c_str(), 0777), 0);
+        fs::remove(ini_);
+        put(ini_, original);
+        ASSERT_EQ(::chown(ini_.c_str(), c.owner, c.owner), 0);
+        ASSERT_EQ(::chmod(ini_.c_str(), c.file_mode), 0);
+        ASSERT_EQ(::chmod(dir_.c_str(), c.dir_mode), 0);
+        const auto result = in_child(
+            [&] { return std::to_string(SettingsFile(ini_).write_string(kSettingsSection, "COM", "COM2")); },
+            true);
+        ASSERT_EQ(::chmod(dir_.c_str(), 0700), 0);
+        EXPECT_EQ(result, std::string("-1"));
+        EXPECT_EQ(contents(ini_), original);
+        EXPECT_EQ(names_in_dir(), std::set<std::string>{"Tovan.ini"});
+    }
+}
+
+TEST_F(SettingsFileTest, WhatIsNoRegularFileReadsAsAbsentAtOnceAndIsNotReplaced)
+{
+    const struct {
+        const char* what;
+        std::function<std::string()> make;
+        fs::file_type type;
+        bool write;  // the system's own devices are only read
+    } cases[] = {
+        {"a FIFO",
+         [&] {
+             EXPECT_EQ(::mkfifo(ini_.c_str(), 0666), 0);
+             return ini_;
+         },
+         fs::file_type::fifo, true},
+        {"a link to /dev/zero",
+         [&] {
+             fs::create_symlink("/dev/zero", ini_);
+             return ini_;
+         },
+         fs::file_type::symlink, false},
+        {"/dev/null", [] { return std::string("/dev/null"); }, fs::file_type::character, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(ini_);
+        const std::string path = c.make();
+        const auto result = in_child([&] {
+            SettingsFile s(path);
+            std::string seen = s.get_string(kSettingsSection, "COM", "dflt") + " " +
+                               std::to_string(s.get_int(kSettingsSection, "X", 10));
+            if (c.write)
+                seen += " " + std::to_string(s.write_string(kSettingsSection, "COM", "COM1"));
+            return seen;
+        });
+        EXPECT_EQ(result, std::string(c.write ? "dflt 10 -1" : "dflt 10"));
+        EXPECT_EQ(fs::symlink_status(path).type(), c.type);
+        EXPECT_EQ(names_in_dir(), path == ini_ ? std::set<std::string>{"Tovan.ini"} : std::set<std::string>{});
+    }
+}
+
+TEST_F(SettingsFileTest, AFileOverOneMebibyteIsNeitherReadNorReplaced)
+{
+    // The key is at the top: only the length tells the two files apart.
+    std::string text = "[T7WAssist]\nCOM=COM9\n";
+    text.append(std::size_t{1} << 20, ';');
+    text.resize(std::size_t{1} << 20);
+    put(ini_, text);
+    SettingsFile s(ini_);
+    EXPECT_EQ(s.get_string(kSettingsSection, "COM"), "COM9");
+    ASSERT_EQ(s.write_string(kSettingsSection, "COM", "COM8"), 0);  // the same length
+
+    text = *contents(ini_) + "\n";
+    put(ini_, text);
+    EXPECT_EQ(s.get_string(kSettingsSection, "COM", "dflt"), "dflt");
+    EXPECT_EQ(s.write_string(kSettingsSection, "COM", "COM1"), -1);
+    EXPECT_TRUE(contents(ini_) == text) << "the file changed";
+    EXPECT_EQ(names_in_dir(), std::set<std::string>{"Tovan.ini"});
+}
+
+TEST_F(SettingsFileTest, KeepsPermissionBitsAndReadsAndWritesThroughLinks)
 {
     put(ini_, "[T7WAssist]\nCOM=COM1\n");
     ASSERT_EQ(::chmod(ini_.c_str(), 0640), 0);
@@ -279,7 +408,9 @@ TEST_F(SettingsFileTest, KeepsPermissionBitsAndWritesThroughLinks)
     fs::create_symlink("Tovan.ini", link);
 
     SettingsFile s(link.string());
+    EXPECT_EQ(s.get_string(kSettingsSection, "COM"), "COM1");
     ASSERT_EQ(s.write_string(kSettingsSection, "COM", "COM2"), 0);
+    EXPECT_EQ(s.get_string(kSettingsSection, "COM"), "COM2");
 
     struct stat st {};
     ASSERT_EQ(::stat(ini_.c_str(), &st), 0);

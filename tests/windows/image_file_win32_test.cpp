@@ -47,12 +47,26 @@ TEST_F(ImageFileWin32, ReadsTheWholeFileAndTellsATruncatedOne)
     EXPECT_TRUE(image.truncated());
 }
 
-TEST_F(ImageFileWin32, HeldFileIsSharedWithNoOne)
+TEST_F(ImageFileWin32, ReadersShareTheImageAndWritersAreKeptOut)
 {
+    const auto open_for_writing = [&] {
+        return ::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    };
     ImageFile image, second;
     ASSERT_EQ(image.open(utf8(path)), 0);
-    EXPECT_EQ(second.open(utf8(path)), -1);
-    EXPECT_EQ(second.last_error(), ERROR_SHARING_VIOLATION);
+    ASSERT_EQ(second.open(utf8(path)), 0) << second.last_error();
+    EXPECT_EQ(open_for_writing(), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(::GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+    image.close();
+    second.close();
+
+    const HANDLE writer = open_for_writing();
+    ASSERT_NE(writer, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(image.open(utf8(path)), -1);
+    EXPECT_EQ(image.last_error(), kImageBeingWritten);
+    ::CloseHandle(writer);
+    EXPECT_EQ(image.open(utf8(path)), 0);
 }
 
 TEST_F(ImageFileWin32, WhatIsNoImageFileDoesNotOpen)
@@ -63,7 +77,7 @@ TEST_F(ImageFileWin32, WhatIsNoImageFileDoesNotOpen)
     } cases[] = {
         {utf8(dir / "missing.bin"), ERROR_FILE_NOT_FOUND},
         {utf8(dir), ERROR_ACCESS_DENIED},  // a folder
-        {"NUL", ERROR_INVALID_PARAMETER},  // a device
+        {"NUL", kImageNotRegularFile},  // a device
         {"\xFF\xFE", ERROR_NO_UNICODE_TRANSLATION},
     };
     for (const auto& c : cases) {

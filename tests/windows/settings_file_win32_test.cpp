@@ -105,5 +105,29 @@ TEST_F(SettingsFileWin32, NewFileHasWindowsLineEndsAndRefusesWhatTheCodePageLack
     EXPECT_EQ(settings.get_string(kSettingsSection, "FileName"), kPathUtf8);
 }
 
+TEST_F(SettingsFileWin32, WhatIsNoSettingsFileOrIsReadOnlyIsNeverReplaced)
+{
+    const std::string original = "[T7WAssist]\r\nCOM=COM1\r\n";
+    std::ofstream(ini, std::ios::binary) << original;
+    ASSERT_TRUE(::SetFileAttributesW(ini.c_str(), FILE_ATTRIBUTE_READONLY));
+    SettingsFile settings(utf8(ini));
+    EXPECT_EQ(settings.get_string(kSettingsSection, "COM"), "COM1");
+    EXPECT_EQ(settings.write_string(kSettingsSection, "COM", "COM2"), -1);
+    ASSERT_TRUE(::SetFileAttributesW(ini.c_str(), FILE_ATTRIBUTE_NORMAL));
+    EXPECT_EQ(read_bytes(ini), original);
+
+    // The key is at the top: only the length makes this no settings file.
+    const std::string large = original + std::string(std::size_t{1} << 20, ';');
+    std::ofstream(ini, std::ios::binary) << large;
+    EXPECT_EQ(settings.get_string(kSettingsSection, "COM", "dflt"), "dflt");
+    EXPECT_EQ(settings.write_string(kSettingsSection, "COM", "COM2"), -1);
+    EXPECT_EQ(read_bytes(ini), large);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);  // no temporary file
+
+    SettingsFile device("NUL");
+    EXPECT_EQ(device.get_string(kSettingsSection, "COM", "dflt"), "dflt");
+    EXPECT_EQ(device.write_string(kSettingsSection, "COM", "COM2"), -1);
+}
+
 }  // namespace
 }  // namespace tovan
