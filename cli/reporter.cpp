@@ -152,8 +152,8 @@ double monotonic_seconds()
 }
 
 Reporter::Reporter(std::FILE* out, std::FILE* err, OutputMode mode, TraceOptions trace,
-                   const std::vector<std::string>& ports)
-    : out_(out), err_(err), mode_(mode), trace_(trace)
+                   const std::vector<std::string>& ports, std::function<double()> clock)
+    : clock_(std::move(clock)), out_(out), err_(err), mode_(mode), trace_(trace)
 {
     for (const std::string& port : ports) {
         View view;
@@ -171,7 +171,7 @@ std::string Reporter::progress_text(const View& v) const
 {
     const std::uint64_t total = v.layout.download_length();
     const unsigned percent = total ? static_cast<unsigned>(v.bytes * 100 / total) : 100;
-    const double elapsed = std::chrono::duration<double>(Clock::now() - v.since).count();
+    const double elapsed = clock_() - v.since;
     const double rate = elapsed > 0 ? static_cast<double>(v.bytes) / elapsed : 0;
     std::string text = std::to_string(percent) + "% " + std::to_string(v.bytes) + "/" +
                        std::to_string(total) + " bytes";
@@ -261,12 +261,12 @@ void Reporter::started(std::size_t device, const ImageLayout& layout)
     View& v = views_[device];
     v.layout = layout;
     v.started = true;
-    v.since = Clock::now();
+    v.since = clock_();
     if (mode_ == OutputMode::Json) {
         emit_json(JsonLine()
                       .add("event", "start")
                       .add("port", v.port)
-                      .add("time", monotonic_seconds())
+                      .add("time", clock_())
                       .add("length", layout.length)
                       .add("download_length", layout.download_length())
                       .add("blocks", layout.blocks)
@@ -288,11 +288,11 @@ void Reporter::accepted(std::size_t device, const Unit& unit)
         return;
     v.bytes += unit.size;
     if (mode_ == OutputMode::Json) {
-        const double elapsed = std::chrono::duration<double>(Clock::now() - v.since).count();
+        const double elapsed = clock_() - v.since;
         emit_json(JsonLine()
                       .add("event", "block")
                       .add("port", v.port)
-                      .add("time", monotonic_seconds())
+                      .add("time", clock_())
                       .add("unit", unit.index)
                       .add("kind", unit_kind_name(unit.kind))
                       .add("bytes", v.bytes)
@@ -319,7 +319,7 @@ void Reporter::settling(std::size_t device, unsigned index, unsigned count, unsi
         emit_json(JsonLine()
                       .add("event", "settle")
                       .add("port", v.port)
-                      .add("time", monotonic_seconds())
+                      .add("time", clock_())
                       .add("index", index + 1)
                       .add("count", count)
                       .add("ms", left_ms)
@@ -364,7 +364,7 @@ void Reporter::written(std::size_t device, const Unit& unit)
         JsonLine line;
         line.add("event", "write")
             .add("port", views_[device].port)
-            .add("time", monotonic_seconds())
+            .add("time", clock_())
             .add("kind", unit_kind_name(unit.kind))
             .add("unit", unit.index)
             .add("length", static_cast<std::uint64_t>(unit.size))
@@ -376,7 +376,7 @@ void Reporter::written(std::size_t device, const Unit& unit)
         return;
     }
     char stamp[32];
-    std::snprintf(stamp, sizeof stamp, "%.6f", monotonic_seconds());
+    std::snprintf(stamp, sizeof stamp, "%.6f", clock_());
     std::string text = label(device);
     text += stamp;
     text += std::string(" write ") + unit_kind_name(unit.kind) + " unit " +
@@ -399,7 +399,7 @@ void Reporter::reply_read(std::size_t device, const std::uint8_t* frame, std::si
         emit_json(JsonLine()
                       .add("event", "read")
                       .add("port", views_[device].port)
-                      .add("time", monotonic_seconds())
+                      .add("time", clock_())
                       .add("failed", failed)
                       .add("delivered", static_cast<std::uint64_t>(delivered))
                       .add("bytes", hex_bytes(frame, delivered, ""))
@@ -407,7 +407,7 @@ void Reporter::reply_read(std::size_t device, const std::uint8_t* frame, std::si
         return;
     }
     char stamp[32];
-    std::snprintf(stamp, sizeof stamp, "%.6f", monotonic_seconds());
+    std::snprintf(stamp, sizeof stamp, "%.6f", clock_());
     std::string text = label(device);
     text += stamp;
     if (failed)
@@ -431,7 +431,7 @@ void Reporter::finished(std::size_t device, const DeviceResult& result, const st
             emit_json(JsonLine()
                           .add("event", "refusal")
                           .add("port", v.port)
-                          .add("time", monotonic_seconds())
+                          .add("time", clock_())
                           .add("unit", result.unit)
                           .add("code", static_cast<unsigned>(result.outcome.refusal_code))
                           .add("message", result.message)
@@ -439,7 +439,7 @@ void Reporter::finished(std::size_t device, const DeviceResult& result, const st
         JsonLine done;
         done.add("event", "done")
             .add("port", v.port)
-            .add("time", monotonic_seconds())
+            .add("time", clock_())
             .add("outcome", outcome_name(result))
             .add("exit", static_cast<int>(result.exit_code()))
             .add("bytes", result.outcome.bytes_sent)

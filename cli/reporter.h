@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -24,8 +25,9 @@ struct TraceOptions {
 
 class Reporter {
 public:
+    // `clock` gives the time in seconds on the monotonic clock.
     Reporter(std::FILE* out, std::FILE* err, OutputMode mode, TraceOptions trace,
-             const std::vector<std::string>& ports);
+             const std::vector<std::string>& ports, std::function<double()> clock);
 
     void started(std::size_t device, const ImageLayout& layout);
     void accepted(std::size_t device, const Unit& unit);
@@ -45,8 +47,6 @@ public:
     const TraceOptions& trace() const { return trace_; }
 
 private:
-    using Clock = std::chrono::steady_clock;
-
     struct View {
         std::string port;
         ImageLayout layout;
@@ -54,7 +54,7 @@ private:
         bool done = false;
         std::uint64_t bytes = 0;          // accepted after the start frame
         unsigned units = 0;               // accepted units, start frame included
-        Clock::time_point since;          // started()
+        double since = 0;                 // started()
         unsigned settle_index = 0, settle_count = 0, settle_left_ms = 0;
         bool settling = false;
         std::string outcome;
@@ -72,6 +72,7 @@ private:
     void draw_live();
     void emit_json(const std::string& line);
 
+    std::function<double()> clock_;
     std::mutex mutex_;
     std::FILE* out_;
     std::FILE* err_;

@@ -75,7 +75,7 @@ int run_send(const SendOptions& options, const SendIo& io, StopRequest& stop)
 {
     if (check_image(options, io) != 0)
         return kExitImage;
-    Reporter reporter(io.out, io.err, options.mode, options.trace, options.ports);
+    Reporter reporter(io.out, io.err, options.mode, options.trace, options.ports, monotonic_seconds);
     stop.on_request([&reporter] { reporter.stopping(); });
     std::vector<DeviceResult> results(options.ports.size());
     std::vector<std::thread> threads;
