@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "cli/reporter.h"
+#include "cli/send_command.h"
 #include "res/texts.h"
 
 namespace tovan::cli {
@@ -147,7 +148,7 @@ TEST_P(ReporterOutput, IsAsKept)
     const std::string name = GetParam().name;
     run({});
     EXPECT_EQ(out, golden(name + ".out"));
-    EXPECT_EQ(err, golden("stderr"));  // the same in every output
+    EXPECT_EQ(err, golden("send.stderr"));  // the same in every output
 }
 
 TEST_P(ReporterOutput, WithTheTraceIsAsKept)
@@ -155,7 +156,26 @@ TEST_P(ReporterOutput, WithTheTraceIsAsKept)
     const std::string name = GetParam().name;
     run({true, true});
     EXPECT_EQ(out, golden(name + "-trace.out"));
-    EXPECT_EQ(err, golden("stderr"));  // the trace goes to stdout alone
+    EXPECT_EQ(err, golden("send.stderr"));  // the trace goes to stdout alone
+}
+
+// An image that cannot be opened ends the run before any port is touched.
+TEST_P(ReporterOutput, AnImageFailureIsAsKept)
+{
+    const std::string name = GetParam().name;
+    SendOptions options;
+    options.ports = {"COM3"};
+    options.image = "no-such-image.bin";
+    options.mode = GetParam().mode;
+    std::FILE* out_file = std::tmpfile();
+    std::FILE* err_file = std::tmpfile();
+    ASSERT_TRUE(out_file && err_file);
+    StopRequest stop;
+    EXPECT_EQ(run_send(options, SendIo{out_file, err_file, sleep_settle}, stop), kExitImage);
+    out = read_all(out_file);
+    err = read_all(err_file);
+    EXPECT_EQ(out, golden(name + "-no-image.out"));
+    EXPECT_EQ(err, golden("no-image.stderr"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Outputs, ReporterOutput,
