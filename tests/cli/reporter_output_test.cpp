@@ -64,9 +64,9 @@ protected:
         ASSERT_TRUE(out_file && err_file);
         {
             double now = 1000.0;
-            Reporter reporter(out_file, err_file, GetParam().mode, trace, {"COM3", "COM4", "COM5"},
-                              [&now] { return now; });
-            script(reporter, now);
+            const auto reporter = make_reporter(GetParam().mode, out_file, err_file, trace,
+                                                {"COM3", "COM4", "COM5"}, [&now] { return now; });
+            script(*reporter, now);
         }
         out = read_all(out_file);
         err = read_all(err_file);
