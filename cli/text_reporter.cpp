@@ -20,8 +20,10 @@ void TextReporter::on_written(const DeviceView& view, const Unit& unit)
         const std::vector<unsigned> crcs = sector_crcs(unit);
         if (!crcs.empty())
             text += ", crc";
-        for (unsigned crc : crcs)
-            text += " " + crc_hex(crc);
+        for (unsigned crc : crcs) {
+            text += ' ';
+            text += crc_hex(crc);
+        }
     }
     log(out(), text + "\n");
 }
