@@ -32,4 +32,17 @@ private:
 // `text` as a JSON string, quotes included.
 std::string json_string(std::string_view text);
 
+// A JSON array of `items`, each written as JSON by `item_json`.
+template <typename Items, typename ItemJson>
+std::string json_array(const Items& items, ItemJson item_json)
+{
+    std::string list = "[";
+    for (const auto& item : items) {
+        if (list.size() > 1)
+            list += ',';
+        list += item_json(item);
+    }
+    return list + "]";
+}
+
 }  // namespace tovan::cli

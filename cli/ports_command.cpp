@@ -14,13 +14,8 @@ std::string or_dash(const std::string& text)
 
 std::string holders_json(const std::vector<PortHolder>& holders)
 {
-    std::string list = "[";
-    for (const PortHolder& h : holders) {
-        if (list.size() > 1)
-            list += ',';
-        list += JsonLine().add("pid", h.pid).add("command", h.command).text();
-    }
-    return list + "]";
+    return json_array(holders,
+                      [](const PortHolder& h) { return JsonLine().add("pid", h.pid).add("command", h.command).text(); });
 }
 
 }  // namespace
@@ -32,12 +27,6 @@ int run_ports(const DiscoveryRoots& roots, bool json, std::FILE* out)
         std::fprintf(out, "%s\n", text::kCliNoDevices);
     for (const PortInfo& p : ports) {
         if (json) {
-            std::string by_id = "[";
-            for (const std::string& link : p.by_id) {
-                if (by_id.size() > 1)
-                    by_id += ',';
-                by_id += json_string(link);
-            }
             std::fprintf(out, "%s\n",
                          JsonLine()
                              .add("port", p.device_path)
@@ -47,7 +36,7 @@ int run_ports(const DiscoveryRoots& roots, bool json, std::FILE* out)
                              .add("manufacturer", p.manufacturer)
                              .add("product", p.product)
                              .add("serial", p.serial)
-                             .add_json("by_id", by_id + "]")
+                             .add_json("by_id", json_array(p.by_id, json_string))
                              .add("held", !p.holders.empty())
                              .add_json("holders", holders_json(p.holders))
                              .text()

@@ -1,11 +1,13 @@
-// The one writer of a send's output. Every device thread reports here; a
-// mutex keeps each line whole. Modes: live progress lines redrawn in place
-// on a terminal, plain lines otherwise, JSON objects one a line, or quiet.
-// Failure messages go to stderr in every mode.
+// The one writer of a send's output, whatever the output is. Every device
+// thread reports here; a mutex keeps each line whole and each device's view
+// of its download current. What the events look like is up to the output:
+// one implementation each for a live terminal, plain lines, JSON lines and
+// quiet. Failure messages go to stderr in every output.
 #pragma once
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -22,11 +24,28 @@ struct TraceOptions {
     bool sector_crcs = false;
 };
 
+// What one device's download has shown so far.
+struct DeviceView {
+    std::string port;
+    ImageLayout layout;
+    bool started = false;
+    bool done = false;
+    std::uint64_t bytes = 0;  // accepted after the start frame
+    double since = 0;         // when it started, on the reporter's clock
+    unsigned settle_index = 0, settle_count = 0, settle_left_ms = 0;
+    bool settling = false;
+    std::string outcome;  // outcome_name() once done
+};
+
 class Reporter {
 public:
-    Reporter(std::FILE* out, std::FILE* err, OutputMode mode, TraceOptions trace,
-             const std::vector<std::string>& ports);
+    // `clock` gives the time in seconds on the monotonic clock.
+    Reporter(std::FILE* out, std::FILE* err, TraceOptions trace, const std::vector<std::string>& ports,
+             std::function<double()> clock);
+    virtual ~Reporter() = default;
 
+    // An image that cannot be sent: the run ends before a port is touched.
+    void image_failed(const std::string& image, const std::string& message, const std::string& hint);
     void started(std::size_t device, const ImageLayout& layout);
     void accepted(std::size_t device, const Unit& unit);
     // A settling wait, `left_ms` still to go; `first` on its first report.
@@ -44,43 +63,42 @@ public:
 
     const TraceOptions& trace() const { return trace_; }
 
-private:
-    using Clock = std::chrono::steady_clock;
+protected:
+    // What each output shows of an event; called with the mutex held, after
+    // the device's view took the event in.
+    virtual void on_image_failed(const std::string& message) = 0;
+    virtual void on_started(const DeviceView& view) = 0;
+    virtual void on_accepted(const DeviceView& view, const Unit& unit) = 0;
+    virtual void on_settling(const DeviceView& view, bool first) = 0;
+    virtual void on_completed(const DeviceView& view) = 0;
+    virtual void on_written(const DeviceView& view, const Unit& unit) = 0;
+    virtual void on_read(const DeviceView& view, const std::uint8_t* frame, std::size_t delivered,
+                         bool failed) = 0;
+    virtual void on_finished(const DeviceView& view, const DeviceResult& result) = 0;
+    virtual void on_summary(const std::vector<DeviceResult>& results, int exit_status) = 0;
 
-    struct View {
-        std::string port;
-        ImageLayout layout;
-        bool started = false;
-        bool done = false;
-        std::uint64_t bytes = 0;          // accepted after the start frame
-        unsigned units = 0;               // accepted units, start frame included
-        Clock::time_point since;          // started()
-        unsigned settle_index = 0, settle_count = 0, settle_left_ms = 0;
-        bool settling = false;
-        std::string outcome;
-    };
-
-    std::string label(std::size_t device) const;
-    std::string progress_text(const View& view) const;
-    std::string live_line(const View& view) const;
-    // Writes `text` (one or more whole lines) above the live lines.
-    void log(std::FILE* stream, const std::string& text);
+    // Writes `text` (one or more whole lines) to `stream`.
+    virtual void log(std::FILE* stream, const std::string& text);
     // Flushes `stream`, keeping the first failure to write the output.
     void flush(std::FILE* stream);
-    void redraw();
-    void erase_live();
-    void draw_live();
-    void emit_json(const std::string& line);
 
+    std::FILE* out() const { return out_; }
+    const std::vector<DeviceView>& views() const { return views_; }
+    double now() const { return clock_(); }
+
+private:
+    std::function<double()> clock_;
     std::mutex mutex_;
     std::FILE* out_;
     std::FILE* err_;
-    OutputMode mode_;
     TraceOptions trace_;
-    std::vector<View> views_;
-    bool live_drawn_ = false;
+    std::vector<DeviceView> views_;
     int out_error_ = 0;  // why the output could not be written; 0 while it can
 };
+
+// The output `mode` asks for, writing to `out` and `err`.
+std::unique_ptr<Reporter> make_reporter(OutputMode mode, std::FILE* out, std::FILE* err, TraceOptions trace,
+                                        const std::vector<std::string>& ports, std::function<double()> clock);
 
 // The monotonic clock in seconds, as trace and JSON lines carry it.
 double monotonic_seconds();

@@ -6,7 +6,6 @@
 
 #include "cli/exit_codes.h"
 #include "cli/failure_hint.h"
-#include "cli/json_line.h"
 #include "res/texts.h"
 #include "transfer/download.h"
 #include "platform/image_file.h"
@@ -46,41 +45,35 @@ DeviceResult send_to_device(std::size_t device, const SendOptions& options, Repo
 }
 
 // An image that cannot be sent to any device stops the run before a port is
-// touched: 0, or -1 with the message shown.
-int check_image(const SendOptions& options, const SendIo& io)
+// touched: 0, or -1 with the failure reported.
+int check_image(const std::string& path, Reporter& reporter)
 {
     ImageFile image;
     std::uint64_t length = 0;
-    std::string message, hint;
-    if (image.open(options.image) != 0 || image.length(length) != 0) {
-        message = text::kFileOpenFailed;
-        hint = image_open_hint(options.image, image.last_error());
-    } else if (!layout_for(length)) {
-        message = text::kImageTooLarge;
-        hint = image_too_large_hint(options.image, length);
-    } else {
-        return 0;
+    if (image.open(path) != 0 || image.length(length) != 0) {
+        reporter.image_failed(path, text::kFileOpenFailed, image_open_hint(path, image.last_error()));
+        return -1;
     }
-    std::fprintf(io.err, "%s: %s\n%s\n", options.image.c_str(), message.c_str(), hint.c_str());
-    if (options.mode == OutputMode::Json)
-        std::fprintf(io.out, "%s\n",
-                     JsonLine().add("event", "summary").add("exit", static_cast<int>(kExitImage))
-                         .add("message", message).add_json("devices", "[]").text().c_str());
-    return -1;
+    if (!layout_for(length)) {
+        reporter.image_failed(path, text::kImageTooLarge, image_too_large_hint(path, length));
+        return -1;
+    }
+    return 0;
 }
 
 }  // namespace
 
 int run_send(const SendOptions& options, const SendIo& io, StopRequest& stop)
 {
-    if (check_image(options, io) != 0)
+    const std::unique_ptr<Reporter> reporter =
+        make_reporter(options.mode, io.out, io.err, options.trace, options.ports, monotonic_seconds);
+    if (check_image(options.image, *reporter) != 0)
         return kExitImage;
-    Reporter reporter(io.out, io.err, options.mode, options.trace, options.ports);
-    stop.on_request([&reporter] { reporter.stopping(); });
+    stop.on_request([&reporter] { reporter->stopping(); });
     std::vector<DeviceResult> results(options.ports.size());
     std::vector<std::thread> threads;
     for (std::size_t i = 0; i < options.ports.size(); ++i)
-        threads.emplace_back([&, i] { results[i] = send_to_device(i, options, reporter, io.settle, stop); });
+        threads.emplace_back([&, i] { results[i] = send_to_device(i, options, *reporter, io.settle, stop); });
     for (std::thread& thread : threads)
         thread.join();
     stop.on_request({});
@@ -93,7 +86,7 @@ int run_send(const SendOptions& options, const SendIo& io, StopRequest& stop)
     }
     if (std::any_of(results.begin(), results.end(), [](const DeviceResult& r) { return r.interrupted(); }))
         status = stop.exit_status();
-    reporter.summary(results, status);
+    reporter->summary(results, status);
     return status;
 }
 

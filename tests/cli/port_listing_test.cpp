@@ -3,6 +3,7 @@
 
 #include "platform/port_listing.h"
 #include "cli/port_selector.h"
+#include "cli/ports_command.h"
 #include "tests/support/fake_ports.h"
 
 namespace tovan::cli {
@@ -53,6 +54,30 @@ TEST_F(PortDiscoveryTest, ListsHardwarePortsWithTheirIdentityAndHolders)
     ASSERT_EQ(held.holders.size(), 1U);
     EXPECT_EQ(held.holders[0].pid, 4242);
     EXPECT_EQ(held.holders[0].command, "minicom");
+}
+
+TEST_F(PortDiscoveryTest, PortsJsonIsOneObjectAPortWithItsLinksAndHolders)
+{
+    std::FILE* out = std::tmpfile();
+    ASSERT_NE(out, nullptr);
+    EXPECT_EQ(run_ports(ports.roots(), true, out), 0);
+    std::string text(4096, '\0');
+    std::rewind(out);
+    text.resize(std::fread(text.data(), 1, text.size(), out));
+    std::fclose(out);
+    const auto usb = [&](const std::string& name, const std::string& vid, const std::string& pid,
+                         const std::string& serial, const std::string& driver, const std::string& holders) {
+        return "{\"port\":\"" + ports.dev(name) + "\",\"driver\":\"" + driver + "\",\"vid\":\"" + vid +
+               "\",\"pid\":\"" + pid + "\",\"manufacturer\":\"FTDI\",\"product\":\"FT232R USB UART\",\"serial\":\"" +
+               serial + "\",\"by_id\":[\"" + ports.dev("serial/by-id/usb-FTDI-" + serial + "-if00-port0") +
+               "\"],\"held\":" + (holders == "[]" ? "false" : "true") + ",\"holders\":" + holders + "}\n";
+    };
+    EXPECT_EQ(text, usb("ttyACM0", "2341", "0043", "X9", "cdc_acm", "[]") +
+                        "{\"port\":\"" + ports.dev("ttyS4") +
+                        "\",\"driver\":\"serial\",\"vid\":\"\",\"pid\":\"\",\"manufacturer\":\"\",\"product\":\"\","
+                        "\"serial\":\"\",\"by_id\":[],\"held\":false,\"holders\":[]}\n" +
+                        usb("ttyUSB2", "0403", "6001", "A2", "ftdi_sio", "[{\"pid\":4242,\"command\":\"minicom\"}]") +
+                        usb("ttyUSB10", "0403", "6001", "A3", "ftdi_sio", "[]"));
 }
 
 TEST_F(PortDiscoveryTest, SelectorsResolveToExactlyOneDeviceOrSayWhichMatch)

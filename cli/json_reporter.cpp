@@ -1,0 +1,122 @@
+#include "cli/json_reporter.h"
+
+#include "cli/report_text.h"
+
+namespace tovan::cli {
+namespace {
+
+std::string devices_json(const std::vector<DeviceResult>& results)
+{
+    return json_array(results, [](const DeviceResult& r) {
+        return JsonLine()
+            .add("port", r.port)
+            .add("outcome", outcome_name(r))
+            .add("exit", static_cast<int>(r.exit_code()))
+            .add("bytes", r.outcome.bytes_sent)
+            .add("seconds", r.seconds)
+            .add("message", r.message)
+            .text();
+    });
+}
+
+}  // namespace
+
+JsonLine JsonReporter::event(const char* name, const DeviceView& view) const
+{
+    JsonLine line;
+    line.add("event", name).add("port", view.port).add("time", now());
+    return line;
+}
+
+void JsonReporter::emit(const JsonLine& line)
+{
+    log(out(), line.text() + "\n");
+}
+
+void JsonReporter::on_image_failed(const std::string& message)
+{
+    // No device was tried.
+    emit(JsonLine()
+             .add("event", "summary")
+             .add("exit", static_cast<int>(kExitImage))
+             .add("message", message)
+             .add_json("devices", devices_json({})));
+}
+
+void JsonReporter::on_started(const DeviceView& v)
+{
+    emit(event("start", v)
+             .add("length", v.layout.length)
+             .add("download_length", v.layout.download_length())
+             .add("blocks", v.layout.blocks)
+             .add("settling_waits", v.layout.settling_waits()));
+}
+
+void JsonReporter::on_accepted(const DeviceView& v, const Unit& unit)
+{
+    const double elapsed = now() - v.since;
+    emit(event("block", v)
+             .add("unit", unit.index)
+             .add("kind", unit_kind_name(unit.kind))
+             .add("bytes", v.bytes)
+             .add("total", static_cast<std::uint64_t>(v.layout.download_length()))
+             .add("rate", elapsed > 0 ? static_cast<double>(v.bytes) / elapsed : 0.0));
+}
+
+void JsonReporter::on_settling(const DeviceView& v, bool first)
+{
+    if (first)
+        emit(event("settle", v)
+                 .add("index", v.settle_index + 1)
+                 .add("count", v.settle_count)
+                 .add("ms", v.settle_left_ms));
+}
+
+void JsonReporter::on_written(const DeviceView& v, const Unit& unit)
+{
+    JsonLine line = event("write", v);
+    line.add("kind", unit_kind_name(unit.kind))
+        .add("unit", unit.index)
+        .add("length", static_cast<std::uint64_t>(unit.size))
+        .add("first", first_bytes(unit, ""))
+        .add("last", last_bytes(unit, ""));
+    if (trace().sector_crcs)
+        line.add_json("crc", json_array(sector_crcs(unit), [](unsigned crc) { return json_string(crc_hex(crc)); }));
+    emit(line);
+}
+
+void JsonReporter::on_read(const DeviceView& v, const std::uint8_t* frame, std::size_t delivered, bool failed)
+{
+    emit(event("read", v)
+             .add("failed", failed)
+             .add("delivered", static_cast<std::uint64_t>(delivered))
+             .add("bytes", hex_bytes(frame, delivered, "")));
+}
+
+void JsonReporter::on_finished(const DeviceView& v, const DeviceResult& result)
+{
+    if (result.outcome.result == DownloadResult::Refused && !result.port_failed)
+        emit(event("refusal", v)
+                 .add("unit", result.unit)
+                 .add("code", static_cast<unsigned>(result.outcome.refusal_code))
+                 .add("message", result.message));
+    JsonLine done = event("done", v);
+    done.add("outcome", v.outcome)
+        .add("exit", static_cast<int>(result.exit_code()))
+        .add("bytes", result.outcome.bytes_sent)
+        .add("seconds", result.seconds)
+        .add("error_code", result.port_failed ? result.port_failure.code : result.outcome.error_code)
+        .add("message", result.message);
+    if (result.interrupted()) {
+        // The last unit answered, and whether the device has them all.
+        done.add("unit", result.unit).add("settling", result.interrupted_settling());
+    }
+    emit(done);
+}
+
+void JsonReporter::on_summary(const std::vector<DeviceResult>& results, int exit_status)
+{
+    emit(JsonLine().add("event", "summary").add("exit", exit_status).add_json("devices", devices_json(results)));
+}
+
+}  // namespace tovan::cli

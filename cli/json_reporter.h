@@ -1,0 +1,28 @@
+// --json: one JSON object a line for every event, then the summary.
+#pragma once
+#include "cli/json_line.h"
+#include "cli/reporter.h"
+
+namespace tovan::cli {
+
+class JsonReporter final : public Reporter {
+public:
+    using Reporter::Reporter;
+
+private:
+    void on_image_failed(const std::string& message) override;
+    void on_started(const DeviceView& view) override;
+    void on_accepted(const DeviceView& view, const Unit& unit) override;
+    void on_settling(const DeviceView& view, bool first) override;
+    void on_completed(const DeviceView&) override {}
+    void on_written(const DeviceView& view, const Unit& unit) override;
+    void on_read(const DeviceView& view, const std::uint8_t* frame, std::size_t delivered, bool failed) override;
+    void on_finished(const DeviceView& view, const DeviceResult& result) override;
+    void on_summary(const std::vector<DeviceResult>& results, int exit_status) override;
+
+    // The start of the event `name`'s line about one device: the event, the port, the time.
+    JsonLine event(const char* name, const DeviceView& view) const;
+    void emit(const JsonLine& line);
+};
+
+}  // namespace tovan::cli

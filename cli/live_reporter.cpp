@@ -1,0 +1,76 @@
+#include "cli/live_reporter.h"
+
+#include "cli/console.h"
+#include "cli/report_text.h"
+
+namespace tovan::cli {
+namespace {
+
+constexpr int kBarWidth = 20;
+
+// Cuts `line` to `columns` display columns, counting a UTF-8 character as one.
+std::string fit(const std::string& line, unsigned columns)
+{
+    unsigned used = 0;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        if ((static_cast<unsigned char>(line[i]) & 0xC0) != 0x80 && ++used > columns)
+            return line.substr(0, i);
+    }
+    return line;
+}
+
+std::string live_line(const DeviceView& v, double now)
+{
+    if (v.done)
+        return v.port + " " + v.outcome;
+    if (!v.started)
+        return v.port + " opening the port";
+    const std::uint64_t total = v.layout.download_length();
+    const unsigned filled = total ? static_cast<unsigned>(v.bytes * kBarWidth / total) : kBarWidth;
+    std::string line = v.port + " [" + std::string(filled, '#') + std::string(kBarWidth - filled, '.') + "] ";
+    if (v.settling) {
+        const unsigned waits_left = v.settle_count - v.settle_index - 1;
+        line += "settling " + std::to_string(v.settle_index + 1) + "/" + std::to_string(v.settle_count) +
+                ": " + std::to_string((v.settle_left_ms + 999) / 1000) + " s, ETA " +
+                seconds_text(v.settle_left_ms / 1000.0 + waits_left * (kSettleMs / 1000.0));
+    } else {
+        line += progress_text(v, now);
+    }
+    return line;
+}
+
+}  // namespace
+
+void LiveReporter::log(std::FILE* stream, const std::string& text)
+{
+    erase_live();
+    flush(out());
+    PlainReporter::log(stream, text);
+    draw_live();
+}
+
+void LiveReporter::redraw()
+{
+    erase_live();
+    draw_live();
+}
+
+void LiveReporter::erase_live()
+{
+    if (!live_drawn_)
+        return;
+    // Back to the first live line, then clear to the end of the screen.
+    std::fprintf(out(), "\x1b[%zuF\x1b[J", views().size());
+    live_drawn_ = false;
+}
+
+void LiveReporter::draw_live()
+{
+    const unsigned columns = terminal_columns(out());
+    for (const DeviceView& v : views())
+        std::fprintf(out(), "%s\n", fit(live_line(v, now()), columns > 1 ? columns - 1 : columns).c_str());
+    flush(out());
+    live_drawn_ = true;
+}
+
+}  // namespace tovan::cli
