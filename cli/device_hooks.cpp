@@ -29,12 +29,7 @@ void DeviceHooks::started(const ImageLayout& layout)
     reporter_.started(device_, layout);
 }
 
-void DeviceHooks::step()
-{
-    // A step comes before every block write, so it names the next unit.
-    if (unit_ <= layout_.blocks)
-        ++unit_;
-}
+void DeviceHooks::step() {}
 
 void DeviceHooks::settle(unsigned index, unsigned count, unsigned ms)
 {

@@ -36,8 +36,6 @@ public:
     bool stop_requested() override { return stop_.requested(); }
 
     const DownloadOutcome& outcome() const { return outcome_; }
-    // The unit being sent when the download ended: 0 the start frame, k the k-th block.
-    unsigned unit() const { return unit_; }
     // The system's messages, in order, one per line.
     const std::string& messages() const { return messages_; }
     const ImageLayout& layout() const { return layout_; }
@@ -50,7 +48,6 @@ private:
     SettleFn settle_;
     const StopRequest& stop_;
     ImageLayout layout_;
-    unsigned unit_ = 0;
     unsigned settle_wait_ = 0;
     DownloadOutcome outcome_;
     std::string messages_;

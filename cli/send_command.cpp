@@ -29,7 +29,7 @@ DeviceResult send_to_device(std::size_t device, const SendOptions& options, Repo
     } else {
         DeviceHooks hooks(device, reporter, settle, stop);
         result.outcome = run_download(line, options.image, hooks);
-        result.unit = hooks.unit();
+        result.unit = result.outcome.unit;
         result.layout = hooks.layout();
         result.settle_wait = hooks.settle_wait();
         result.message = hooks.messages();

@@ -29,6 +29,7 @@ private:
     ImageFile image_;
     std::vector<std::uint8_t> block_ = std::vector<std::uint8_t>(kBlockWire);
     std::uint64_t bytes_sent_ = 0;
+    unsigned unit_ = 0;  // the unit being sent, or the last one sent
 };
 
 DownloadOutcome Download::end(DownloadResult result, int code, std::string message)
@@ -40,6 +41,7 @@ DownloadOutcome Download::end(DownloadResult result, int code, std::string messa
     outcome.error_code = code;
     outcome.message = std::move(message);
     outcome.bytes_sent = bytes_sent_;
+    outcome.unit = unit_;
     hooks_.finished(outcome);
     return outcome;
 }
@@ -74,6 +76,7 @@ DownloadOutcome Download::image_read_failure()
 // the outcome of the way out.
 int Download::send_unit(const Unit& unit, DownloadResult write_failure, DownloadOutcome& outcome)
 {
+    unit_ = unit.index;
     if (line_.write(unit.data, unit.size) != 0) {
         const int code = line_.last_error();
         outcome = end_after_progress(write_failure, code, format_error(text::kWriteFailed, code));
@@ -92,6 +95,7 @@ int Download::send_unit(const Unit& unit, DownloadResult write_failure, Download
         outcome.refusal_code = reply.refusal_code;
         outcome.message = reply_failure_text(reply);
         outcome.bytes_sent = bytes_sent_;
+        outcome.unit = unit_;
         hooks_.finished(outcome);
         return -1;
     }

@@ -30,9 +30,9 @@ struct DownloadOutcome {
     std::uint16_t refusal_code = 0;  // Refused
     std::string message;             // what the user was told; empty on success
     std::uint64_t bytes_sent = 0;    // after the start frame, CRCs included
-
-    // After a failed start frame the Start button stays disabled.
-    bool start_usable_again() const { return result != DownloadResult::StartWriteFailed; }
+    // The unit the download ended at (0 the start frame, k the k-th block):
+    // the one that failed or was refused; else the last one sent.
+    unsigned unit = 0;
 };
 
 // A unit of the download: the start frame (index 0), data blocks and the tail
@@ -51,7 +51,7 @@ struct Unit {
 class DownloadHooks : public ReplyObserver {
 public:
     // The image is open and laid out; nothing is sent yet. Progress runs from
-    // 0 to layout.progress_bound().
+    // 0 to layout.step_range().
     virtual void started(const ImageLayout& layout) = 0;
     // One step: before every block write and after every settling wait.
     virtual void step() = 0;

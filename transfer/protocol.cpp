@@ -14,7 +14,7 @@ std::uint32_t ImageLayout::tail_wire_size() const
     return static_cast<std::uint32_t>(kSectorWire) * tail_sectors + partial + 2U;
 }
 
-std::uint32_t ImageLayout::progress_bound() const
+std::uint32_t ImageLayout::step_range() const
 {
     return blocks + blocks / 10U + 1U;
 }

@@ -27,8 +27,10 @@ struct ImageLayout {
     std::uint32_t download_length() const;
     // Bytes of the tail block on the wire: 514 * S + P + 2.
     std::uint32_t tail_wire_size() const;
-    // The progress window's upper bound n = B + B div 10 + 1.
-    std::uint32_t progress_bound() const;
+    // How far a download's steps reach, n = B + B div 10 + 1: a step before
+    // every block and after every settling wait, n + 1 in all, the last one
+    // past n.
+    std::uint32_t step_range() const;
     // Settling waits after the tail block: B div 10 + 1.
     std::uint32_t settling_waits() const;
 };

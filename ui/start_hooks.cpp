@@ -18,7 +18,7 @@ void StartHooks::started(const ImageLayout& layout)
     progress_ = std::make_unique<CProgressCtrlDlg>(&dialog_);
     // Only the low 16 bits reach the bar; the bound of any image the
     // protocol carries fits.
-    progress_->InitProgress(static_cast<std::uint16_t>(layout.progress_bound()));
+    progress_->InitProgress(static_cast<std::uint16_t>(layout.step_range()));
     progress_->show();
 }
 
@@ -47,7 +47,9 @@ void StartHooks::completed()
 void StartHooks::finished(const DownloadOutcome& outcome)
 {
     dialog_.EnableItem(res::kIdFileButton, true);
-    if (outcome.start_usable_again())
+    // After a start frame that was not written, Start waits for a new choice
+    // of port or file.
+    if (outcome.result != DownloadResult::StartWriteFailed)
         dialog_.EnableItem(res::kIdStartButton, true);
 }
 

@@ -29,7 +29,7 @@ class RecordingHooks : public DownloadHooks {
 public:
     void started(const ImageLayout& layout) override
     {
-        bound = layout.progress_bound();
+        bound = layout.step_range();
         events.push_back("started");
     }
     void step() override
@@ -169,7 +169,7 @@ TEST_F(DownloadTest, RefusalsShowTheDeviceTextOverTheProgress)
         EXPECT_EQ(outcome.refusal_code, c.code);
         EXPECT_EQ(hooks.messages, std::vector<std::string>{c.text});
         EXPECT_EQ(hooks.events, (Events{"started", "message", "progress_done", "finished"}));
-        EXPECT_TRUE(outcome.start_usable_again());
+        EXPECT_EQ(outcome.unit, 1U);  // the refused unit
         EXPECT_TRUE(line.is_open());    }
 }
 
@@ -231,7 +231,7 @@ TEST_F(DownloadTest, HangUpClosesThePortAndTheNextStartFailsAtItsFirstWrite)
     outcome = run_download(line, image, hooks);
     EXPECT_EQ(outcome.result, DownloadResult::StartWriteFailed);
     EXPECT_EQ(outcome.error_code, EBADF);
-    EXPECT_FALSE(outcome.start_usable_again());
+    EXPECT_EQ(outcome.unit, 0U);
     EXPECT_EQ(hooks.events, (Events{"started", "progress_done", "message", "finished"}));
     EXPECT_EQ(hooks.messages, std::vector<std::string>{format_error(text::kWriteFailed, EBADF)});
 }
@@ -263,7 +263,7 @@ TEST_F(DownloadTest, AStopEndsTheDownloadBetweenUnits)
         EXPECT_EQ(hooks.events, (Events{"started", "progress_done", "finished"}));
         EXPECT_EQ(hooks.accepted.size(), c.units);
         EXPECT_EQ(hooks.settles.size(), c.waits);
-        EXPECT_TRUE(outcome.start_usable_again());
+        EXPECT_EQ(outcome.unit, c.units - 1);  // the last unit sent
 
         // The host lets go of the line; a device left waiting for a unit ends then.
         line.close();
@@ -300,7 +300,7 @@ TEST_F(DownloadTest, ImagesThatCannotBeSentSendNothing)
         EXPECT_EQ(outcome.result, c.result);
         EXPECT_EQ(hooks.events, (Events{"message", "finished"}));
         EXPECT_EQ(hooks.messages, std::vector<std::string>{c.text});
-        EXPECT_TRUE(outcome.start_usable_again());
+        EXPECT_EQ(outcome.unit, 0U);
     }
     ::close(holder);
     EXPECT_TRUE(device->records().empty());
@@ -319,7 +319,7 @@ TEST_F(DownloadTest, ImageCutShortMidTransferStopsBeforeTheBlock)
     EXPECT_EQ(hooks.messages, std::vector<std::string>{text::kImageTruncated});
     EXPECT_EQ(hooks.events, (Events{"started", "progress_done", "message", "finished"}));
     EXPECT_EQ(outcome.bytes_sent, kBlockWire);  // block 0 only
-    EXPECT_TRUE(outcome.start_usable_again());
+    EXPECT_EQ(outcome.unit, 1U);                // the last unit sent
 }
 
 }  // namespace

@@ -75,7 +75,7 @@ TEST(ImageLayout, ProgressAndSettlingTable)
         SCOPED_TRACE(c.length);
         const auto layout = layout_for(c.length);
         ASSERT_TRUE(layout);
-        EXPECT_EQ(layout->progress_bound(), c.bound);
+        EXPECT_EQ(layout->step_range(), c.bound);
         EXPECT_EQ(layout->settling_waits(), c.waits);
         // A step before every block write and after every wait: one past the bound.
         EXPECT_EQ(layout->blocks + 1 + layout->settling_waits(), c.bound + 1);
