@@ -177,8 +177,10 @@ int SerialLine::set_settings(const LineSettings& settings)
     // no XON/XOFF, no signals. Reads never block: the time-outs do the waiting.
     ::cfmakeraw(&tio);
     tio.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | IXANY | INPCK);
-    tio.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | PARODD | CSTOPB | CRTSCTS | HUPCL);
-    tio.c_cflag |= CLOCAL | CREAD;
+    tio.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | PARODD | CSTOPB | CRTSCTS);
+    // HUPCL: DTR and RTS drop when the line is last closed, even by a program
+    // that was killed before its own close could drop them.
+    tio.c_cflag |= CLOCAL | CREAD | HUPCL;
     tio.c_cflag |= settings.byte_size == 7 ? CS7 : CS8;
     if (settings.parity != 0)
         tio.c_cflag |= PARENB | (settings.parity == 1 ? PARODD : 0);
