@@ -1,6 +1,6 @@
 #include "cli/failure_hint.h"
 
-#include "cli/system_error.h"
+#include "platform/system_error.h"
 #include "cli/text_fill.h"
 #include "res/texts.h"
 #include "platform/image_file.h"

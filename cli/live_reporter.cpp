@@ -1,6 +1,6 @@
 #include "cli/live_reporter.h"
 
-#include "cli/console.h"
+#include "platform/console.h"
 #include "cli/report_text.h"
 
 namespace tovan::cli {

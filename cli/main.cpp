@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "cli/command_line.h"
-#include "cli/console.h"
+#include "platform/console.h"
 #include "cli/exit_codes.h"
 #include "cli/info_command.h"
 #include "cli/ports_command.h"
@@ -16,6 +16,7 @@
 
 namespace {
 
+using namespace tovan;
 using namespace tovan::cli;
 
 int usage_error(const std::string& what)

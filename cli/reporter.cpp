@@ -4,7 +4,7 @@
 #include <chrono>
 
 #include "cli/report_text.h"
-#include "cli/system_error.h"
+#include "platform/system_error.h"
 #include "cli/text_fill.h"
 #include "res/texts.h"
 

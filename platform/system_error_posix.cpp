@@ -1,9 +1,9 @@
-#include "cli/system_error.h"
+#include "platform/system_error.h"
 
 #include <cerrno>
 #include <cstring>
 
-namespace tovan::cli {
+namespace tovan {
 
 ErrorKind classify_error(int code)
 {
@@ -27,4 +27,4 @@ std::string error_description(int code)
     return std::strerror(code);
 }
 
-}  // namespace tovan::cli
+}  // namespace tovan

@@ -3,7 +3,7 @@
 #pragma once
 #include <string>
 
-namespace tovan::cli {
+namespace tovan {
 
 // OwnTerminal: the port named is this program's own controlling terminal.
 enum class ErrorKind { Missing, Held, Denied, NotSerial, OwnTerminal, Gone, Other };
@@ -12,4 +12,4 @@ ErrorKind classify_error(int code);
 // The platform's own description of the code, in UTF-8.
 std::string error_description(int code);
 
-}  // namespace tovan::cli
+}  // namespace tovan

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-namespace tovan::cli {
+namespace tovan {
 
 // Readies the console for UTF-8 output, and (where output can raise a
 // signal) makes output that cannot be written a write error, never the end
@@ -16,4 +16,4 @@ bool is_terminal(std::FILE* stream);
 // The terminal's width in columns; 80 where it cannot be told.
 unsigned terminal_columns(std::FILE* stream);
 
-}  // namespace tovan::cli
+}  // namespace tovan

@@ -1,6 +1,6 @@
 // The console on Windows: arguments come wide from the command line, and the
 // console is switched to UTF-8 so that the Japanese texts show as they are.
-#include "cli/console.h"
+#include "platform/console.h"
 
 #include <io.h>
 #include <windows.h>
@@ -8,7 +8,7 @@
 
 #include "platform/windows_text.h"
 
-namespace tovan::cli {
+namespace tovan {
 
 void prepare_console()
 {
@@ -45,4 +45,4 @@ unsigned terminal_columns(std::FILE* stream)
     return 80;
 }
 
-}  // namespace tovan::cli
+}  // namespace tovan

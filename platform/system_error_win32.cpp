@@ -1,10 +1,10 @@
-#include "cli/system_error.h"
+#include "platform/system_error.h"
 
 #include <windows.h>
 
 #include "platform/windows_text.h"
 
-namespace tovan::cli {
+namespace tovan {
 
 ErrorKind classify_error(int code)
 {
@@ -44,4 +44,4 @@ std::string error_description(int code)
     return utf8.empty() ? "error " + std::to_string(code) : utf8;
 }
 
-}  // namespace tovan::cli
+}  // namespace tovan

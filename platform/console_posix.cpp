@@ -1,11 +1,11 @@
 // The console on POSIX: arguments and output are UTF-8 already.
-#include "cli/console.h"
+#include "platform/console.h"
 
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-namespace tovan::cli {
+namespace tovan {
 
 void prepare_console()
 {
@@ -31,4 +31,4 @@ unsigned terminal_columns(std::FILE* stream)
     return 80;
 }
 
-}  // namespace tovan::cli
+}  // namespace tovan
