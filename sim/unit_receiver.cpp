@@ -89,14 +89,27 @@ Step UnitReceiver::receive(std::size_t want, std::size_t& got, SectorCheck* chec
 {
     got = 0;
     bool waited = true;
+    // Read first, and wait first only after a read that emptied the line: a
+    // read that filled its chunk may have left more behind. Paced reads are
+    // each followed by their line time, so they always read first: whether a
+    // byte had to be waited for decides the line clock.
+    bool drained = false;
     while (got < want) {
         if (stop_.raised())
             return Step::Stopped;
-        // Read first and wait only when nothing is there: one system call per
-        // chunk while the host keeps the line busy.
-        const ssize_t n = line_.read(unit_.data() + got, std::min(pacing_.read_chunk(), want - got));
+        if (drained) {
+            const Step s = line_.wait_readable(got == 0 ? host_wait_ms_ : idle_ms_, stop_);
+            waited = true;
+            if (s == Step::Quiet)
+                return got == 0 ? Step::Quiet : Step::Short;
+            if (s != Step::Done)
+                return s;
+        }
+        const std::size_t chunk = std::min(pacing_.read_chunk(), want - got);
+        const ssize_t n = line_.read(unit_.data() + got, chunk);
         if (n > 0) {
             got += static_cast<std::size_t>(n);
+            drained = !pacing_.paced() && static_cast<std::size_t>(n) < chunk;
             if (check)
                 check->advance(unit_.data(), got);
             if (pacing_.paced()) {
@@ -108,14 +121,7 @@ Step UnitReceiver::receive(std::size_t want, std::size_t& got, SectorCheck* chec
         }
         if (n == 0 || (errno != EAGAIN && errno != EINTR))
             return Step::Closed;
-        if (errno == EINTR)
-            continue;
-        const Step s = line_.wait_readable(got == 0 ? host_wait_ms_ : idle_ms_, stop_);
-        waited = true;
-        if (s == Step::Quiet)
-            return got == 0 ? Step::Quiet : Step::Short;
-        if (s != Step::Done)
-            return s;
+        drained = errno == EAGAIN;
     }
     return Step::Done;
 }
