@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "sim/sliced_crc16.h"
 #include "transfer/crc16.h"
 #include "transfer/protocol.h"
 
@@ -17,6 +18,16 @@ void BM_Crc16Sector(benchmark::State& state)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * tovan::kSectorData);
 }
 BENCHMARK(BM_Crc16Sector);
+
+// The simulator's own CRC, eight bytes at a time.
+void BM_SlicedCrc16Sector(benchmark::State& state)
+{
+    std::vector<std::uint8_t> sector(tovan::kSectorData, 0xA5);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(tovan::sim::sliced_crc16_x25(sector.data(), sector.size()));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * tovan::kSectorData);
+}
+BENCHMARK(BM_SlicedCrc16Sector);
 
 // Framing one data block: 128 sectors sealed with their CRC in place.
 void BM_SealBlock(benchmark::State& state)

@@ -1,5 +1,5 @@
 // tovan-line-bench TOVAN_CLI TOVAN_SIM: runs tovan-cli against tovan-sim and
-// prints four figures, each measured side by side in this one run and given
+// prints five figures, each measured side by side in this one run and given
 // as a ratio beside its target. Timings come from tovan-cli's own --trace
 // timestamps (monotonic clock) or from the wall clock around the processes.
 #include <algorithm>
@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "bench/child_process.h"
+#include "bench/null_device.h"
 #include "cli/info_command.h"
 
 namespace {
@@ -179,23 +180,39 @@ int main(int argc, char** argv)
 
     // Host throughput: the unpaced download of a 32 MiB image against a raw
     // copy of the same bytes, alternated three times; the medians compared,
-    // since one short run on a busy machine says little.
+    // since one short run on a busy machine says little. The same download
+    // against a device that does no work shows what share of the time is the
+    // simulator's rather than tovan-cli's.
     {
         const std::string image = (dir / "32MiB.bin").string();
         write_random_file(image, 32 << 20, 2);
         const std::size_t sent = tovan::kFrameSize + tovan::layout_for(32 << 20)->download_length();
-        std::vector<double> download, raw;
+        std::vector<double> download, idle_device, raw;
         for (int round = 0; round < 3; ++round) {
-            auto sim = start_sim(0);
-            download.push_back(run_cli({sim->port}, image, true).wire_span);
+            {
+                auto sim = start_sim(0);
+                download.push_back(run_cli({sim->port}, image, true).wire_span);
+            }
+            {
+                tovan::bench::NullDevice device;
+                if (device.start() != 0) {
+                    std::fprintf(stderr, "tovan-line-bench: no pseudo-terminal for the idle device\n");
+                    return 1;
+                }
+                idle_device.push_back(run_cli({device.port()}, image, true).wire_span);
+            }
             raw.push_back(raw_copy_seconds(sent));
         }
-        std::sort(download.begin(), download.end());
-        std::sort(raw.begin(), raw.end());
+        for (auto* times : {&download, &idle_device, &raw})
+            std::sort(times->begin(), times->end());
         const double ratio = raw[1] / download[1];
         print_figure("host throughput", ratio, ">= 0.9", ratio >= 0.9,
                      format("download %.1f MB/s, raw pty copy %.1f MB/s (medians of 3, %.0f bytes)",
                             sent / download[1] / 1e6, sent / raw[1] / 1e6, static_cast<double>(sent)));
+        const double share = idle_device[1] / download[1];
+        print_figure("simulator speed", share, ">= 0.9", share >= 0.9,
+                     format("download against a device doing no work %.1f MB/s, against tovan-sim %.1f MB/s",
+                            sent / idle_device[1] / 1e6, sent / download[1] / 1e6));
         fs::remove(image);
     }
 

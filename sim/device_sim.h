@@ -1,25 +1,16 @@
 // The device side of the download protocol on a pseudo-terminal: checks every
 // length and CRC, answers each unit with a reply frame, and fails on demand.
 #pragma once
-#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
-namespace tovan::sim {
+#include "sim/download_record.h"
+#include "sim/fault.h"
 
-// What the device does at one unit instead of answering normally.
-// Unit 0 is the download-start frame; unit k >= 1 is the k-th block after it
-// (data blocks, then the tail block).
-struct Fault {
-    enum class Kind { Refuse, Silent, Garbage, Split, HangUp };
-    Kind kind = Kind::Refuse;
-    std::uint16_t refusal_code = 0;     // Refuse: the code sent back
-    unsigned split_at = 4;              // Split: bytes sent before the pause
-    unsigned split_pause_ms = 300;      // Split: the pause
-};
+namespace tovan::sim {
 
 struct SimConfig {
     std::map<unsigned, Fault> faults;   // by unit; each fires once, in the first download reaching it
@@ -27,17 +18,10 @@ struct SimConfig {
     bool keep_serving = false;          // false: exit after one download ends
     std::string save_path;              // where a completed image is saved, if set (written
                                         // to save_path + ".part", renamed on completion)
+    bool keep_image = false;            // keep each completed image in memory, for last_image()
     std::string link_path;              // a symlink to the slave, if set
     unsigned idle_ms = 500;             // a gap this long inside a unit ends it (short unit)
     unsigned host_timeout_ms = 0;       // one download: the host silent this long ends it (0: no limit)
-};
-
-// How one download ended on the device's side.
-struct DownloadRecord {
-    bool completed = false;             // the tail block was accepted
-    std::uint32_t download_length = 0;
-    std::vector<std::uint32_t> unit_sizes;  // bytes received per unit, start frame first
-    std::uint16_t refusal_code = 0;     // the last refusal sent, 0 if none
 };
 
 class DeviceSim {
@@ -60,8 +44,8 @@ public:
     void stop();
     // Every download seen so far, oldest first.
     std::vector<DownloadRecord> records() const;
-    // The image bytes of the last completed download, kept in memory only when
-    // no save_path is set (a saved image is streamed to its file instead).
+    // The image bytes of the last completed download when keep_image is set;
+    // else empty (a saved image is streamed to its file instead).
     std::vector<std::uint8_t> last_image() const;
 
 private:

@@ -3,6 +3,11 @@
 #include "transfer/crc16.h"
 
 namespace tovan {
+namespace {
+
+constexpr std::uint8_t kStartMark[2] = {0x51, 0x22};
+
+}  // namespace
 
 std::uint32_t ImageLayout::download_length() const
 {
@@ -56,10 +61,23 @@ std::optional<ImageLayout> layout_from_download_length(std::uint32_t download_le
 std::array<std::uint8_t, kFrameSize> make_start_frame(const ImageLayout& layout)
 {
     const std::uint32_t d = layout.download_length();
-    return {0x51, 0x22,
+    return {kStartMark[0], kStartMark[1],
             static_cast<std::uint8_t>(d >> 24), static_cast<std::uint8_t>(d >> 16),
             static_cast<std::uint8_t>(d >> 8), static_cast<std::uint8_t>(d),
             0x00, 0x00};
+}
+
+StartFrameCheck parse_start_frame(const std::uint8_t* data, std::size_t size,
+                                  std::uint32_t& download_length)
+{
+    for (std::size_t i = 0; i < sizeof kStartMark && i < size; ++i)
+        if (data[i] != kStartMark[i])
+            return StartFrameCheck::Unmarked;
+    if (size < kFrameSize)
+        return StartFrameCheck::Short;
+    download_length = (std::uint32_t{data[2]} << 24) | (std::uint32_t{data[3]} << 16) |
+                      (std::uint32_t{data[4]} << 8) | std::uint32_t{data[5]};
+    return StartFrameCheck::Valid;
 }
 
 std::size_t seal_sector(std::uint8_t* data, std::size_t size)

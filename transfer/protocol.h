@@ -44,6 +44,15 @@ std::optional<ImageLayout> layout_from_download_length(std::uint32_t download_le
 // 0x51 0x22, the download length big-endian, two zero filler bytes.
 std::array<std::uint8_t, kFrameSize> make_start_frame(const ImageLayout& layout);
 
+// What the first `size` bytes received of a start frame are.
+enum class StartFrameCheck {
+    Valid,     // a whole frame; its download length is read out
+    Unmarked,  // the bytes present do not begin 0x51 0x22
+    Short,     // marked as far as they go, but fewer than kFrameSize
+};
+StartFrameCheck parse_start_frame(const std::uint8_t* data, std::size_t size,
+                                  std::uint32_t& download_length);
+
 // Places the CRC of `size` image bytes at data[size] (low byte first) and
 // returns the sector's size on the wire.
 std::size_t seal_sector(std::uint8_t* data, std::size_t size);

@@ -35,6 +35,7 @@ struct Device {
         sim::SimConfig config;
         config.faults = std::move(faults);
         config.idle_ms = 200;
+        config.keep_image = true;
         sim = std::make_unique<sim::DeviceSim>(config);
         opened = sim->open() == 0;
         if (opened)

@@ -108,6 +108,7 @@ TEST_P(DeviceSimDownload, AcceptsEveryUnitAndKeepsTheImage)
     const std::vector<Bytes> units = make_units(image);
     SimConfig config = quick_config();
     config.baud = GetParam().baud;
+    config.keep_image = true;
     SimRun run(config);
     ASSERT_EQ(run.start(), 0);
     Host host(run.sim.slave_path());
@@ -159,7 +160,9 @@ TEST_P(DeviceSimRefusal, RefusesTheUnitThenServesAFreshDownload)
     const Bytes image = random_image(100000);  // units: start, one block, tail
     std::vector<Bytes> units = make_units(image);
     c.spoil(units);
-    SimRun run(quick_config(true));
+    SimConfig config = quick_config(true);
+    config.keep_image = true;
+    SimRun run(config);
     ASSERT_EQ(run.start(), 0);
     Host host(run.sim.slave_path());
     ASSERT_TRUE(host.ok());
@@ -222,6 +225,7 @@ TEST_P(DeviceSimFault, HostSeesTheFault)
     const std::vector<Bytes> units = make_units(image);
     SimConfig config = quick_config();
     config.faults[c.unit] = c.fault;
+    config.keep_image = true;
     SimRun run(config);
     ASSERT_EQ(run.start(), 0);
     Host host(run.sim.slave_path());
@@ -289,6 +293,7 @@ TEST(DeviceSimFaultServing, FiresOnceSoARetryCompletes)
     const std::vector<Bytes> units = make_units(image);
     SimConfig config = quick_config(true);
     config.faults[1] = make_fault(Fault::Kind::Refuse, 9);
+    config.keep_image = true;
     SimRun run(config);
     ASSERT_EQ(run.start(), 0);
     Host host(run.sim.slave_path());
@@ -331,6 +336,50 @@ TEST(DeviceSimSave, OnlyACompletedDownloadReachesTheFile)
     EXPECT_FALSE(exists(config.save_path + ".part"));
     EXPECT_TRUE(run.sim.last_image().empty());
 }
+
+// The image goes where it was asked for and nowhere else: with neither a file
+// nor keep_image, the device records the download and keeps none of its bytes.
+struct KeepCase {
+    const char* name;
+    bool save;
+    bool keep;
+};
+
+void PrintTo(const KeepCase& c, std::ostream* os) { *os << c.name; }
+
+class DeviceSimKeep : public ::testing::TestWithParam<KeepCase> {};
+
+TEST_P(DeviceSimKeep, KeepsTheImageOnlyWhereAsked)
+{
+    TempDir dir;
+    ASSERT_FALSE(dir.path.empty());
+    SimConfig config = quick_config();
+    if (GetParam().save)
+        config.save_path = dir.path + "/image.bin";
+    config.keep_image = GetParam().keep;
+    SimRun run(config);
+    ASSERT_EQ(run.start(), 0);
+    Host host(run.sim.slave_path());
+    ASSERT_TRUE(host.ok());
+
+    const Bytes image = random_image(100000);
+    ASSERT_TRUE(host.deliver(make_units(image)));
+    EXPECT_EQ(run.finish(), 0);
+    const auto records = run.sim.records();
+    ASSERT_EQ(records.size(), 1U);
+    EXPECT_TRUE(records[0].completed);
+    EXPECT_EQ(run.sim.last_image(), GetParam().keep ? image : Bytes{});
+    if (GetParam().save) {
+        EXPECT_EQ(file_bytes(config.save_path), image);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, DeviceSimKeep,
+                         ::testing::Values(KeepCase{"Neither", false, false},
+                                           KeepCase{"MemoryOnly", false, true},
+                                           KeepCase{"FileOnly", true, false},
+                                           KeepCase{"FileAndMemory", true, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DeviceSimSave, UnwritableTargetRefusesTheStart)
 {

@@ -24,10 +24,12 @@ public:
         return start(std::move(config));
     }
 
-    // The same, with the whole configuration given.
+    // The same, with the whole configuration given. The device keeps each
+    // completed image, for the test to compare with what it sent.
     int start(sim::SimConfig config)
     {
         stop();
+        config.keep_image = true;
         device_ = std::make_unique<sim::DeviceSim>(std::move(config));
         if (device_->open() != 0)
             return -1;
