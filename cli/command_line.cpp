@@ -43,6 +43,10 @@ int parse_command_line(int argc, const char* const* argv, CommandLine& line, std
     const std::string command = argv[1];
     if (command == "--help" || command == "-h" || command == "help")
         return 0;
+    if (command == "--version") {
+        line.command = Command::Version;
+        return 0;
+    }
     if (command == "send")
         line.command = Command::Send;
     else if (command == "info")

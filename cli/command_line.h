@@ -8,7 +8,7 @@
 
 namespace tovan::cli {
 
-enum class Command { Help, Send, Info, Ports };
+enum class Command { Help, Version, Send, Info, Ports };
 
 struct CommandLine {
     Command command = Command::Help;

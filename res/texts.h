@@ -102,6 +102,7 @@ inline constexpr char kCliUsage[] =
     "usage: tovan-cli send [OPTIONS] (--port PORT | --all-matching SELECTOR)... IMAGE\n"
     "       tovan-cli info [--json] IMAGE\n"
     "       tovan-cli ports [--json]\n"
+    "       tovan-cli --version\n"
     "\n"
     "send   sends the update image IMAGE to the device on every port given, one\n"
     "       download per port at the same time, and ends with a summary table.\n"

@@ -49,6 +49,7 @@ constexpr const char* kUsage =
     "                         of MS ms (default 300), then the rest\n"
     "  --hangup UNIT          close the line on UNIT\n"
     "  --help                 show this text\n"
+    "  --version              show the version\n"
     "\n"
     "Unit 0 is the start frame, unit k the k-th block. Fault options may be\n"
     "repeated for different units; each fires once.\n"
@@ -155,6 +156,10 @@ int main(int argc, char** argv)
                                  option == "--split" || option == "--hangup";
         if (option == "--help" && !has_value) {
             std::fputs(kUsage, stdout);
+            return 0;
+        }
+        if (option == "--version" && !has_value) {
+            std::printf("tovan-sim %s\n", TOVAN_VERSION);
             return 0;
         }
         if (option == "--serve" && !has_value) {

@@ -45,6 +45,7 @@ CTovanDlg::~CTovanDlg() { transfer_.wait(); }
 
 bool CTovanDlg::OnInitDialog()
 {
+    initialising_ = true;
     kit::Dialog::OnInitDialog();
 
     AppendMenu(0, nullptr);
@@ -70,6 +71,9 @@ bool CTovanDlg::OnInitDialog()
     move(x, y);
     show();
     raise();
+    initialising_ = false;
+    if (close_requested_)
+        OnCancel();
     return true;
 }
 
@@ -147,7 +151,7 @@ void CTovanDlg::OnBnClickedStart()
         },
         [this] {
             start_hooks_.reset();
-            if (close_when_transfer_ends_)
+            if (close_requested_)
                 OnCancel();
         });
 }
@@ -227,8 +231,8 @@ void CTovanDlg::OnOK() { OnCancel(); }
 
 void CTovanDlg::OnCloseSignal()
 {
-    if (transfer_.running()) {
-        close_when_transfer_ends_ = true;
+    if (initialising_ || transfer_.running()) {
+        close_requested_ = true;
         return;
     }
     OnCancel();

@@ -41,8 +41,8 @@ public:
     void OnSysCommand(unsigned command, long param) override;
     // The close path: Esc, the Exit button, the close box, and Enter too.
     void OnCancel() override;
-    // A signal asking the program to end: the close path, or, while a
-    // transfer runs, the close path at its end.
+    // A signal asking the program to end: the close path, or, while the
+    // dialog initialises or a transfer runs, the close path at their end.
     void OnCloseSignal();
     void OnOK() override;
 
@@ -71,7 +71,8 @@ private:
     std::string port_text_;
     SerialLine line_;
     int file_chosen_ = 0;
-    bool close_when_transfer_ends_ = false;
+    bool initialising_ = false;
+    bool close_requested_ = false;  // by a signal, while the close path had to wait
     QIcon icon_;
     SettleWait settle_wait_;
     std::unique_ptr<StartHooks> start_hooks_;  // what the running download shows

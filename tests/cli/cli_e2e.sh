@@ -88,6 +88,8 @@ expect "info too large" 4 "2GB (2147483648ﾊﾞｲﾄ) 未満" -- info "$work/2
 
 expect "no arguments" 2 "usage:" --
 expect "no image" 2 "no image given" -- send --port COM1
+"$cli" --version | grep -qx "tovan-cli [0-9][0-9.]*" || fail "version: $("$cli" --version 2>&1)"
+"$sim" --version | grep -qx "tovan-sim [0-9][0-9.]*" || fail "simulator version: $("$sim" --version 2>&1)"
 
 [ "$failures" -eq 0 ] && echo "all cli cases passed"
 exit "$failures"

@@ -50,7 +50,12 @@ Dialog::Dialog(const res::DialogTemplate& dialog_template, QWidget* owner)
 
 int Dialog::DoModal()
 {
+    // A dialog ended while it initialised (from a box it showed there, say)
+    // does not run at all.
+    ended_ = false;
     Create();
+    if (ended_)
+        return result();
     return run_modal(*this);
 }
 
@@ -166,7 +171,11 @@ void Dialog::UpdateData(bool save)
     DoDataExchange(dx);
 }
 
-void Dialog::EndDialog(int result) { done(result); }
+void Dialog::EndDialog(int result)
+{
+    ended_ = true;
+    done(result);
+}
 
 bool Dialog::OnInitDialog()
 {

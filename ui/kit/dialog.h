@@ -80,6 +80,7 @@ private:
     QMenu* system_menu_ = nullptr;
     bool native_menu_ = false;  // items went to the platform's own system menu
     bool built_ = false;
+    bool ended_ = false;  // EndDialog was called since the last DoModal began
 };
 
 // The exchange for one control: an edit box with a text, a list-with-edit-field
