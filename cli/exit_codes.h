@@ -7,6 +7,7 @@ namespace tovan::cli {
 
 enum ExitCode : int {
     kExitCompleted = 0,
+    kExitUnsupported = 1,  // the command is not supported on this platform
     kExitUsage = 2,
     kExitPort = 3,        // the port could not be opened or configured
     kExitImage = 4,       // the image could not be opened or read, or is too large

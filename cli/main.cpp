@@ -69,7 +69,7 @@ int main(int argc, char** argv)
     case Command::Version: std::printf("tovan-cli %s\n", TOVAN_VERSION); return kExitCompleted;
     case Command::Send: return send(line);
     case Command::Info: return run_info(line.image, line.json, stdout, stderr);
-    case Command::Ports: return run_ports(line.roots, line.json, stdout);
+    case Command::Ports: return run_ports(line.roots, line.json, stdout, stderr);
     }
     return kExitUsage;
 }

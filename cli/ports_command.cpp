@@ -20,8 +20,12 @@ std::string holders_json(const std::vector<PortHolder>& holders)
 
 }  // namespace
 
-int run_ports(const DiscoveryRoots& roots, bool json, std::FILE* out)
+int run_ports(const DiscoveryRoots& roots, bool json, std::FILE* out, std::FILE* err)
 {
+    if (!port_listing_supported()) {
+        std::fprintf(err, "%s\n", text::kCliListingUnsupported);
+        return kExitUnsupported;
+    }
     const std::vector<PortInfo> ports = discover_ports(roots);
     if (!json && ports.empty())
         std::fprintf(out, "%s\n", text::kCliNoDevices);

@@ -6,6 +6,8 @@
 
 namespace tovan::cli {
 
-int run_ports(const DiscoveryRoots& roots, bool json, std::FILE* out);
+// Where this platform has no port listing it says so on `err` and returns
+// kExitUnsupported.
+int run_ports(const DiscoveryRoots& roots, bool json, std::FILE* out, std::FILE* err);
 
 }  // namespace tovan::cli

@@ -153,6 +153,8 @@ inline constexpr char kCliManyMatches[] =
     "'{}' matches {} devices; name one with usb:VID:PID:SERIAL or serial:SERIAL, or use --all-matching";
 inline constexpr char kCliCandidates[] = "devices present:";
 inline constexpr char kCliNoDevices[] = "no serial devices present";
+inline constexpr char kCliListingUnsupported[] =
+    "tovan-cli ports: listing serial ports is not supported on this platform yet; name the port (COMn) instead";
 inline constexpr char kCliPortTwice[] = "the port {} is named more than once";
 
 // Hints after a failure: what failed and how to fix it.

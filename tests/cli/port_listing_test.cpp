@@ -60,7 +60,7 @@ TEST_F(PortDiscoveryTest, PortsJsonIsOneObjectAPortWithItsLinksAndHolders)
 {
     std::FILE* out = std::tmpfile();
     ASSERT_NE(out, nullptr);
-    EXPECT_EQ(run_ports(ports.roots(), true, out), 0);
+    EXPECT_EQ(run_ports(ports.roots(), true, out, stderr), 0);
     std::string text(4096, '\0');
     std::rewind(out);
     text.resize(std::fread(text.data(), 1, text.size(), out));
