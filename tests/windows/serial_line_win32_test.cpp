@@ -2,6 +2,7 @@
 // cable, so the test plays both ends of the line.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -41,12 +42,13 @@ DWORD bytes_waiting_on_ports()
 // against a hang, never a speed requirement.
 bool bytes_arrived(DWORD count)
 {
-    for (int waited = 0; waited < 10000; waited += 10) {
-        if (bytes_waiting_on_ports() >= count)
-            return true;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (bytes_waiting_on_ports() < count) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
         ::Sleep(10);
     }
-    return false;
+    return true;
 }
 
 // Reads until `count` bytes came or a read times out empty.
