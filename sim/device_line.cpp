@@ -85,7 +85,10 @@ int DeviceLine::make_link()
 
 ssize_t DeviceLine::read(std::uint8_t* data, std::size_t size)
 {
-    return ::read(master_, data, size);
+    const ssize_t n = ::read(master_, data, size);
+    if (n > 0)
+        taken_ += static_cast<std::uint64_t>(n);
+    return n;
 }
 
 Step DeviceLine::wait_readable(int timeout_ms, const StopSignal& stop) const
@@ -123,8 +126,8 @@ Step DeviceLine::write(const std::uint8_t* data, std::size_t n, const StopSignal
 void DeviceLine::drain()
 {
     std::uint8_t junk[4096];
-    while (::read(master_, junk, sizeof junk) > 0) {
-    }
+    for (ssize_t n; (n = ::read(master_, junk, sizeof junk)) > 0;)
+        taken_ += static_cast<std::uint64_t>(n);
 }
 
 void DeviceLine::release_slave()

@@ -4,6 +4,7 @@
 #pragma once
 #include <sys/types.h>
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -39,6 +40,8 @@ public:
     Step write(const std::uint8_t* data, std::size_t n, const StopSignal& stop);
     // Discards whatever the host has sent that is still unread.
     void drain();
+    // Every byte taken off the line so far, read or discarded; safe from other threads.
+    std::uint64_t bytes_taken() const { return taken_; }
 
     // Closes the device's own slave descriptor: from then on the host
     // closing the line reads as a hang-up.
@@ -58,6 +61,7 @@ private:
     std::string link_path_;  // set once the link is made
     int master_ = -1;
     int slave_ = -1;
+    std::atomic<std::uint64_t> taken_{0};
 };
 
 }  // namespace tovan::sim

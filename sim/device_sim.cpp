@@ -320,6 +320,11 @@ std::vector<std::uint8_t> DeviceSim::last_image() const
     return state_->recorder.last_image();
 }
 
+std::uint64_t DeviceSim::bytes_received() const
+{
+    return state_->line.bytes_taken();
+}
+
 void DeviceSim::narrate_units(bool on)
 {
     state_->narrate = on;

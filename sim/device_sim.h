@@ -47,6 +47,9 @@ public:
     // The image bytes of the last completed download when keep_image is set;
     // else empty (a saved image is streamed to its file instead).
     std::vector<std::uint8_t> last_image() const;
+    // Every byte received from the host so far, for a watcher to see a unit
+    // begin to arrive; safe from other threads.
+    std::uint64_t bytes_received() const;
 
 private:
     struct State;

@@ -55,12 +55,15 @@ expect "no such port" 3 "Invalid Handle Value = 2 " -- send --port "$work/no-por
 start_sim
 expect "no such image" 4 "ﾌｧｲﾙを開くことができません" -- send --port "$port" "$work/missing.bin"
 kill "$sim_pid" 2>/dev/null; wait "$sim_pid"
-# A cable pulled mid-block: the paced device vanishes while a block is being
-# written; the write fails with its code within the time-outs, never a hang.
+# A cable pulled mid-block: the paced device vanishes once block 1 is
+# accepted, as block 2 (seconds long at this pace) goes out; the write fails
+# with its code within the time-outs, never a hang.
 start_sim --baud 115200
 timeout 30 "$cli" send --port "$port" "$work/image.bin" > "$work/out" 2> "$work/err" &
 cli_pid=$!
-sleep 1.5
+n=0
+while ! grep -qF "block 1/" "$work/out" && [ $n -lt 600 ]; do sleep 0.05; n=$((n + 1)); done
+grep -qF "block 1/" "$work/out" || fail "cable pulled: block 1 was never accepted: $(cat "$work/err")"
 kill -9 "$sim_pid"; wait "$sim_pid" 2>/dev/null
 wait "$cli_pid"
 got=$?

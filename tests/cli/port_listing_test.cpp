@@ -5,6 +5,7 @@
 #include "cli/port_selector.h"
 #include "cli/ports_command.h"
 #include "tests/support/fake_ports.h"
+#include "tests/support/file_bytes.h"
 
 namespace tovan::cli {
 namespace {
@@ -61,10 +62,7 @@ TEST_F(PortDiscoveryTest, PortsJsonIsOneObjectAPortWithItsLinksAndHolders)
     std::FILE* out = std::tmpfile();
     ASSERT_NE(out, nullptr);
     EXPECT_EQ(run_ports(ports.roots(), true, out, stderr), 0);
-    std::string text(4096, '\0');
-    std::rewind(out);
-    text.resize(std::fread(text.data(), 1, text.size(), out));
-    std::fclose(out);
+    const std::string text = test::take_text(out);
     const auto usb = [&](const std::string& name, const std::string& vid, const std::string& pid,
                          const std::string& serial, const std::string& driver, const std::string& holders) {
         return "{\"port\":\"" + ports.dev(name) + "\",\"driver\":\"" + driver + "\",\"vid\":\"" + vid +

@@ -5,14 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <fstream>
-#include <iterator>
+#include <filesystem>
 #include <memory>
 #include <vector>
 
 #include "cli/reporter.h"
 #include "cli/send_command.h"
 #include "res/texts.h"
+#include "tests/support/file_bytes.h"
 
 namespace tovan::cli {
 namespace {
@@ -24,22 +24,11 @@ struct Output {
 
 void PrintTo(const Output& o, std::ostream* os) { *os << o.name; }
 
-std::string read_all(std::FILE* f)
-{
-    std::string text;
-    std::rewind(f);
-    char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;)
-        text.append(buffer, n);
-    std::fclose(f);
-    return text;
-}
-
 std::string golden(const std::string& name)
 {
-    std::ifstream in(std::string(TOVAN_CLI_GOLDEN_DIR) + "/" + name, std::ios::binary);
-    EXPECT_TRUE(in) << name;
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    const std::string path = std::string(TOVAN_CLI_GOLDEN_DIR) + "/" + name;
+    EXPECT_TRUE(std::filesystem::is_regular_file(path)) << name;
+    return test::file_text(path);
 }
 
 // A unit of `size` bytes whose every byte is known.
@@ -68,8 +57,8 @@ protected:
                                                 {"COM3", "COM4", "COM5"}, [&now] { return now; });
             script(*reporter, now);
         }
-        out = read_all(out_file);
-        err = read_all(err_file);
+        out = test::take_text(out_file);
+        err = test::take_text(err_file);
     }
 
     static void script(Reporter& r, double& now)
@@ -172,8 +161,8 @@ TEST_P(ReporterOutput, AnImageFailureIsAsKept)
     ASSERT_TRUE(out_file && err_file);
     StopRequest stop;
     EXPECT_EQ(run_send(options, SendIo{out_file, err_file, sleep_settle}, stop), kExitImage);
-    out = read_all(out_file);
-    err = read_all(err_file);
+    out = test::take_text(out_file);
+    err = test::take_text(err_file);
     EXPECT_EQ(out, golden(name + "-no-image.out"));
     EXPECT_EQ(err, golden("no-image.stderr"));
 }

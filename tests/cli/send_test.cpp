@@ -11,53 +11,24 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <memory>
-#include <random>
-#include <thread>
+#include <map>
 
 #include "cli/port_selector.h"
 #include "cli/send_command.h"
 #include "res/texts.h"
-#include "sim/device_sim.h"
-#include "tests/support/fake_ports.h"
-#include "tests/cli/json_reader.h"
 #include "platform/serial_line.h"
+#include "tests/cli/json_reader.h"
+#include "tests/support/fake_ports.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/random_bytes.h"
+#include "tests/support/serving_device.h"
 
 namespace tovan::cli {
 namespace {
 
 namespace fs = std::filesystem;
 
-// A simulated device serving one download on its own thread.
-struct Device {
-    explicit Device(std::map<unsigned, sim::Fault> faults = {})
-    {
-        sim::SimConfig config;
-        config.faults = std::move(faults);
-        config.idle_ms = 200;
-        config.keep_image = true;
-        sim = std::make_unique<sim::DeviceSim>(config);
-        opened = sim->open() == 0;
-        if (opened)
-            thread = std::thread([this] { status = sim->run(); });
-    }
-    ~Device()
-    {
-        sim->stop();
-        if (thread.joinable())
-            thread.join();
-    }
-    void wait()
-    {
-        if (thread.joinable())
-            thread.join();
-    }
-
-    std::unique_ptr<sim::DeviceSim> sim;
-    std::thread thread;
-    bool opened = false;
-    int status = -1;
-};
+using test::ServingDevice;
 
 sim::Fault refusal(std::uint16_t code)
 {
@@ -72,12 +43,7 @@ protected:
     void SetUp() override
     {
         fs::create_directories(dir);
-        std::mt19937 rng(7);
-        image.resize(150000);  // two data blocks and a tail block
-        for (auto& b : image)
-            b = static_cast<std::uint8_t>(rng());
-        std::ofstream(image_path, std::ios::binary)
-            .write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
+        test::write_file(image_path, image);
     }
     void TearDown() override { fs::remove_all(dir); }
 
@@ -97,20 +63,9 @@ protected:
                           stop.request(kExitInterrupted);
                   }};
         const int status = run_send(options, io, stop);
-        stdout_text = read_all(out);
-        stderr_text = read_all(err);
+        stdout_text = test::take_text(out);
+        stderr_text = test::take_text(err);
         return status;
-    }
-
-    static std::string read_all(std::FILE* f)
-    {
-        std::string text;
-        std::rewind(f);
-        char buffer[4096];
-        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;)
-            text.append(buffer, n);
-        std::fclose(f);
-        return text;
     }
 
     std::vector<test::Json> json_lines() const
@@ -129,7 +84,7 @@ protected:
 
     fs::path dir = fs::temp_directory_path() / ("tovan-send-" + std::to_string(::getpid()));
     std::string image_path = (dir / "image.bin").string();
-    std::vector<std::uint8_t> image;
+    const std::vector<std::uint8_t> image = test::random_bytes(150000, 7);  // two data blocks and a tail block
     std::atomic<unsigned> settles{0};
     StopRequest stop;
     bool stop_in_settling = false;  // a stop comes during the first settling wait
@@ -138,19 +93,19 @@ protected:
 
 TEST_F(SendTest, OneDeviceRefusingLeavesTheOthersDownloadWhole)
 {
-    Device good, refusing({{2, refusal(2)}});
-    ASSERT_TRUE(good.opened && refusing.opened);
+    ServingDevice good, refusing;
+    ASSERT_EQ(good.start(), 0);
+    ASSERT_EQ(refusing.start({{2, refusal(2)}}), 0);
     const std::string missing = (dir / "no-such-port").string();
 
     // Port order decides the exit status: the refusal (6) comes before the missing port (3).
-    const int status = send({good.sim->slave_path(), refusing.sim->slave_path(), missing}, OutputMode::Json);
-    good.wait();
+    const int status = send({good->slave_path(), refusing->slave_path(), missing}, OutputMode::Json);
+    EXPECT_EQ(good.wait(), 0);
     refusing.wait();
     EXPECT_EQ(status, 6) << stderr_text;
-    EXPECT_EQ(good.status, 0);
-    EXPECT_EQ(good.sim->last_image(), image);
-    ASSERT_EQ(refusing.sim->records().size(), 1U);
-    EXPECT_FALSE(refusing.sim->records()[0].completed);
+    EXPECT_EQ(good->last_image(), image);
+    ASSERT_EQ(refusing->records().size(), 1U);
+    EXPECT_FALSE(refusing->records()[0].completed);
     EXPECT_EQ(settles, 15000U);  // one wait, for the device that completed
 
     std::map<std::string, std::vector<test::Json>> by_port;
@@ -168,15 +123,15 @@ TEST_F(SendTest, OneDeviceRefusingLeavesTheOthersDownloadWhole)
         return events;
     };
     using Events = std::vector<std::string>;
-    EXPECT_EQ(events_of(good.sim->slave_path()), (Events{"start", "block", "block", "block", "settle", "done"}));
-    EXPECT_EQ(events_of(refusing.sim->slave_path()), (Events{"start", "block", "refusal", "done"}));
+    EXPECT_EQ(events_of(good->slave_path()), (Events{"start", "block", "block", "block", "settle", "done"}));
+    EXPECT_EQ(events_of(refusing->slave_path()), (Events{"start", "block", "refusal", "done"}));
     EXPECT_EQ(events_of(missing), (Events{"done"}));
 
-    const test::Json& refusal_line = by_port[refusing.sim->slave_path()][2];
+    const test::Json& refusal_line = by_port[refusing->slave_path()][2];
     EXPECT_EQ(refusal_line["unit"].number, 2);
     EXPECT_EQ(refusal_line["code"].number, 2);
     EXPECT_EQ(refusal_line["message"].string, "CRCｴﾗｰ");
-    EXPECT_EQ(by_port[good.sim->slave_path()].back()["bytes"].number, 150586);
+    EXPECT_EQ(by_port[good->slave_path()].back()["bytes"].number, 150586);
     EXPECT_EQ(by_port[missing].back()["error_code"].number, ENOENT);
 
     EXPECT_EQ(summary["exit"].number, 6);
@@ -194,22 +149,23 @@ TEST_F(SendTest, OneDeviceRefusingLeavesTheOthersDownloadWhole)
 
 TEST_F(SendTest, PlainOutputEndsWithASummaryRowPerPortInOrder)
 {
-    Device a, b;
-    ASSERT_TRUE(a.opened && b.opened);
-    EXPECT_EQ(send({a.sim->slave_path(), b.sim->slave_path()}, OutputMode::Plain), 0) << stderr_text;
+    ServingDevice a, b;
+    ASSERT_EQ(a.start(), 0);
+    ASSERT_EQ(b.start(), 0);
+    EXPECT_EQ(send({a->slave_path(), b->slave_path()}, OutputMode::Plain), 0) << stderr_text;
     a.wait();
     b.wait();
-    EXPECT_EQ(a.sim->last_image(), image);
-    EXPECT_EQ(b.sim->last_image(), image);
+    EXPECT_EQ(a->last_image(), image);
+    EXPECT_EQ(b->last_image(), image);
     const std::size_t summary = stdout_text.find("summary:");
     ASSERT_NE(summary, std::string::npos) << stdout_text;
-    const std::size_t row_a = stdout_text.find(a.sim->slave_path() + " ", summary);
-    const std::size_t row_b = stdout_text.find(b.sim->slave_path() + " ", summary);
+    const std::size_t row_a = stdout_text.find(a->slave_path() + " ", summary);
+    const std::size_t row_b = stdout_text.find(b->slave_path() + " ", summary);
     ASSERT_NE(row_a, std::string::npos);
     ASSERT_NE(row_b, std::string::npos);
     EXPECT_LT(row_a, row_b);
     EXPECT_NE(stdout_text.find("completed", row_a), std::string::npos);
-    EXPECT_NE(stdout_text.find(a.sim->slave_path() + ": ファイルの送信は完了しました。"), std::string::npos);
+    EXPECT_NE(stdout_text.find(a->slave_path() + ": ファイルの送信は完了しました。"), std::string::npos);
     EXPECT_TRUE(stderr_text.empty()) << stderr_text;
 }
 
@@ -217,16 +173,17 @@ TEST_F(SendTest, PlainOutputEndsWithASummaryRowPerPortInOrder)
 // it answered, and stops there; the status is the stop's.
 TEST_F(SendTest, AStopEndsEveryDeviceAfterItsUnitIsAnswered)
 {
-    Device a, b;
-    ASSERT_TRUE(a.opened && b.opened);
+    ServingDevice a, b;
+    ASSERT_EQ(a.start(), 0);
+    ASSERT_EQ(b.start(), 0);
     stop.request(kExitTerminated);
-    EXPECT_EQ(send({a.sim->slave_path(), b.sim->slave_path()}, OutputMode::Json), 143);
+    EXPECT_EQ(send({a->slave_path(), b->slave_path()}, OutputMode::Json), 143);
     const auto lines = json_lines();
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.back()["event"].string, "summary");
     EXPECT_EQ(lines.back()["exit"].number, 143);
-    for (Device* device : {&a, &b}) {
-        const std::string port = device->sim->slave_path();
+    for (ServingDevice* device : {&a, &b}) {
+        const std::string port = (*device)->slave_path();
         bool done = false;
         for (const test::Json& line : lines) {
             if (line["event"].string != "done" || line["port"].string != port)
@@ -241,38 +198,38 @@ TEST_F(SendTest, AStopEndsEveryDeviceAfterItsUnitIsAnswered)
                   std::string::npos)
             << stderr_text;
         device->wait();  // the port is closed: the device has stopped waiting
-        ASSERT_EQ(device->sim->records().size(), 1U);
-        EXPECT_EQ(device->sim->records()[0].unit_sizes, std::vector<std::uint32_t>{8});
+        ASSERT_EQ((*device)->records().size(), 1U);
+        EXPECT_EQ((*device)->records()[0].unit_sizes, std::vector<std::uint32_t>{8});
     }
     EXPECT_EQ(settles, 0U);
 }
 
 TEST_F(SendTest, AStopWhileSettlingSaysTheDeviceHasEverything)
 {
-    Device device;
-    ASSERT_TRUE(device.opened);
+    ServingDevice device;
+    ASSERT_EQ(device.start(), 0);
     stop_in_settling = true;
-    EXPECT_EQ(send({device.sim->slave_path()}, OutputMode::Plain), 130);
+    EXPECT_EQ(send({device->slave_path()}, OutputMode::Plain), 130);
     device.wait();
-    EXPECT_EQ(device.sim->last_image(), image);
+    EXPECT_EQ(device->last_image(), image);
     EXPECT_NE(stderr_text.find(text::kCliStopping), std::string::npos) << stderr_text;
-    const std::string said = device.sim->slave_path() +
+    const std::string said = device->slave_path() +
                              ": interrupted in settling wait 1 of 1: the device has all the data";
     EXPECT_NE(stderr_text.find(said), std::string::npos) << stderr_text;
     const std::size_t summary = stdout_text.find("summary:");
     ASSERT_NE(summary, std::string::npos) << stdout_text;
-    EXPECT_NE(stdout_text.find(device.sim->slave_path() + "  interrupted", summary), std::string::npos)
+    EXPECT_NE(stdout_text.find(device->slave_path() + "  interrupted", summary), std::string::npos)
         << stdout_text;
     EXPECT_EQ(stdout_text.find(text::kCompletionCaption), std::string::npos) << stdout_text;
 }
 
 TEST_F(SendTest, AHeldPortNamesItsHolder)
 {
-    Device device;
-    ASSERT_TRUE(device.opened);
+    ServingDevice device;
+    ASSERT_EQ(device.start(), 0);
     SerialLine holder;
-    ASSERT_EQ(holder.open(device.sim->slave_path()), 0);
-    EXPECT_EQ(send({device.sim->slave_path()}, OutputMode::Quiet), 3);
+    ASSERT_EQ(holder.open(device->slave_path()), 0);
+    EXPECT_EQ(send({device->slave_path()}, OutputMode::Quiet), 3);
     EXPECT_NE(stderr_text.find("is held by another program (pid " + std::to_string(::getpid())),
               std::string::npos)
         << stderr_text;
@@ -313,17 +270,17 @@ TEST_F(SendTest, ImageProblemsStopTheRunBeforeAnyPortIsOpened)
 
 TEST_F(SendTest, ASelectorFindsTheDeviceThatGetsTheImage)
 {
-    Device device;
-    ASSERT_TRUE(device.opened);
+    ServingDevice device;
+    ASSERT_EQ(device.start(), 0);
     test::FakePorts fake;
-    fake.add_usb("ttyUSB0", "0403", "6001", "A1", "ftdi_sio", "1-1", device.sim->slave_path());
+    fake.add_usb("ttyUSB0", "0403", "6001", "A1", "ftdi_sio", "1-1", device->slave_path());
     fake.add_usb("ttyUSB1", "0403", "6001", "A2", "ftdi_sio", "1-2");
     std::vector<std::string> ports;
     std::string error;
     ASSERT_EQ(resolve_ports({{"serial:A1"}}, fake.roots(), ports, error), 0) << error;
     EXPECT_EQ(send(ports, OutputMode::Quiet), 0) << stderr_text;
     device.wait();
-    EXPECT_EQ(device.sim->last_image(), image);
+    EXPECT_EQ(device->last_image(), image);
 }
 
 }  // namespace

@@ -7,15 +7,14 @@
 
 #include <cerrno>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
-#include <random>
 #include <thread>
 
 #include "res/texts.h"
 #include "tests/cli/json_reader.h"
 #include "tests/support/child_process.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/random_bytes.h"
 #include "tests/support/serving_device.h"
 #include "transfer/download.h"
 
@@ -23,7 +22,8 @@ namespace tovan::cli {
 namespace {
 
 namespace fs = std::filesystem;
-using tovan::testing::ChildProcess;
+using test::ChildProcess;
+using test::kChildGuardMs;
 
 class SignalTest : public ::testing::Test {
 protected:
@@ -39,18 +39,15 @@ protected:
     {
         sim::SimConfig config;
         config.baud = baud;
+        config.keep_image = true;
         ASSERT_EQ(device.start(config), 0);
     }
 
     std::string write_image(std::size_t size)
     {
-        std::mt19937 rng(3);
-        image.resize(size);
-        for (auto& b : image)
-            b = static_cast<std::uint8_t>(rng());
+        image = test::random_bytes(size, 3);
         const std::string path = (dir / "image.bin").string();
-        std::ofstream(path, std::ios::binary)
-            .write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
+        test::write_file(path, image);
         return path;
     }
 
@@ -88,16 +85,12 @@ protected:
         return none;
     }
 
-    std::string stderr_text() const
-    {
-        std::ifstream in(err_path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
+    std::string stderr_text() const { return test::file_text(err_path); }
 
     // Waits until stderr holds `text`; false when it does not within the guard time.
     bool stderr_shows(const std::string& text) const
     {
-        for (int waited = 0; waited < tovan::testing::kChildGuardMs; waited += 10) {
+        for (int waited = 0; waited < kChildGuardMs; waited += 10) {
             if (stderr_text().find(text) != std::string::npos)
                 return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -108,7 +101,7 @@ protected:
     fs::path dir = fs::temp_directory_path() / ("tovan-signal-" + std::to_string(::getpid()));
     std::string err_path = (dir / "cli.err").string();
     std::vector<std::uint8_t> image;
-    tovan::testing::ServingDevice device;
+    test::ServingDevice device;
 };
 
 struct SignalCase {
@@ -130,7 +123,8 @@ TEST_P(MidBlockSignal, FinishesTheUnitOnTheWireThenStops)
     const auto cli = start_cli(write_image(3 * 65536 + 1000), {"--json"});
     std::vector<test::Json> lines;
     ASSERT_TRUE(read_until(*cli, lines, "block", 1)) << stderr_text();
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // block 2 is on the wire now
+    ASSERT_TRUE(device.wait_received_more_than(kFrameSize + kBlockWire, kChildGuardMs))
+        << "block 2 never reached the device";
     ASSERT_EQ(cli->signal(GetParam().signal), 0);
     ASSERT_TRUE(read_until(*cli, lines, "summary")) << stderr_text();
     EXPECT_EQ(cli->wait(), GetParam().status);
@@ -198,7 +192,7 @@ TEST_F(SignalTest, ASecondSignalEndsTheProgramAtOnce)
     const auto cli = start_cli(write_image(70000), {"--json", "--trace"});
     std::vector<test::Json> lines;
     ASSERT_TRUE(read_until(*cli, lines, "read")) << stderr_text();  // the start frame's reply
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));    // block 1 is on the wire now
+    ASSERT_TRUE(device.wait_received_more_than(kFrameSize, kChildGuardMs)) << "block 1 never reached the device";
     ASSERT_EQ(cli->signal(SIGINT), 0);
     ASSERT_TRUE(stderr_shows(text::kCliStopping)) << stderr_text();
     ASSERT_EQ(cli->signal(SIGINT), 0);

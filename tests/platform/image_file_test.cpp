@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <vector>
 
 #include <fcntl.h>
@@ -13,6 +12,7 @@
 #include <unistd.h>
 
 #include "platform/image_file.h"
+#include "tests/support/file_bytes.h"
 
 namespace tovan {
 namespace {
@@ -27,8 +27,7 @@ protected:
         bytes.resize(1000);
         for (std::size_t i = 0; i < bytes.size(); ++i)
             bytes[i] = static_cast<std::uint8_t>(i * 7);
-        std::ofstream(path, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        test::write_file(path, bytes);
     }
     void TearDown() override { fs::remove_all(dir); }
 

@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/all_byte_values.h"
 #include "tests/support/pty_pair.h"
 #include "platform/port_name.h"
 #include "res/texts.h"
@@ -26,16 +27,9 @@
 namespace tovan {
 namespace {
 
-using testing::PtyPair;
+using test::all_byte_values;
+using test::PtyPair;
 using namespace std::chrono_literals;
-
-std::vector<std::uint8_t> all_byte_values()
-{
-    std::vector<std::uint8_t> v(256);
-    for (int i = 0; i < 256; ++i)
-        v[i] = static_cast<std::uint8_t>(i);
-    return v;
-}
 
 // Reads from the master until `count` bytes came or a second passes quietly.
 std::vector<std::uint8_t> drain(int fd, std::size_t count)
@@ -52,6 +46,18 @@ std::vector<std::uint8_t> drain(int fd, std::size_t count)
         got.insert(got.end(), buf, buf + n);
     }
     return got;
+}
+
+// The descriptor this process holds on `path` (the line under test's own), to
+// watch without taking bytes from it; -1 when there is none.
+int descriptor_on(const std::string& path)
+{
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code ignored;
+        if (std::filesystem::read_symlink(entry.path(), ignored) == path)
+            return std::stoi(entry.path().filename().string());
+    }
+    return -1;
 }
 
 // Runs `body` in a forked child; its exit status, or -1 when it did not exit.
@@ -158,7 +164,11 @@ TEST_F(ConfiguredLine, ReadTimeOutsEndReadsWithoutFailing)
 TEST_F(ConfiguredLine, PurgeDiscardsBytesWaitingBeforeTheOpen)
 {
     ASSERT_EQ(::write(pty.master, "stale", 5), 5);
-    ::usleep(50000);
+    // The bytes are waiting on the line before it is purged; the wait is a
+    // guard against a hang, never a speed requirement.
+    pollfd waiting{descriptor_on(pty.slave), POLLIN, 0};
+    ASSERT_GE(waiting.fd, 0);
+    ASSERT_EQ(::poll(&waiting, 1, 10000), 1) << "the bytes never reached the line";
     line.purge();
     std::uint8_t buf[8];
     std::size_t got = 0;

@@ -1,58 +1,23 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <stdlib.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
 #include <fstream>
 #include <functional>
-#include <iterator>
-#include <thread>
 
 #include "sim/device_sim.h"
 #include "tests/sim/host.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/serving_device.h"
 
 namespace tovan::sim::test {
 namespace {
 
-// A simulator whose run() goes on a thread of its own.
-class SimRun {
-public:
-    explicit SimRun(SimConfig config) : sim(std::move(config)) {}
-    ~SimRun()
-    {
-        sim.stop();
-        if (thread_.joinable())
-            thread_.join();
-    }
-
-    int start()
-    {
-        if (sim.open() != 0)
-            return -1;
-        thread_ = std::thread([this] { status_ = sim.run(); });
-        return 0;
-    }
-    // Waits for run() to return by itself.
-    int finish()
-    {
-        thread_.join();
-        return status_;
-    }
-    int stop()
-    {
-        sim.stop();
-        return finish();
-    }
-
-    DeviceSim sim;
-
-private:
-    std::thread thread_;
-    int status_ = -1;
-};
+using tovan::test::file_bytes;
+using tovan::test::ServingDevice;
 
 SimConfig quick_config(bool keep_serving = false)
 {
@@ -78,18 +43,6 @@ void set_download_length(Bytes& start, std::uint32_t d)
     start[5] = static_cast<std::uint8_t>(d);
 }
 
-Bytes file_bytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-bool exists(const std::string& path)
-{
-    struct stat st {};
-    return ::lstat(path.c_str(), &st) == 0;
-}
-
 // ---- complete downloads ---------------------------------------------------
 
 struct DownloadCase {
@@ -104,29 +57,29 @@ class DeviceSimDownload : public ::testing::TestWithParam<DownloadCase> {};
 
 TEST_P(DeviceSimDownload, AcceptsEveryUnitAndKeepsTheImage)
 {
-    const Bytes image = random_image(GetParam().length);
+    const Bytes image = random_bytes(GetParam().length, 7);
     const std::vector<Bytes> units = make_units(image);
     SimConfig config = quick_config();
     config.baud = GetParam().baud;
     config.keep_image = true;
-    SimRun run(config);
-    ASSERT_EQ(run.start(), 0);
-    Host host(run.sim.slave_path());
+    ServingDevice device;
+    ASSERT_EQ(device.start(config), 0);
+    Host host(device->slave_path());
     ASSERT_TRUE(host.ok());
 
     for (std::size_t i = 0; i < units.size(); ++i) {
         ASSERT_TRUE(host.send(units[i]));
         ASSERT_EQ(host.receive().bytes, kAccept) << "unit " << i;
     }
-    EXPECT_EQ(run.finish(), 0);
+    EXPECT_EQ(device.wait(), 0);
 
-    const auto records = run.sim.records();
+    const auto records = device->records();
     ASSERT_EQ(records.size(), 1U);
     EXPECT_TRUE(records[0].completed);
     EXPECT_EQ(records[0].download_length, layout_for(image.size())->download_length());
     EXPECT_EQ(records[0].unit_sizes, sizes_of(units));
     EXPECT_EQ(records[0].refusal_code, 0);
-    EXPECT_EQ(run.sim.last_image(), image);
+    EXPECT_EQ(device->last_image(), image);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -157,31 +110,31 @@ class DeviceSimRefusal : public ::testing::TestWithParam<RefusalCase> {};
 TEST_P(DeviceSimRefusal, RefusesTheUnitThenServesAFreshDownload)
 {
     const RefusalCase& c = GetParam();
-    const Bytes image = random_image(100000);  // units: start, one block, tail
+    const Bytes image = random_bytes(100000, 7);  // units: start, one block, tail
     std::vector<Bytes> units = make_units(image);
     c.spoil(units);
     SimConfig config = quick_config(true);
     config.keep_image = true;
-    SimRun run(config);
-    ASSERT_EQ(run.start(), 0);
-    Host host(run.sim.slave_path());
+    ServingDevice device;
+    ASSERT_EQ(device.start(config), 0);
+    Host host(device->slave_path());
     ASSERT_TRUE(host.ok());
 
     ASSERT_TRUE(host.deliver(units, 0, c.unit));
     ASSERT_TRUE(host.send(units[c.unit]));
     EXPECT_EQ(host.receive().bytes, reply_frame(kStatusRefused, c.code));
 
-    const Bytes retry_image = random_image(2000, 11);
+    const Bytes retry_image = random_bytes(2000, 11);
     ASSERT_TRUE(host.deliver(make_units(retry_image)));
-    EXPECT_EQ(run.stop(), 0);
+    EXPECT_EQ(device.stop(), 0);
 
-    const auto records = run.sim.records();
+    const auto records = device->records();
     ASSERT_EQ(records.size(), 2U);
     EXPECT_FALSE(records[0].completed);
     EXPECT_EQ(records[0].refusal_code, c.code);
     EXPECT_EQ(records[0].unit_sizes.size(), c.unit + 1);
     EXPECT_TRUE(records[1].completed);
-    EXPECT_EQ(run.sim.last_image(), retry_image);
+    EXPECT_EQ(device->last_image(), retry_image);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -221,20 +174,22 @@ class DeviceSimFault : public ::testing::TestWithParam<FaultCase> {};
 TEST_P(DeviceSimFault, HostSeesTheFault)
 {
     const FaultCase& c = GetParam();
-    const Bytes image = random_image(100000);
+    const Bytes image = random_bytes(100000, 7);
     const std::vector<Bytes> units = make_units(image);
     SimConfig config = quick_config();
     config.faults[c.unit] = c.fault;
     config.keep_image = true;
-    SimRun run(config);
-    ASSERT_EQ(run.start(), 0);
-    Host host(run.sim.slave_path());
+    ServingDevice device;
+    ASSERT_EQ(device.start(config), 0);
+    Host host(device->slave_path());
     ASSERT_TRUE(host.ok());
 
     ASSERT_TRUE(host.deliver(units, 0, c.unit));
     ASSERT_TRUE(host.send(units[c.unit]));
+    // Silence is a first byte that does not come; a split is a gap after the
+    // first piece far longer than the host waits here between bytes.
     const bool silent = c.fault.kind == Fault::Kind::Silent;
-    const Observed seen = host.receive(silent ? 300 : kGuardMs);
+    const Observed seen = host.receive(silent ? 300 : kGuardMs, 100);
 
     switch (c.fault.kind) {
     case Fault::Kind::Refuse:
@@ -248,23 +203,24 @@ TEST_P(DeviceSimFault, HostSeesTheFault)
         ASSERT_EQ(seen.bytes.size(), kFrameSize);
         EXPECT_NE(seen.bytes[0], kReplyMark);
         break;
-    case Fault::Kind::Split:
-        EXPECT_EQ(seen.bytes, kAccept);
-        EXPECT_EQ(seen.pieces,
-                  (std::vector<std::size_t>{c.fault.split_at, kFrameSize - c.fault.split_at}));
+    case Fault::Kind::Split: {
+        const auto at = static_cast<std::ptrdiff_t>(c.fault.split_at);
+        EXPECT_EQ(seen.bytes, Bytes(kAccept.begin(), kAccept.begin() + at));
+        EXPECT_EQ(host.receive().bytes, Bytes(kAccept.begin() + at, kAccept.end()));
         EXPECT_TRUE(host.deliver(units, c.unit + 1));
         break;
+    }
     case Fault::Kind::HangUp:
         EXPECT_TRUE(seen.hung_up);
         EXPECT_TRUE(seen.bytes.empty());
         break;
     }
-    EXPECT_EQ(run.finish(), c.status);
-    const auto records = run.sim.records();
+    EXPECT_EQ(device.wait(), c.status);
+    const auto records = device->records();
     ASSERT_EQ(records.size(), 1U);
     EXPECT_EQ(records[0].completed, c.status == 0);
     if (c.status == 0) {
-        EXPECT_EQ(run.sim.last_image(), image);
+        EXPECT_EQ(device->last_image(), image);
     }
 }
 
@@ -283,28 +239,28 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(FaultCase{"RefuseBlock", 1, make_fault(Fault::Kind::Refuse, 7), 1},
                       FaultCase{"SilentTail", 2, make_fault(Fault::Kind::Silent), 1},
                       FaultCase{"GarbageStart", 0, make_fault(Fault::Kind::Garbage), 1},
-                      FaultCase{"SplitBlock", 1, make_fault(Fault::Kind::Split, 0, 3, 300), 0},
+                      FaultCase{"SplitBlock", 1, make_fault(Fault::Kind::Split, 0, 3, 1000), 0},
                       FaultCase{"HangUpTail", 2, make_fault(Fault::Kind::HangUp), 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DeviceSimFaultServing, FiresOnceSoARetryCompletes)
 {
-    const Bytes image = random_image(100000);
+    const Bytes image = random_bytes(100000, 7);
     const std::vector<Bytes> units = make_units(image);
     SimConfig config = quick_config(true);
     config.faults[1] = make_fault(Fault::Kind::Refuse, 9);
     config.keep_image = true;
-    SimRun run(config);
-    ASSERT_EQ(run.start(), 0);
-    Host host(run.sim.slave_path());
+    ServingDevice device;
+    ASSERT_EQ(device.start(config), 0);
+    Host host(device->slave_path());
     ASSERT_TRUE(host.ok());
 
     ASSERT_TRUE(host.deliver(units, 0, 1));
     ASSERT_TRUE(host.send(units[1]));
     EXPECT_EQ(host.receive().bytes, reply_frame(kStatusRefused, 9));
     EXPECT_TRUE(host.deliver(units));
-    EXPECT_EQ(run.stop(), 0);
-    EXPECT_EQ(run.sim.last_image(), image);
+    EXPECT_EQ(device.stop(), 0);
+    EXPECT_EQ(device->last_image(), image);
 }
 
 // ---- saving -----------------------------------------------------------------
@@ -315,13 +271,13 @@ TEST(DeviceSimSave, OnlyACompletedDownloadReachesTheFile)
     ASSERT_FALSE(dir.path.empty());
     SimConfig config = quick_config(true);
     config.save_path = dir.path + "/image.bin";
-    SimRun run(config);
-    ASSERT_EQ(run.start(), 0);
-    Host host(run.sim.slave_path());
+    ServingDevice device;
+    ASSERT_EQ(device.start(config), 0);
+    Host host(device->slave_path());
     ASSERT_TRUE(host.ok());
 
     // A download that fails after its first block was stored leaves nothing.
-    const Bytes image = random_image(140000);
+    const Bytes image = random_bytes(140000, 7);
     std::vector<Bytes> spoiled = make_units(image);
     spoiled[2][100] ^= 0xFF;
     ASSERT_TRUE(host.deliver(spoiled, 0, 2));
@@ -331,10 +287,10 @@ TEST(DeviceSimSave, OnlyACompletedDownloadReachesTheFile)
     EXPECT_FALSE(exists(config.save_path + ".part"));
 
     ASSERT_TRUE(host.deliver(make_units(image)));
-    EXPECT_EQ(run.stop(), 0);
+    EXPECT_EQ(device.stop(), 0);
     EXPECT_EQ(file_bytes(config.save_path), image);
     EXPECT_FALSE(exists(config.save_path + ".part"));
-    EXPECT_TRUE(run.sim.last_image().empty());
+    EXPECT_TRUE(device->last_image().empty());
 }
 
 // The image goes where it was asked for and nowhere else: with neither a file
@@ -357,18 +313,18 @@ TEST_P(DeviceSimKeep, KeepsTheImageOnlyWhereAsked)
     if (GetParam().save)
         config.save_path = dir.path + "/image.bin";
     config.keep_image = GetParam().keep;
-    SimRun run(config);
-    ASSERT_EQ(run.start(), 0);
-    Host host(run.sim.slave_path());
+    ServingDevice device;
+    ASSERT_EQ(device.start(config), 0);
+    Host host(device->slave_path());
     ASSERT_TRUE(host.ok());
 
-    const Bytes image = random_image(100000);
+    const Bytes image = random_bytes(100000, 7);
     ASSERT_TRUE(host.deliver(make_units(image)));
-    EXPECT_EQ(run.finish(), 0);
-    const auto records = run.sim.records();
+    EXPECT_EQ(device.wait(), 0);
+    const auto records = device->records();
     ASSERT_EQ(records.size(), 1U);
     EXPECT_TRUE(records[0].completed);
-    EXPECT_EQ(run.sim.last_image(), GetParam().keep ? image : Bytes{});
+    EXPECT_EQ(device->last_image(), GetParam().keep ? image : Bytes{});
     if (GetParam().save) {
         EXPECT_EQ(file_bytes(config.save_path), image);
     }
@@ -385,24 +341,24 @@ TEST(DeviceSimSave, UnwritableTargetRefusesTheStart)
 {
     SimConfig config = quick_config();
     config.save_path = "/nonexistent-dir-for-tovan-sim/image.bin";
-    SimRun run(config);
-    ASSERT_EQ(run.start(), 0);
-    Host host(run.sim.slave_path());
+    ServingDevice device;
+    ASSERT_EQ(device.start(config), 0);
+    Host host(device->slave_path());
     ASSERT_TRUE(host.ok());
 
-    ASSERT_TRUE(host.send(make_units(random_image(1000))[0]));
+    ASSERT_TRUE(host.send(make_units(random_bytes(1000, 7))[0]));
     EXPECT_EQ(host.receive().bytes, reply_frame(kStatusRefused, 4));
-    EXPECT_EQ(run.finish(), 1);
+    EXPECT_EQ(device.wait(), 1);
 }
 
 // ---- stop -------------------------------------------------------------------
 
 TEST(DeviceSimStop, EndsTheWaitForAStartFrame)
 {
-    SimRun run(quick_config(true));
-    ASSERT_EQ(run.start(), 0);
-    EXPECT_EQ(run.stop(), 1);
-    EXPECT_TRUE(run.sim.records().empty());
+    ServingDevice device;
+    ASSERT_EQ(device.start(quick_config(true)), 0);
+    EXPECT_EQ(device.stop(), 1);
+    EXPECT_TRUE(device->records().empty());
 }
 
 // A pause far longer than any test must give way to stop().
@@ -410,19 +366,19 @@ TEST(DeviceSimStop, EndsAPauseInsideAReply)
 {
     SimConfig config = quick_config();
     config.faults[0] = make_fault(Fault::Kind::Split, 0, 2, 3'600'000);
-    SimRun run(config);
-    ASSERT_EQ(run.start(), 0);
-    Host host(run.sim.slave_path());
+    ServingDevice device;
+    ASSERT_EQ(device.start(config), 0);
+    Host host(device->slave_path());
     ASSERT_TRUE(host.ok());
 
-    ASSERT_TRUE(host.send(make_units(random_image(1000))[0]));
+    ASSERT_TRUE(host.send(make_units(random_bytes(1000, 7))[0]));
     pollfd p{host.fd(), POLLIN, 0};
     ASSERT_EQ(::poll(&p, 1, kGuardMs), 1);
     std::uint8_t first[kFrameSize];
     ASSERT_EQ(::read(host.fd(), first, sizeof first), 2);
 
-    EXPECT_EQ(run.stop(), 1);
-    const auto records = run.sim.records();
+    EXPECT_EQ(device.stop(), 1);
+    const auto records = device->records();
     ASSERT_EQ(records.size(), 1U);
     EXPECT_FALSE(records[0].completed);
     EXPECT_EQ(records[0].unit_sizes, std::vector<std::uint32_t>{8});

@@ -3,22 +3,24 @@
 #pragma once
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <random>
 #include <string>
 #include <vector>
 
+#include "tests/support/random_bytes.h"
 #include "transfer/protocol.h"
 #include "transfer/reply.h"
 
 namespace tovan::sim::test {
 
 using Bytes = std::vector<std::uint8_t>;
+using tovan::test::random_bytes;
 
 // A fresh folder under /tmp, removed with everything in it.
 class TempDir {
@@ -38,17 +40,15 @@ public:
     std::string path;
 };
 
+// True when something is at `path`, even a dangling link.
+inline bool exists(const std::string& path)
+{
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
 // A guard against a test hanging on a broken sim; never a speed requirement.
 inline constexpr int kGuardMs = 10000;
-
-inline Bytes random_image(std::size_t size, unsigned seed = 7)
-{
-    std::mt19937 gen(seed);
-    Bytes image(size);
-    for (auto& b : image)
-        b = static_cast<std::uint8_t>(gen());
-    return image;
-}
 
 // The start frame, then every block of `image`, CRCs sealed.
 inline std::vector<Bytes> make_units(const Bytes& image)
@@ -84,11 +84,9 @@ inline Bytes reply_frame(std::uint8_t status, std::uint16_t code)
 
 inline const Bytes kAccept = reply_frame(kStatusAccepted, 0);
 
-// What the host saw after a unit: the reply bytes, how many each read brought,
-// and whether the line hung up.
+// What the host saw after a unit: the reply bytes, and whether the line hung up.
 struct Observed {
     Bytes bytes;
-    std::vector<std::size_t> pieces;
     bool hung_up = false;
 };
 
@@ -126,15 +124,15 @@ public:
         return true;
     }
 
-    // Reads up to one reply frame; stops early after `quiet_ms` without a byte
-    // or on a hang-up.
-    Observed receive(int quiet_ms = kGuardMs) const
+    // Reads up to one reply frame: waits up to `first_ms` for its first byte,
+    // then stops early after `gap_ms` without one, or on a hang-up.
+    Observed receive(int first_ms = kGuardMs, int gap_ms = kGuardMs) const
     {
         Observed seen;
         std::uint8_t buf[kFrameSize];
         while (seen.bytes.size() < kFrameSize) {
             pollfd p{fd_, POLLIN, 0};
-            if (::poll(&p, 1, quiet_ms) <= 0)
+            if (::poll(&p, 1, seen.bytes.empty() ? first_ms : gap_ms) <= 0)
                 break;
             if (p.revents & (POLLHUP | POLLERR)) {
                 seen.hung_up = true;
@@ -146,7 +144,6 @@ public:
                 break;
             }
             seen.bytes.insert(seen.bytes.end(), buf, buf + n);
-            seen.pieces.push_back(static_cast<std::size_t>(n));
         }
         return seen;
     }

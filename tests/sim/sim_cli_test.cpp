@@ -2,21 +2,21 @@
 #include <gtest/gtest.h>
 #include <limits.h>
 #include <signal.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <fstream>
-#include <iterator>
 #include <memory>
 
 #include "tests/sim/host.h"
 #include "tests/support/child_process.h"
+#include "tests/support/file_bytes.h"
 
 namespace tovan::sim::test {
 namespace {
 
+using tovan::test::file_text;
+
 // tovan-sim with these arguments; its narration goes to `stderr_path` if given.
-class SimProcess : public testing::ChildProcess {
+class SimProcess : public tovan::test::ChildProcess {
 public:
     explicit SimProcess(std::vector<std::string> args, const std::string& stderr_path = {})
         : ChildProcess(with_program(std::move(args)), stderr_path)
@@ -37,18 +37,6 @@ private:
         return args;
     }
 };
-
-std::string read_file(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-bool exists(const std::string& path)
-{
-    struct stat st {};
-    return ::lstat(path.c_str(), &st) == 0;
-}
 
 struct UsageCase {
     const char* name;
@@ -93,14 +81,14 @@ TEST(SimCli, SavesACompletedDownloadThroughItsLink)
     ASSERT_GT(::readlink(link.c_str(), target, sizeof target - 1), 0);
     EXPECT_EQ(std::string(target), slave);
 
-    const Bytes image = random_image(100000);
+    const Bytes image = random_bytes(100000, 7);
     {
         Host host(link);
         ASSERT_TRUE(host.ok());
         EXPECT_TRUE(host.deliver(make_units(image)));
     }
     EXPECT_EQ(sim.wait(), 0);
-    const std::string saved = read_file(save);
+    const std::string saved = file_text(save);
     EXPECT_EQ(Bytes(saved.begin(), saved.end()), image);
     EXPECT_FALSE(exists(link));
 }
@@ -112,7 +100,7 @@ TEST(SimCli, StaysSilentUntilTheHostCloses)
     SimProcess sim({"--silent", "1", "--idle-ms", "200"});
     const std::string slave = sim.first_line();
     ASSERT_FALSE(slave.empty());
-    const std::vector<Bytes> units = make_units(random_image(1000));
+    const std::vector<Bytes> units = make_units(random_bytes(1000, 7));
     {
         Host host(slave);
         ASSERT_TRUE(host.ok());
@@ -132,7 +120,7 @@ TEST(SimCli, AHostGoneMidDownloadEndsTheRun)
 {
     TempDir dir;
     ASSERT_FALSE(dir.path.empty());
-    const std::vector<Bytes> units = make_units(random_image(3 * 65536, 5));
+    const std::vector<Bytes> units = make_units(random_bytes(3 * 65536, 5));
     const struct {
         const char* name;
         std::vector<std::string> args;
@@ -155,7 +143,7 @@ TEST(SimCli, AHostGoneMidDownloadEndsTheRun)
             host.reset();
         // The guard only keeps a broken simulator from hanging the test.
         EXPECT_EQ(sim.wait(), 1);
-        const std::string said = read_file(narration);
+        const std::string said = file_text(narration);
         const std::string block = std::to_string(kBlockWire);
         EXPECT_NE(said.find("unit 1: " + block + " bytes, accepted"), std::string::npos) << said;
         EXPECT_NE(said.find(c.says), std::string::npos) << said;

@@ -2,13 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include <random>
 #include <vector>
 
+#include "tests/support/random_bytes.h"
 #include "transfer/crc16.h"
 
 namespace tovan::sim::test {
 namespace {
+
+using tovan::test::random_bytes;
 
 TEST(SlicedCrc16, CheckValue)
 {
@@ -20,10 +22,7 @@ TEST(SlicedCrc16, CheckValue)
 // eight-byte stride and the sector size, at every start offset within a stride.
 TEST(SlicedCrc16, MatchesTheProtocolCrc)
 {
-    std::mt19937 rng(5);
-    std::vector<std::uint8_t> buffer(1100);
-    for (auto& b : buffer)
-        b = static_cast<std::uint8_t>(rng());
+    const std::vector<std::uint8_t> buffer = random_bytes(1100, 5);
     for (const std::size_t size : {0, 1, 2, 7, 8, 9, 15, 16, 17, 63, 64, 65, 510, 511, 512, 513, 1024, 1091})
         for (std::size_t offset = 0; offset < 8; ++offset) {
             const std::uint8_t* p = buffer.data() + offset;

@@ -17,7 +17,7 @@
 
 extern char** environ;
 
-namespace tovan::testing {
+namespace tovan::test {
 
 // A guard against a test hanging on a broken program; never a speed requirement.
 inline constexpr int kChildGuardMs = 30000;
@@ -128,4 +128,4 @@ private:
     std::string pending_;
 };
 
-}  // namespace tovan::testing
+}  // namespace tovan::test

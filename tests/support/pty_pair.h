@@ -5,7 +5,7 @@
 #include <string>
 #include <unistd.h>
 
-namespace tovan::testing {
+namespace tovan::test {
 
 struct PtyPair {
     int master = -1;
@@ -26,4 +26,4 @@ struct PtyPair {
     }
 };
 
-}  // namespace tovan::testing
+}  // namespace tovan::test

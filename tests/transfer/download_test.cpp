@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <random>
 #include <sys/file.h>
 #include <fcntl.h>
 #include <thread>
@@ -14,6 +13,8 @@
 
 #include "res/texts.h"
 #include "sim/device_sim.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/random_bytes.h"
 #include "tests/support/serving_device.h"
 #include "transfer/download.h"
 #include "transfer/error_text.h"
@@ -23,6 +24,7 @@ namespace tovan {
 namespace {
 
 namespace fs = std::filesystem;
+using test::random_bytes;
 
 // Records what a front end would show, in order.
 class RecordingHooks : public DownloadHooks {
@@ -71,15 +73,6 @@ public:
 
 using Events = std::vector<std::string>;
 
-std::vector<std::uint8_t> random_bytes(std::size_t n, unsigned seed)
-{
-    std::mt19937 rng(seed);
-    std::vector<std::uint8_t> v(n);
-    for (auto& b : v)
-        b = static_cast<std::uint8_t>(rng());
-    return v;
-}
-
 class DownloadTest : public ::testing::Test {
 protected:
     void TearDown() override
@@ -101,8 +94,7 @@ protected:
     std::string write_image(const std::vector<std::uint8_t>& bytes)
     {
         const auto path = dir / "image.bin";
-        std::ofstream(path, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        test::write_file(path, bytes);
         return path.string();
     }
 
@@ -111,7 +103,7 @@ protected:
         fs::create_directories(d);
         return d;
     }();
-    testing::ServingDevice device;
+    test::ServingDevice device;
     SerialLine line;
     RecordingHooks hooks;
 };
@@ -189,17 +181,19 @@ TEST_F(DownloadTest, RefusalAfterTheThirdDataBlockSendsNoFourth)
 
 TEST_F(DownloadTest, ReplySplitByAPauseIsStillAccepted)
 {
-    // The tail block's reply comes as 4 bytes, a pause, then the rest: the
-    // first read ends at the pause with the frame's deciding bytes.
+    // The tail block's reply comes as 4 bytes, a pause ten times the line's
+    // gap between bytes, then the rest: the first read ends at the pause with
+    // the frame's deciding bytes.
     sim::Fault split;
     split.kind = sim::Fault::Kind::Split;
     split.split_at = 4;
-    split.split_pause_ms = 300;
+    split.split_pause_ms = 1000;
     start_device({{2, split}});
     const auto image = random_bytes(70000, 11);
     const DownloadOutcome outcome = run_download(line, write_image(image), hooks);
     device.wait();
     EXPECT_EQ(outcome.result, DownloadResult::Completed);
+    EXPECT_EQ(hooks.reads, (std::vector<int>{8, 8, 4}));  // start frame, data block, tail block
     EXPECT_EQ(device->last_image(), image);
 }
 

@@ -6,7 +6,7 @@
 #include "res/texts.h"
 #include "ui_fixture.h"
 
-namespace tovan::testing {
+namespace tovan::test {
 namespace {
 
 TEST_F(UiTest, AppRunsTheMainDialogWithItsSettingsBesideTheProgram)
@@ -53,4 +53,4 @@ TEST_F(UiTest, AppEndsOnASignalThatCameWhileStartUpAskedForAPort)
 }
 
 }  // namespace
-}  // namespace tovan::testing
+}  // namespace tovan::test

@@ -8,7 +8,7 @@
 #include "ui/kit/message_box.h"
 #include "ui_fixture.h"
 
-namespace tovan::testing {
+namespace tovan::test {
 namespace {
 
 TEST(DialogUnits, ComeFromTheDialogFontWithTheStandInFace)
@@ -140,4 +140,4 @@ TEST(ListExchange, SelectsTheFirstEntryBeginningWithTheTextElseTypesIt)
 }
 
 }  // namespace
-}  // namespace tovan::testing
+}  // namespace tovan::test

@@ -9,7 +9,7 @@
 #include "transfer/error_text.h"
 #include "ui_fixture.h"
 
-namespace tovan::testing {
+namespace tovan::test {
 namespace {
 
 using Seen = std::vector<std::string>;
@@ -335,4 +335,4 @@ TEST_F(UiTest, SystemMenuStandInOpensOnRightClickAndAltSpace)
 }
 
 }  // namespace
-}  // namespace tovan::testing
+}  // namespace tovan::test

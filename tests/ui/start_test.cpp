@@ -17,7 +17,7 @@
 #include "ui/kit/close_signals.h"
 #include "ui_fixture.h"
 
-namespace tovan::testing {
+namespace tovan::test {
 namespace {
 
 using Seen = std::vector<std::string>;
@@ -351,4 +351,4 @@ TEST_F(StartTest, CloseRequestsAreRefusedDuringATransferAndHonouredAfterIt)
 }
 
 }  // namespace
-}  // namespace tovan::testing
+}  // namespace tovan::test

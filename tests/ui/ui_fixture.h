@@ -12,11 +12,9 @@
 #include <QTest>
 #include <deque>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
-#include <random>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -25,6 +23,8 @@
 #include "settings/settings_file.h"
 #include "res/dialog_templates.h"
 #include "sim/device_sim.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/random_bytes.h"
 #include "tests/support/serving_device.h"
 #include "ui/cport_dlg.h"
 #include "ui/cprogress_ctrl_dlg.h"
@@ -32,7 +32,7 @@
 #include "ui/info_boxes.h"
 #include "ui/kit/modal.h"
 
-namespace tovan::testing {
+namespace tovan::test {
 
 namespace fs = std::filesystem;
 
@@ -120,15 +120,6 @@ inline Modals::Answer press_ok()
     return [](QDialog& d) { click(dynamic_cast<kit::Dialog&>(d).GetDlgItem(kit::IDOK)); };
 }
 
-inline std::vector<std::uint8_t> random_bytes(std::size_t n, unsigned seed)
-{
-    std::mt19937 rng(seed);
-    std::vector<std::uint8_t> v(n);
-    for (auto& b : v)
-        b = static_cast<std::uint8_t>(rng());
-    return v;
-}
-
 struct Buttons {
     bool port, file, start;
     bool operator==(const Buttons&) const = default;
@@ -191,8 +182,7 @@ public:
     std::string write_image(const std::string& name, const std::vector<std::uint8_t>& bytes)
     {
         const auto path = dir / name;
-        std::ofstream(path, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        write_file(path, bytes);
         return path.string();
     }
 
@@ -220,7 +210,7 @@ public:
     std::unique_ptr<ui::CTovanDlg> dialog;
     std::vector<unsigned> waits;
     std::function<void()> on_wait;
-    testing::ServingDevice device;
+    ServingDevice device;
 };
 
-}  // namespace tovan::testing
+}  // namespace tovan::test

@@ -4,7 +4,7 @@
 #include <poll.h>
 #include <xcb/xcb.h>
 
-namespace tovan::testing {
+namespace tovan::test {
 
 WindowSystemProbe::WindowSystemProbe()
 {
@@ -137,4 +137,4 @@ void WindowSystemProbe::take_answers(int wait_ms)
     }
 }
 
-}  // namespace tovan::testing
+}  // namespace tovan::test

@@ -13,7 +13,7 @@
 
 struct xcb_connection_t;
 
-namespace tovan::testing {
+namespace tovan::test {
 
 using Clock = std::chrono::steady_clock;
 
@@ -54,4 +54,4 @@ private:
     std::vector<Ping> pings_;  // index = the ping's timestamp field
 };
 
-}  // namespace tovan::testing
+}  // namespace tovan::test

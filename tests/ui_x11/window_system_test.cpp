@@ -13,7 +13,7 @@
 #include "ui/kit/message_box.h"
 #include "window_system_probe.h"
 
-namespace tovan::testing {
+namespace tovan::test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -139,4 +139,4 @@ TEST_F(WindowSystemTest, WindowAnswersEveryPingThroughAPacedTransfer)
 }
 
 }  // namespace
-}  // namespace tovan::testing
+}  // namespace tovan::test

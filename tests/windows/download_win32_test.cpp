@@ -4,12 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <random>
 #include <vector>
 
 #include "test_env.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/random_bytes.h"
 #include "transfer/download.h"
 #include "transfer/port_setup.h"
 
@@ -32,25 +31,10 @@ public:
     std::string messages;
 };
 
-std::string random_bytes(std::size_t n, unsigned seed)
-{
-    std::mt19937 rng(seed);
-    std::string v(n, '\0');
-    for (auto& b : v)
-        b = static_cast<char>(rng());
-    return v;
-}
-
-std::string read_bytes(const fs::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
 TEST(DownloadWin32, ImagesOfEveryTableLengthArriveUnchanged)
 {
-    const std::string port = testing::env("TOVAN_TEST_SIM_PORT");
-    const fs::path saved = testing::env("TOVAN_TEST_SIM_SAVE");
+    const std::string port = test::env("TOVAN_TEST_SIM_PORT");
+    const fs::path saved = test::env("TOVAN_TEST_SIM_SAVE");
     ASSERT_FALSE(port.empty()) << "TOVAN_TEST_SIM_PORT is not set";
     ASSERT_FALSE(saved.empty()) << "TOVAN_TEST_SIM_SAVE is not set";
     const fs::path image = fs::temp_directory_path() / "tovan-download-test.bin";
@@ -66,15 +50,15 @@ TEST(DownloadWin32, ImagesOfEveryTableLengthArriveUnchanged)
     } cases[] = {{0, 1},     {1, 1},      {511, 1},    {512, 1},
                  {65535, 1}, {65536, 1},  {100000, 1}, {1048576, 2}};
     for (const auto& c : cases) {
-        const std::string bytes = random_bytes(c.length, c.length);
-        std::ofstream(image, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        const std::vector<std::uint8_t> bytes = test::random_bytes(c.length, c.length);
+        test::write_file(image, bytes);
         fs::remove(saved);
         QuietHooks hooks;
         const DownloadOutcome outcome = run_download(line, image.string(), hooks);
         EXPECT_EQ(outcome.result, DownloadResult::Completed) << c.length << ": " << hooks.messages;
         EXPECT_EQ(hooks.settles, c.settles) << c.length;
         EXPECT_TRUE(fs::exists(saved)) << c.length << ": nothing saved";
-        EXPECT_TRUE(read_bytes(saved) == bytes) << c.length << ": saved image differs";
+        EXPECT_TRUE(test::file_bytes(saved) == bytes) << c.length << ": saved image differs";
     }
     fs::remove(image);
 }

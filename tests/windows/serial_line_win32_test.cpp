@@ -2,25 +2,53 @@
 // cable, so the test plays both ends of the line.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <vector>
 
+#include <windows.h>
+
 #include "platform/port_name.h"
 #include "res/texts.h"
 #include "test_env.h"
+#include "tests/support/all_byte_values.h"
 #include "transfer/error_text.h"
 #include "transfer/port_setup.h"
 
 namespace tovan {
 namespace {
 
-std::vector<std::uint8_t> all_byte_values()
+using test::all_byte_values;
+
+// Bytes waiting, unread, in the input queues of the serial ports this process
+// holds open. The lines do not show their handles, so every handle value is
+// asked; only a serial port's answers.
+DWORD bytes_waiting_on_ports()
 {
-    std::vector<std::uint8_t> v(256);
-    for (int i = 0; i < 256; ++i)
-        v[i] = static_cast<std::uint8_t>(i);
-    return v;
+    DWORD total = 0;
+    for (std::uintptr_t value = 4; value < 0x4000; value += 4) {
+        const HANDLE handle = reinterpret_cast<HANDLE>(value);
+        DWORD errors = 0;
+        COMSTAT status{};
+        if (::GetFileType(handle) == FILE_TYPE_CHAR && ::ClearCommError(handle, &errors, &status))
+            total += status.cbInQue;
+    }
+    return total;
+}
+
+// Waits until at least `count` bytes wait on the ports; false after a guard
+// against a hang, never a speed requirement.
+bool bytes_arrived(DWORD count)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (bytes_waiting_on_ports() < count) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        ::Sleep(10);
+    }
+    return true;
 }
 
 // Reads until `count` bytes came or a read times out empty.
@@ -41,7 +69,7 @@ class NullModemLines : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ports = testing::null_modem();
+        ports = test::null_modem();
         ASSERT_FALSE(ports.a.empty()) << "TOVAN_TEST_NULL_MODEM is not set";
         PortFailure failure;
         for (auto [line, name] : {std::pair{&a, ports.a}, std::pair{&b, ports.b}}) {
@@ -49,7 +77,7 @@ protected:
             ASSERT_EQ(configure_port(*line, failure), 0) << name << ": " << port_failure_text(failure);
         }
     }
-    testing::NullModem ports;
+    test::NullModem ports;
     SerialLine a, b;
 };
 
@@ -89,7 +117,7 @@ TEST_F(NullModemLines, ReadTimeOutsEndReadsWithoutFailing)
 TEST_F(NullModemLines, PurgeDiscardsBytesThatWaited)
 {
     ASSERT_EQ(b.write(reinterpret_cast<const std::uint8_t*>("stale"), 5), 0);
-    ::Sleep(100);
+    ASSERT_TRUE(bytes_arrived(5)) << "the bytes never reached the other port";
     a.purge();
     std::uint8_t buf[8];
     std::size_t got = 0;
@@ -113,7 +141,7 @@ TEST_F(NullModemLines, WriteCutShortByItsTimeOutFails)
 TEST_F(NullModemLines, PortHeldByAnotherProgramDoesNotOpen)
 {
     // Exclusive use is the serial driver's: Wine does not enforce it.
-    if (testing::under_wine())
+    if (test::under_wine())
         GTEST_SKIP() << "Wine shares serial ports; exclusive use needs real Windows";
     SerialLine second;
     PortFailure failure;

@@ -5,7 +5,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 
 #include <windows.h>
 
@@ -13,6 +12,7 @@
 #include "settings/settings_path.h"
 #include "settings/settings_file.h"
 #include "platform/windows_text.h"
+#include "tests/support/file_bytes.h"
 
 namespace tovan {
 namespace {
@@ -22,12 +22,6 @@ namespace fs = std::filesystem;
 fs::path from_utf8(const std::string& s)
 {
     return fs::path(std::u8string(s.begin(), s.end()));
-}
-
-std::string read_bytes(const fs::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
 }
 
 // "C:\ソフト\更新ﾌｧｲﾙ.bin": "ソ" ends in the byte of a backslash in Shift_JIS.
@@ -87,7 +81,7 @@ TEST_F(SettingsFileWin32, ReadsAndWritesAShiftJisFileOfAnEarlierVersion)
     EXPECT_EQ(settings.get_int(kSettingsSection, "X", 10), -20);
 
     ASSERT_EQ(settings.write_string(kSettingsSection, "FileName", "D:\\ｱｯﾌﾟﾃﾞｰﾄ.bin"), 0);
-    EXPECT_EQ(read_bytes(ini), "[T7WAssist]\r\nCOM=COM12\r\nFileName=D:\\\xB1\xAF\xCC\xDF\xC3\xDE\xB0\xC4.bin"
+    EXPECT_EQ(test::file_text(ini), "[T7WAssist]\r\nCOM=COM12\r\nFileName=D:\\\xB1\xAF\xCC\xDF\xC3\xDE\xB0\xC4.bin"
                                "\r\nX=-20\r\nY=40\r\n");
 }
 
@@ -97,11 +91,11 @@ TEST_F(SettingsFileWin32, NewFileHasWindowsLineEndsAndRefusesWhatTheCodePageLack
     ASSERT_EQ(settings.write_string(kSettingsSection, "FileName", kPathUtf8), 0);
     ASSERT_EQ(settings.write_int(kSettingsSection, "X", 10), 0);
     const std::string written = std::string("[T7WAssist]\r\nFileName=") + kPathSjis + "\r\nX=10\r\n";
-    EXPECT_EQ(read_bytes(ini), written);
+    EXPECT_EQ(test::file_text(ini), written);
 
     // Stored changed, the path would name another file: it is not stored.
     EXPECT_EQ(settings.write_string(kSettingsSection, "FileName", "C:\\한국어.bin"), -1);
-    EXPECT_EQ(read_bytes(ini), written);
+    EXPECT_EQ(test::file_text(ini), written);
     EXPECT_EQ(settings.get_string(kSettingsSection, "FileName"), kPathUtf8);
 }
 
@@ -114,14 +108,14 @@ TEST_F(SettingsFileWin32, WhatIsNoSettingsFileOrIsReadOnlyIsNeverReplaced)
     EXPECT_EQ(settings.get_string(kSettingsSection, "COM"), "COM1");
     EXPECT_EQ(settings.write_string(kSettingsSection, "COM", "COM2"), -1);
     ASSERT_TRUE(::SetFileAttributesW(ini.c_str(), FILE_ATTRIBUTE_NORMAL));
-    EXPECT_EQ(read_bytes(ini), original);
+    EXPECT_EQ(test::file_text(ini), original);
 
     // The key is at the top: only the length makes this no settings file.
     const std::string large = original + std::string(std::size_t{1} << 20, ';');
     std::ofstream(ini, std::ios::binary) << large;
     EXPECT_EQ(settings.get_string(kSettingsSection, "COM", "dflt"), "dflt");
     EXPECT_EQ(settings.write_string(kSettingsSection, "COM", "COM2"), -1);
-    EXPECT_EQ(read_bytes(ini), large);
+    EXPECT_EQ(test::file_text(ini), large);
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);  // no temporary file
 
     SettingsFile device("NUL");

@@ -6,7 +6,7 @@
 
 #include <windows.h>
 
-namespace tovan::testing {
+namespace tovan::test {
 
 // The variable's value, or empty.
 inline std::string env(const char* name)
@@ -39,4 +39,4 @@ inline bool under_wine()
     return ntdll && ::GetProcAddress(ntdll, "wine_get_version");
 }
 
-}  // namespace tovan::testing
+}  // namespace tovan::test
