@@ -1,5 +1,7 @@
 // The serial devices present and the programs holding a port: on Linux from
-// sysfs, /dev/serial/by-id and /proc/*/fd; elsewhere not supported yet.
+// sysfs, /dev/serial/by-id and /proc/*/fd; on Windows from the registry's
+// serial-port map and the device setup API, with no holders; elsewhere not
+// supported yet.
 // Nothing here opens a port, so a listing never toggles a modem line or
 // disturbs a transfer.
 #pragma once
@@ -8,7 +10,8 @@
 
 namespace tovan {
 
-// Where discovery looks; tests point these at a fake tree.
+// Where discovery looks on Linux; tests point these at a fake tree. Windows
+// asks the system instead and ignores them.
 struct DiscoveryRoots {
     std::string sysfs = "/sys";
     std::string dev = "/dev";
@@ -21,13 +24,13 @@ struct PortHolder {
 };
 
 struct PortInfo {
-    std::string name;         // the kernel's name, e.g. "ttyUSB0"
-    std::string device_path;  // the device node under the /dev root
-    std::string driver;       // e.g. "ftdi_sio", "cdc_acm", "serial"
+    std::string name;         // the system's name, e.g. "ttyUSB0", "COM7"
+    std::string device_path;  // the device node under the /dev root; "COM7"
+    std::string driver;       // e.g. "ftdi_sio", "cdc_acm", "serial"; "FTDIBUS"
     std::string vendor_id;    // USB only: four lower-case hex digits
     std::string product_id;
     std::string manufacturer;
-    std::string product;
+    std::string product;      // on Windows the friendly name
     std::string serial;
     std::vector<std::string> by_id;  // /dev/serial/by-id links to it
     std::vector<PortHolder> holders;
@@ -38,10 +41,11 @@ bool port_listing_supported();
 
 // Every serial device with hardware behind it, in natural name order. The
 // placeholder ports of the 8250 driver that have no hardware are left out.
+// On Windows, every COM port present.
 std::vector<PortInfo> discover_ports(const DiscoveryRoots& roots);
 
 // The processes with `device_path` open. Only processes whose descriptors
-// this user may read are seen (all of them as root).
+// this user may read are seen (all of them as root); none on Windows.
 std::vector<PortHolder> find_holders(const DiscoveryRoots& roots, const std::string& device_path);
 
 // One line about a port for listings and error texts, e.g.

@@ -7,6 +7,8 @@
 #include <fstream>
 #include <system_error>
 
+#include "platform/natural_order.h"
+
 namespace tovan {
 namespace {
 
@@ -35,32 +37,6 @@ fs::path resolved(const fs::path& path)
     std::error_code ec;
     fs::path out = fs::weakly_canonical(path, ec);
     return ec ? path : out;
-}
-
-// Natural order: "ttyUSB2" before "ttyUSB10".
-bool natural_less(const std::string& a, const std::string& b)
-{
-    std::size_t i = 0, j = 0;
-    while (i < a.size() && j < b.size()) {
-        if (std::isdigit(static_cast<unsigned char>(a[i])) && std::isdigit(static_cast<unsigned char>(b[j]))) {
-            std::size_t ie = i, je = j;
-            while (ie < a.size() && std::isdigit(static_cast<unsigned char>(a[ie]))) ++ie;
-            while (je < b.size() && std::isdigit(static_cast<unsigned char>(b[je]))) ++je;
-            const std::string na = a.substr(i, ie - i), nb = b.substr(j, je - j);
-            if (na.size() != nb.size())
-                return na.size() < nb.size();
-            if (na != nb)
-                return na < nb;
-            i = ie;
-            j = je;
-        } else {
-            if (a[i] != b[j])
-                return a[i] < b[j];
-            ++i;
-            ++j;
-        }
-    }
-    return a.size() - i < b.size() - j;
 }
 
 // Fills the USB attributes from the nearest USB device above `device`.
