@@ -41,13 +41,13 @@ int run_ports(const DiscoveryRoots& roots, bool json, std::FILE* out, std::FILE*
                              .add("product", p.product)
                              .add("serial", p.serial)
                              .add_json("by_id", json_array(p.by_id, json_string))
-                             .add("held", !p.holders.empty())
+                             .add_json("held", !p.holders_known ? "null" : p.holders.empty() ? "false" : "true")
                              .add_json("holders", holders_json(p.holders))
                              .text()
                              .c_str());
             continue;
         }
-        std::string held = "free";
+        std::string held = p.holders_known ? "free" : "holder unknown";
         for (const PortHolder& h : p.holders)
             held = (held == "free" ? "held by pid " : held + ", pid ") + std::to_string(h.pid) +
                    (h.command.empty() ? "" : " (" + h.command + ")");

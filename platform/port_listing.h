@@ -34,6 +34,7 @@ struct PortInfo {
     std::string serial;
     std::vector<std::string> by_id;  // /dev/serial/by-id links to it
     std::vector<PortHolder> holders;
+    bool holders_known = true;  // false where the platform cannot tell who holds a port
 };
 
 // False where this platform has no port listing: nothing is ever found there.

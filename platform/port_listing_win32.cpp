@@ -38,6 +38,7 @@ PortInfo& port_named(std::vector<PortInfo>& ports, const std::string& name)
     PortInfo port;
     port.name = name;
     port.device_path = name;
+    port.holders_known = false;
     ports.push_back(port);
     return ports.back();
 }

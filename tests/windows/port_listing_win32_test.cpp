@@ -13,8 +13,8 @@ namespace {
 
 TEST(PortListingWin32, ListsTheStagePortsOnceEachByComNameInNaturalOrder)
 {
-    const testing::NullModem pair = testing::null_modem();
-    const std::string sim = testing::env("TOVAN_TEST_SIM_PORT");
+    const test::NullModem pair = test::null_modem();
+    const std::string sim = test::env("TOVAN_TEST_SIM_PORT");
     ASSERT_FALSE(pair.a.empty()) << "TOVAN_TEST_NULL_MODEM is not set";
     ASSERT_FALSE(sim.empty()) << "TOVAN_TEST_SIM_PORT is not set";
     ASSERT_TRUE(port_listing_supported());
@@ -25,6 +25,7 @@ TEST(PortListingWin32, ListsTheStagePortsOnceEachByComNameInNaturalOrder)
         names.push_back(port.name);
         EXPECT_EQ(port.device_path, port.name);
         EXPECT_TRUE(port.holders.empty()) << port.name;
+        EXPECT_FALSE(port.holders_known) << port.name;
     }
     for (const std::string& wanted : {pair.a, pair.b, sim})
         EXPECT_EQ(std::count(names.begin(), names.end(), wanted), 1)
