@@ -100,7 +100,7 @@ bool change_is_confined(std::string_view before, std::string_view after, std::st
     if (removed.empty() && added.empty())
         return true;  // the key's line already read so
 
-    if (removed.size() == 1 && added.size() == 1 && !ending_of(removed[0]).empty() == !ending_of(added[0]).empty()) {
+    if (removed.size() == 1 && added.size() == 1) {
         // A replaced key line: its name as spelled, the new value, its ending.
         const std::string_view old_line = removed[0], new_line = added[0];
         const std::size_t eq = old_line.find('=');

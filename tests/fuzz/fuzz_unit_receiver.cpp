@@ -5,8 +5,8 @@
 //          correct CRCs put in, bit 3 a paced line, bit 4 one byte flipped,
 //          bit 5 the whole unit sent (plus 0-7 bytes more)
 //   1      the tail's whole sectors (mod 128)   2-3  its partial sector (mod 512)
-//   4-6    how many bytes to send, unless bit 5  7-9  the byte to flip; the
-//          pace (10 to 100 Mbaud)
+//   4-6    how many bytes to send, unless bit 5
+//   7-9    the byte to flip; and the pace: 10 Mbaud plus this number
 // The verdict must equal one worked out from the bytes received with the
 // protocol's own CRC and image layout, and those bytes must be what was sent.
 #include <fcntl.h>
@@ -123,7 +123,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     });
 
-    LinePacing pacing(paced ? 10'000'000 + be24(&head[7]) % 90'000'001 : 0);
+    LinePacing pacing(paced ? 10'000'000 + be24(&head[7]) : 0);
     UnitReceiver receiver(line, pacing, stop, kIdleMs, sent.empty() ? 0 : 2000);
     std::uint32_t download_length = 0;
     std::optional<ImageLayout> announced;

@@ -1,6 +1,7 @@
 // A folder of its own for a fuzz target's files, made once and removed when
-// the target exits. It is made in memory (/dev/shm) where that exists, since
-// the settings writer syncs every file it replaces.
+// the target exits normally. It is made in TMPDIR when that is set, else in
+// memory (/dev/shm) where that exists, since the settings writer syncs every
+// file it replaces.
 #pragma once
 #include <unistd.h>
 
@@ -15,7 +16,9 @@ public:
     ScratchDir()
     {
         const char* tmp = std::getenv("TMPDIR");
-        std::string base = ::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : tmp && *tmp ? tmp : "/tmp";
+        const std::string base = tmp && *tmp                        ? tmp
+                                 : ::access("/dev/shm", W_OK) == 0 ? "/dev/shm"
+                                                                   : "/tmp";
         std::string pattern = base + "/tovan-fuzz-XXXXXX";
         if (::mkdtemp(pattern.data()))
             path_ = pattern;
