@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
@@ -110,8 +111,11 @@ std::vector<PortHolder> find_holders(const DiscoveryRoots& roots, const std::str
     const fs::path device = resolved(device_path);
     std::error_code ec;
     for (fs::directory_iterator proc(roots.proc, ec), end; !ec && proc != end; proc.increment(ec)) {
-        const std::string pid = proc->path().filename().string();
-        if (pid.empty() || pid.find_first_not_of("0123456789") != std::string::npos)
+        // Only folders named by a pid that fits an int are processes.
+        const std::string name = proc->path().filename().string();
+        int pid = 0;
+        const auto [last, parse_ec] = std::from_chars(name.data(), name.data() + name.size(), pid);
+        if (name.empty() || name[0] == '-' || parse_ec != std::errc() || last != name.data() + name.size())
             continue;
         std::error_code fd_ec;
         for (fs::directory_iterator fd(proc->path() / "fd", fd_ec); !fd_ec && fd != end; fd.increment(fd_ec)) {
@@ -119,7 +123,7 @@ std::vector<PortHolder> find_holders(const DiscoveryRoots& roots, const std::str
             const fs::path target = fs::read_symlink(fd->path(), link_ec);
             if (link_ec || (target != device && resolved(target) != device))
                 continue;
-            holders.push_back({std::stoi(pid), read_attribute(proc->path() / "comm")});
+            holders.push_back({pid, read_attribute(proc->path() / "comm")});
             break;
         }
     }

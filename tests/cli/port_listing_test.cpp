@@ -1,6 +1,8 @@
 // The port listing and the selectors over it, against a fake sysfs, /dev and /proc tree.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "platform/port_listing.h"
 #include "cli/port_selector.h"
 #include "cli/ports_command.h"
@@ -55,6 +57,19 @@ TEST_F(PortDiscoveryTest, ListsHardwarePortsWithTheirIdentityAndHolders)
     ASSERT_EQ(held.holders.size(), 1U);
     EXPECT_EQ(held.holders[0].pid, 4242);
     EXPECT_EQ(held.holders[0].command, "minicom");
+}
+
+TEST_F(PortDiscoveryTest, ProcFoldersThatNameNoPidAreNoHolders)
+{
+    // Each holds ttyUSB2 as a process would; none is a pid the system can have.
+    for (const char* name : {"99999999999", "2147483648", "-1", "12x"}) {
+        const auto fd = std::filesystem::path(ports.roots().proc) / name / "fd";
+        std::filesystem::create_directories(fd);
+        std::filesystem::create_symlink(ports.dev("ttyUSB2"), fd / "3");
+    }
+    const auto holders = find_holders(ports.roots(), ports.dev("ttyUSB2"));
+    ASSERT_EQ(holders.size(), 1U);
+    EXPECT_EQ(holders[0].pid, 4242);
 }
 
 TEST_F(PortDiscoveryTest, PortsJsonIsOneObjectAPortWithItsLinksAndHolders)
