@@ -14,8 +14,6 @@ std::string g_application_name;
 
 void set_application_name(const std::string& name) { g_application_name = name; }
 
-const std::string& application_name() { return g_application_name; }
-
 void message_box(const std::string& text)
 {
     QMessageBox box(QMessageBox::Warning, QString::fromStdString(g_application_name),

@@ -8,7 +8,6 @@ namespace tovan::kit {
 // The display name that captions every message box. Kept here, not given to
 // the toolkit: the window system would append it to every dialog's caption.
 void set_application_name(const std::string& name);
-const std::string& application_name();
 
 void message_box(const std::string& text);
 
