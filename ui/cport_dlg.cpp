@@ -1,7 +1,5 @@
 #include "ui/cport_dlg.h"
 
-#include <QComboBox>
-
 #include "platform/port_listing.h"
 #include "res/dialog_templates.h"
 
@@ -11,15 +9,14 @@ namespace {
 constexpr int kComPorts = 20;
 }
 
-CPortDlg::CPortDlg(QWidget* parent) : kit::Dialog(res::kPortDialog, parent) {}
+CPortDlg::CPortDlg(kit::Dialog* owner) : kit::Dialog(res::kPortDialog, owner) {}
 
 bool CPortDlg::OnInitDialog()
 {
-    auto* list = static_cast<QComboBox*>(GetDlgItem(res::kIdPortList));
     for (int n = 1; n <= kComPorts; ++n)
-        list->addItem(QStringLiteral("COM%1").arg(n));
+        AddListEntry(res::kIdPortList, "COM" + std::to_string(n));
     for (const PortInfo& port : discover_ports(DiscoveryRoots{}))
-        list->addItem(QString::fromStdString(port.device_path));
+        AddListEntry(res::kIdPortList, port.device_path);
     return kit::Dialog::OnInitDialog();
 }
 

@@ -9,7 +9,7 @@ namespace tovan::ui {
 
 class CPortDlg : public kit::Dialog {
 public:
-    explicit CPortDlg(QWidget* parent = nullptr);
+    explicit CPortDlg(kit::Dialog* owner = nullptr);
 
     // "COM1" from construction; after OK, the list's text.
     const std::string& port_name() const { return port_name_; }

@@ -5,25 +5,22 @@
 
 namespace tovan::ui {
 
-CProgressCtrlDlg::CProgressCtrlDlg(QWidget* owner) : kit::Dialog(res::kProgressDialog, owner)
+CProgressCtrlDlg::CProgressCtrlDlg(kit::Dialog* owner) : kit::Dialog(res::kProgressDialog, owner)
 {
     Create();
-    if (QWidget* over = parentWidget())
-        move(over->mapToGlobal(QPoint(0, 0)));
+    if (kit::Dialog* over = GetOwner())
+        MoveWindow(over->ClientToScreen({0, 0}));
 }
 
 void CProgressCtrlDlg::InitProgress(std::uint16_t upper)
 {
-    if (!m_progress)
-        return;
-    m_progress->set_step(1);
-    m_progress->setRange(0, upper);
+    m_progress.SetStep(1);
+    m_progress.SetRange(0, upper);
 }
 
 void CProgressCtrlDlg::StepProgress()
 {
-    if (m_progress)
-        m_progress->step_it();
+    m_progress.StepIt();
     kit::drain_events();
 }
 

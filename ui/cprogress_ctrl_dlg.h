@@ -12,20 +12,20 @@ class CProgressCtrlDlg : public kit::Dialog {
 public:
     // Creates the window at once, hidden, at the top-left corner of the
     // owner's client area.
-    explicit CProgressCtrlDlg(QWidget* owner = nullptr);
+    explicit CProgressCtrlDlg(kit::Dialog* owner = nullptr);
 
     // The range 0 to upper, the step 1.
     void InitProgress(std::uint16_t upper);
     // One step of the bar, then one pass over the event queue.
     void StepProgress();
 
-    int position() const { return m_progress ? m_progress->value() : 0; }
+    int position() const { return m_progress.GetPos(); }
 
 protected:
     void DoDataExchange(kit::DataExchange& dx) override;
 
 private:
-    kit::ProgressBar* m_progress = nullptr;
+    kit::ProgressBar m_progress;
 };
 
 }  // namespace tovan::ui

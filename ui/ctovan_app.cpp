@@ -1,7 +1,5 @@
 #include "ui/ctovan_app.h"
 
-#include <QFileInfo>
-
 #include "settings/settings_path.h"
 #include "ui/ctovan_dlg.h"
 #include "ui/kit/close_signals.h"
@@ -10,12 +8,27 @@
 
 namespace tovan {
 
+namespace {
+
+// The program file's name without its folder and its last extension.
+std::string program_name(const std::string& program)
+{
+    const auto slash = program.find_last_of("/\\");
+    std::string name = slash == std::string::npos ? program : program.substr(slash + 1);
+    const auto dot = name.rfind('.');
+    if (dot != std::string::npos && dot > 0)
+        name.erase(dot);
+    return name;
+}
+
+}  // namespace
+
 CTovanApp::CTovanApp(std::string program) : program_(std::move(program)) {}
 
 bool CTovanApp::InitInstance()
 {
     // Message boxes carry the program file's name without its extension.
-    kit::set_application_name(QFileInfo(QString::fromStdString(program_)).completeBaseName().toStdString());
+    kit::set_application_name(program_name(program_));
 
     settings_path_ = settings_path_for(program_);
     settings_ = std::make_unique<SettingsFile>(settings_path_);

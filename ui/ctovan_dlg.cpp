@@ -1,6 +1,5 @@
 #include "ui/ctovan_dlg.h"
 
-#include <QPainter>
 #include <chrono>
 #include <thread>
 
@@ -10,7 +9,6 @@
 #include "ui/cport_dlg.h"
 #include "ui/info_boxes.h"
 #include "ui/kit/file_open_dialog.h"
-#include "ui/kit/icons.h"
 #include "ui/kit/message_box.h"
 #include "ui/kit/screens.h"
 #include "ui/start_hooks.h"
@@ -31,12 +29,11 @@ void sleep_ms(unsigned ms) { std::this_thread::sleep_for(std::chrono::millisecon
 
 }  // namespace
 
-CTovanDlg::CTovanDlg(SettingsFile& settings, QWidget* parent)
-    : kit::Dialog(res::kMainDialog, parent),
+CTovanDlg::CTovanDlg(SettingsFile& settings, kit::Dialog* owner)
+    : kit::Dialog(res::kMainDialog, owner),
       settings_(settings),
       file_text_(text::kFilePrompt),
       port_text_(text::kPortPrompt),
-      icon_(kit::load_icon(res::kAppIcon)),
       settle_wait_(sleep_ms)
 {
 }
@@ -50,7 +47,7 @@ bool CTovanDlg::OnInitDialog()
 
     AppendMenu(0, nullptr);
     AppendMenu(kAboutCommand, text::kSysMenuAbout);
-    setWindowIcon(icon_);
+    SetIcon(res::kAppIcon);
     EnableItem(res::kIdStartButton, false);
 
     const std::string port = settings_.get_string(kSettingsSection, kKeyPort, "");
@@ -63,14 +60,15 @@ bool CTovanDlg::OnInitDialog()
     // gone since, or a stray value) gives way to the primary screen.
     int x = settings_.get_int(kSettingsSection, kKeyX, kDefaultPosition);
     int y = settings_.get_int(kSettingsSection, kKeyY, kDefaultPosition);
-    if (!kit::visible_on_a_screen(x, y, width(), height())) {
+    const kit::Size size = GetWindowSize();
+    if (!kit::visible_on_a_screen(x, y, size.cx, size.cy)) {
         kit::primary_screen_origin(x, y);
         x += kDefaultPosition;
         y += kDefaultPosition;
     }
-    move(x, y);
-    show();
-    raise();
+    MoveWindow({x, y});
+    ShowWindow();
+    BringWindowToTop();
     initialising_ = false;
     if (close_requested_)
         OnCancel();
@@ -94,18 +92,13 @@ void CTovanDlg::OnCommand(int id)
     }
 }
 
-void CTovanDlg::paintEvent(QPaintEvent*) { OnPaint(); }
-
-void CTovanDlg::OnPaint()
+void CTovanDlg::OnPaint(kit::PaintContext& dc)
 {
-    // The dialog's own background and controls are painted by the toolkit;
-    // a minimized window shows its icon centred.
-    if (!isMinimized())
+    // The dialog's own background and controls are painted by the toolkit.
+    if (!IsIconic())
         return;
-    QPainter painter(this);
-    const QSize icon(32, 32);
-    painter.drawPixmap((width() - icon.width() + 1) / 2, (height() - icon.height() + 1) / 2,
-                       icon_.pixmap(icon));
+    const kit::Size size = GetWindowSize();
+    dc.DrawIcon((size.cx - kit::kIconPixels + 1) / 2, (size.cy - kit::kIconPixels + 1) / 2, res::kAppIcon);
 }
 
 int CTovanDlg::OpenPort(const std::string& port_name)
@@ -220,9 +213,9 @@ void CTovanDlg::OnCancel()
 {
     if (transfer_.running())
         return;
-    const QPoint corner = frameGeometry().topLeft();
-    settings_.write_int(kSettingsSection, kKeyX, corner.x());
-    settings_.write_int(kSettingsSection, kKeyY, corner.y());
+    const kit::Point corner = GetWindowOrigin();
+    settings_.write_int(kSettingsSection, kKeyX, corner.x);
+    settings_.write_int(kSettingsSection, kKeyY, corner.y);
     ClosePort();
     kit::Dialog::OnCancel();
 }

@@ -2,7 +2,6 @@
 // and the port box, and the flags that decide when Start may be used. Every
 // user action is one of its handlers.
 #pragma once
-#include <QIcon>
 #include <functional>
 #include <memory>
 #include <string>
@@ -21,7 +20,7 @@ public:
     // Waits out one settling wait of `ms` milliseconds, on the transfer's worker.
     using SettleWait = std::function<void(unsigned ms)>;
 
-    explicit CTovanDlg(SettingsFile& settings, QWidget* parent = nullptr);
+    explicit CTovanDlg(SettingsFile& settings, kit::Dialog* owner = nullptr);
     // A running transfer ends first, its calls still served.
     ~CTovanDlg() override;
 
@@ -61,10 +60,10 @@ protected:
     bool OnInitDialog() override;
     void DoDataExchange(kit::DataExchange& dx) override;
     void OnCommand(int id) override;
-    void paintEvent(QPaintEvent* event) override;
+    // A minimized window shows its icon centred.
+    void OnPaint(kit::PaintContext& dc) override;
 
 private:
-    void OnPaint();
 
     SettingsFile& settings_;
     std::string file_text_;
@@ -73,7 +72,6 @@ private:
     int file_chosen_ = 0;
     bool initialising_ = false;
     bool close_requested_ = false;  // by a signal, while the close path had to wait
-    QIcon icon_;
     SettleWait settle_wait_;
     std::unique_ptr<StartHooks> start_hooks_;  // what the running download shows
     // While it runs, the close path and the port button wait for its end.

@@ -4,9 +4,9 @@
 
 namespace tovan::ui {
 
-CSuccessDlg::CSuccessDlg(QWidget* owner) : kit::Dialog(res::kSuccessDialog, owner) {}
+CSuccessDlg::CSuccessDlg(kit::Dialog* owner) : kit::Dialog(res::kSuccessDialog, owner) {}
 
-CVersionDlg::CVersionDlg(QWidget* owner) : kit::Dialog(res::kVersionDialog, owner) {}
+CVersionDlg::CVersionDlg(kit::Dialog* owner) : kit::Dialog(res::kVersionDialog, owner) {}
 
 CAboutDlg::CAboutDlg() : kit::Dialog(res::kAboutDialog, nullptr) {}
 

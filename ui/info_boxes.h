@@ -7,12 +7,12 @@ namespace tovan::ui {
 
 class CSuccessDlg : public kit::Dialog {
 public:
-    explicit CSuccessDlg(QWidget* owner = nullptr);
+    explicit CSuccessDlg(kit::Dialog* owner = nullptr);
 };
 
 class CVersionDlg : public kit::Dialog {
 public:
-    explicit CVersionDlg(QWidget* owner = nullptr);
+    explicit CVersionDlg(kit::Dialog* owner = nullptr);
 };
 
 class CAboutDlg : public kit::Dialog {

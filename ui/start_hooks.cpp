@@ -19,7 +19,7 @@ void StartHooks::started(const ImageLayout& layout)
     // Only the low 16 bits reach the bar; the bound of any image the
     // protocol carries fits.
     progress_->InitProgress(static_cast<std::uint16_t>(layout.step_range()));
-    progress_->show();
+    progress_->ShowWindow();
 }
 
 void StartHooks::step()

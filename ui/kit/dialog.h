@@ -1,15 +1,13 @@
 // A dialog built from its template: controls addressed by number, placed in
 // dialog units of the template's font, the OK and Cancel commands, the
-// members-to-controls exchange, and a system menu.
+// members-to-controls exchange, and a system menu. The dialogs of the program
+// are written against this class only; the window behind it is the toolkit's
+// (kit_native/dialog_window.h of the backend being built).
 #pragma once
-#include <QDialog>
-#include <map>
 #include <string>
 
+#include "kit_native/dialog_window.h"
 #include "res/dialog_template.h"
-#include "ui/kit/dialog_units.h"
-
-class QMenu;
 
 namespace tovan::kit {
 
@@ -17,6 +15,18 @@ inline constexpr int IDOK = 1;
 inline constexpr int IDCANCEL = 2;
 // System commands of the standard menu items.
 inline constexpr unsigned kScClose = 0xF060;
+
+struct Point {
+    int x = 0;
+    int y = 0;
+    bool operator==(const Point&) const = default;
+};
+
+struct Size {
+    int cx = 0;
+    int cy = 0;
+    bool operator==(const Size&) const = default;
+};
 
 class Dialog;
 
@@ -26,68 +36,113 @@ struct DataExchange {
     bool save = false;
 };
 
-class Dialog : public QDialog {
+// What a dialog may draw over its own painting.
+class PaintContext {
 public:
-    // With no owner given, the main window owns the dialog.
-    Dialog(const res::DialogTemplate& dialog_template, QWidget* owner);
+    // The icon numbered `icon_id` at its standard size, top-left at x, y of
+    // the client area.
+    virtual void DrawIcon(int x, int y, int icon_id) = 0;
 
-    // Builds the window, initialises it and runs it modally: IDOK or IDCANCEL.
+protected:
+    ~PaintContext() = default;
+};
+
+// The standard icon size in pixels.
+inline constexpr int kIconPixels = 32;
+
+class Dialog : public DialogWindow {
+public:
+    // With no owner given, the main window owns the dialog; an application
+    // window (kAppWindow) has none.
+    Dialog(const res::DialogTemplate& dialog_template, Dialog* owner);
+    ~Dialog() override;
+
+    // Builds the window, initialises it and runs it modally: IDOK, IDCANCEL
+    // or what EndDialog was given.
     int DoModal();
     // Builds the window and initialises it, hidden, to be used modelessly.
     void Create();
+    // The result of the last run (IDCANCEL before any).
+    int ModalResult() const;
 
-    QWidget* GetDlgItem(int id) const;
+    void ShowWindow(bool show = true);
+    bool IsWindowVisible() const;
+    // Minimized.
+    bool IsIconic() const;
+    // Raises the window above its siblings and activates it.
+    void BringWindowToTop();
+    // The outer frame's top-left corner, in screen coordinates.
+    void MoveWindow(Point frame_origin);
+    Point GetWindowOrigin() const;
+    // The outer frame's size.
+    Size GetWindowSize() const;
+    // A point of the client area in screen coordinates.
+    Point ClientToScreen(Point client) const;
+    Dialog* GetOwner() const { return owner_; }
+    // The window's icon in its caption and the task list.
+    void SetIcon(int icon_id);
+
+    // Controls by number. A number the template lacks is ignored (false,
+    // empty text).
+    bool HasItem(int id) const;
     void EnableItem(int id, bool enable);
+    bool IsItemEnabled(int id) const;
+    // The text of a button, edit box, static text, or a list's edit field.
+    std::string GetItemText(int id) const;
+    void SetItemText(int id, const std::string& text);
+    // A list's entries, in the order added.
+    void AddListEntry(int id, const std::string& text);
+    int ListEntryCount(int id) const;
+    std::string ListEntry(int id, int index) const;
+    // Selects an entry, which also puts it into the edit field.
+    void SelectListEntry(int id, int index);
+    // A progress bar's range and position, as its ProgressBar keeps them.
+    void SetItemProgress(int id, int lower, int upper, int position);
+
     // Runs the data exchange: save false copies the members into the controls.
     void UpdateData(bool save);
+    // Ends a modal run with `result`; hides a modeless window.
     void EndDialog(int result);
 
     const res::DialogTemplate& dialog_template() const { return template_; }
-    const DialogMetrics& metrics() const { return metrics_; }
-    // The system menu: the platform's own where a program can add to it,
-    // else the kit's stand-in with the standard close item, opened by a right
-    // click or Alt+Space. Appended items reach OnSysCommand.
-    QMenu* GetSystemMenu();
-    void AppendMenu(unsigned command, const char* text);  // null text: a separator
+
+    // Appends an item to the system menu (the platform's own where a program
+    // can add to it, else the kit's stand-in); its command reaches
+    // OnSysCommand. A null text appends a separator.
+    void AppendMenu(unsigned command, const char* text);
 
     // The OK and Cancel commands; Esc and the close box are Cancel.
     virtual void OnOK();
     virtual void OnCancel();
+    // The system menu's commands; the close item runs the close box's path.
     virtual void OnSysCommand(unsigned command, long param);
 
 protected:
     // Runs the exchange towards the controls; true lets the focus go to the
-    // first tab stop.
+    // first enabled tab stop.
     virtual bool OnInitDialog();
     virtual void DoDataExchange(DataExchange&) {}
     // A click of a button other than OK and Cancel.
     virtual void OnCommand(int) {}
-
-    void reject() override;
-    void keyPressEvent(QKeyEvent* event) override;
-    void contextMenuEvent(QContextMenuEvent* event) override;
-    bool nativeEvent(const QByteArray& event_type, void* message, qintptr* result) override;
+    // Drawn after the window's own painting.
+    virtual void OnPaint(PaintContext&) {}
 
 private:
-    void build();
-    QWidget* make_control(const res::ControlTemplate& control);
-    void command(int id);
-    void show_system_menu(const QPoint& at);
+    // What the window reports, routed to the handlers above.
+    void window_command(int id) final;
+    void window_sys_command(unsigned command) final;
+    void window_paint(PaintContext& context) final;
+    bool window_init() final;
 
     const res::DialogTemplate& template_;
-    DialogMetrics metrics_;
-    std::map<int, QWidget*> items_;
-    QMenu* system_menu_ = nullptr;
-    bool native_menu_ = false;  // items went to the platform's own system menu
-    bool built_ = false;
-    bool ended_ = false;  // EndDialog was called since the last DoModal began
+    Dialog* owner_;
 };
 
 // The exchange for one control: an edit box with a text, a list-with-edit-field
-// with a text, a progress bar with the pointer that binds it.
+// with a text, a progress bar with the object that drives it.
 void DDX_Text(DataExchange& dx, int id, std::string& value);
 void DDX_CBString(DataExchange& dx, int id, std::string& value);
 class ProgressBar;
-void DDX_Control(DataExchange& dx, int id, ProgressBar*& control);
+void DDX_Control(DataExchange& dx, int id, ProgressBar& control);
 
 }  // namespace tovan::kit

@@ -1,22 +1,14 @@
-// Modal runs and the queue drain of the dialog kit. Tests answer every modal
-// window through a hook instead of a person.
+// The application's main window and the queue drain of the dialog kit.
 #pragma once
-#include <QDialog>
-#include <functional>
 
 namespace tovan::kit {
 
-// The application's main window: the owner of windows given none.
-void set_main_window(QWidget* window);
-QWidget* main_window();
+class Dialog;
 
-// When set, run_modal() shows the window and hands it to the hook instead of
-// running its loop; what the hook leaves open is cancelled.
-using ModalHook = std::function<void(QDialog&)>;
-void set_modal_hook(ModalHook hook);
-
-// Runs a window modally; its result (QDialog::Accepted or the dialog's own).
-int run_modal(QDialog& dialog);
+// The application's main window: the owner of windows given none, and of
+// every message box and file dialog.
+void set_main_window(Dialog* window);
+Dialog* main_window();
 
 // Handles every event waiting in the queue once, without the dialog keyboard
 // handling: Tab, Enter and Esc do nothing here (a modal window opened from

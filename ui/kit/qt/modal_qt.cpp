@@ -4,11 +4,14 @@
 #include <QKeyEvent>
 #include <QPointer>
 
+#include "ui/kit/dialog.h"
+#include "ui/kit/qt/modal_qt.h"
+
 namespace tovan::kit {
 
 namespace {
 
-QPointer<QWidget> g_main_window;
+QPointer<Dialog> g_main_window;
 ModalHook g_hook;
 int g_modal_depth = 0;
 
@@ -42,9 +45,9 @@ private:
 
 }  // namespace
 
-void set_main_window(QWidget* window) { g_main_window = window; }
+void set_main_window(Dialog* window) { g_main_window = window; }
 
-QWidget* main_window() { return g_main_window; }
+Dialog* main_window() { return g_main_window; }
 
 void set_modal_hook(ModalHook hook) { g_hook = std::move(hook); }
 

@@ -1,5 +1,5 @@
 // No window system here lets a program add to a window's system menu.
-#include "ui/kit/native_system_menu.h"
+#include "ui/kit/qt/native_system_menu.h"
 
 namespace tovan::kit {
 

@@ -1,4 +1,4 @@
-#include "ui/kit/dialog_units.h"
+#include "ui/kit/qt/dialog_units.h"
 
 #include <QFontMetrics>
 #include <QStringList>

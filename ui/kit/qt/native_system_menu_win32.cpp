@@ -1,5 +1,5 @@
 // The real system menu on Windows.
-#include "ui/kit/native_system_menu.h"
+#include "ui/kit/qt/native_system_menu.h"
 
 #include <windows.h>
 

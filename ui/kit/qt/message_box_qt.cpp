@@ -3,8 +3,10 @@
 #include <QMessageBox>
 
 #include "res/dialog_templates.h"
-#include "ui/kit/dialog_units.h"
+#include "ui/kit/qt/dialog_units.h"
+#include "ui/kit/dialog.h"
 #include "ui/kit/modal.h"
+#include "ui/kit/qt/modal_qt.h"
 
 namespace tovan::kit {
 

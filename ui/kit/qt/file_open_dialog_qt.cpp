@@ -4,7 +4,9 @@
 #include <QFileDialog>
 #include <QFileInfo>
 
+#include "ui/kit/dialog.h"
 #include "ui/kit/modal.h"
+#include "ui/kit/qt/modal_qt.h"
 
 namespace tovan::kit {
 

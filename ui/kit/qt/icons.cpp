@@ -1,4 +1,4 @@
-#include "ui/kit/icons.h"
+#include "ui/kit/qt/icons.h"
 
 #include <QPixmap>
 
