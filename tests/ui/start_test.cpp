@@ -2,6 +2,7 @@
 // the completion box, refusals, failed writes and reads, and what the dialog
 // refuses while a transfer runs.
 #include <QKeyEvent>
+#include <QProgressBar>
 #include <QSocketNotifier>
 #include <QTimer>
 #include <cerrno>

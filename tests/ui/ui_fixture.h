@@ -31,6 +31,7 @@
 #include "ui/ctovan_dlg.h"
 #include "ui/info_boxes.h"
 #include "ui/kit/modal.h"
+#include "ui/kit/qt/modal_qt.h"
 
 namespace tovan::test {
 

@@ -22,6 +22,7 @@
 #include "ui/info_boxes.h"
 #include "ui/kit/message_box.h"
 #include "ui/kit/modal.h"
+#include "ui/kit/qt/modal_qt.h"
 #include "window_picture.h"
 
 namespace {
