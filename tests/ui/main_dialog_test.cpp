@@ -7,6 +7,7 @@
 
 #include "res/texts.h"
 #include "transfer/error_text.h"
+#include "tests/support/fake_ports.h"
 #include "ui_fixture.h"
 
 namespace tovan::test {
@@ -165,6 +166,38 @@ TEST_F(UiTest, PortDialogListsThePortsAndStartsAtCom1)
     for (int i = 20; i < entries.size(); ++i)
         EXPECT_TRUE(entries[i].startsWith(QStringLiteral("/dev/"))) << entries[i].toStdString();
     EXPECT_EQ(selected, QStringLiteral("COM1"));
+}
+
+// The ports present follow COM1 to COM20, shown with what is known of them;
+// choosing one hands its name alone to the open.
+TEST_F(UiTest, PortDialogDescribesPresentPortsAndHandsOnTheirNamesOnly)
+{
+    FakePorts tree;
+    tree.add_usb("ttyUSB0", "0403", "6001", "A10K3X", "ftdi_sio", "1-1");
+    tree.add_plain("ttyS4", "serial");
+    const std::pair<int, std::string> picks[] = {
+        {20, tree.dev("ttyS4")},
+        {21, tree.dev("ttyUSB0")},
+    };
+    for (const auto& [index, name] : picks) {
+        SCOPED_TRACE(index);
+        ui::CPortDlg port(nullptr, tree.roots());
+        QStringList entries;
+        modals.then([&, index = index](QDialog& d) {
+            auto* list = static_cast<QComboBox*>(port.GetDlgItem(res::kIdPortList));
+            for (int i = 0; i < list->count(); ++i)
+                entries << list->itemText(i);
+            list->setCurrentIndex(index);
+            click(port.GetDlgItem(kit::IDOK));
+            EXPECT_FALSE(d.isVisible());
+        });
+        ASSERT_EQ(port.DoModal(), kit::IDOK);
+        ASSERT_EQ(entries.size(), 22);
+        EXPECT_EQ(entries[19], QStringLiteral("COM20"));
+        EXPECT_EQ(entries[20].toStdString(), tree.dev("ttyS4") + " (serial)");
+        EXPECT_EQ(entries[21].toStdString(), tree.dev("ttyUSB0") + " usb:0403:6001:A10K3X (FTDI FT232R USB UART)");
+        EXPECT_EQ(port.port_name(), name);
+    }
 }
 
 TEST_F(UiTest, PortChoicesOpenStoreOrReportExactlyAsTyped)
