@@ -1,6 +1,7 @@
 # The Debian package: the programs, their manual pages and completion, the
 # desktop entry and the icon, installed under /usr. dpkg-shlibdeps (package
 # dpkg-dev) declares the libraries the programs link to.
+# On Windows a zip of one folder: the programs and the read-me files.
 set(CPACK_PACKAGE_NAME tovan)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "Tovan developers")
@@ -11,10 +12,14 @@ Tovan is the desktop utility; tovan-cli sends to many ports at once from
 scripts, and tovan-sim plays the device on a pseudo-terminal.")
 set(CPACK_STRIP_FILES ON)
 
-if(NOT WIN32)
+if(WIN32)
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_PACKAGE_FILE_NAME Tovan-${PROJECT_VERSION}-windows-x64)
+  set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
+else()
   set(CPACK_GENERATOR DEB)
+  set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 endif()
-set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
