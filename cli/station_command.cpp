@@ -107,7 +107,8 @@ void Station::look()
             slot.port = path;
             slot.view = reporter_.add_slot(path);
         }
-        if (slot.state == Slot::Empty) {
+        // A failed record stops the taking of devices at once, even mid-look.
+        if (slot.state == Slot::Empty && !log_failed_) {
             if (slot.thread.joinable())
                 slot.thread.join();
             slot.state = Slot::Sending;
