@@ -109,8 +109,11 @@ std::string csv_record(const LogRecord& r)
                                   std::to_string(r.length), r.sha256, r.outcome, std::to_string(r.exit),
                                   std::to_string(r.refusal_code), r.message, seconds_text(r.seconds), r.version};
     std::string row;
-    for (const std::string& field : fields)
-        row += (row.empty() ? "" : ",") + csv_field(field);
+    for (const std::string& field : fields) {
+        if (!row.empty())
+            row += ',';
+        row += csv_field(field);
+    }
     return row + "\n";
 }
 

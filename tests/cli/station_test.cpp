@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -18,6 +19,7 @@
 
 #include "cli/station_command.h"
 #include "tests/cli/json_reader.h"
+#include "tests/support/child_process.h"
 #include "tests/support/fake_ports.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/random_bytes.h"
@@ -478,6 +480,51 @@ TEST_F(StationTest, AStopLetsTheUnitOnTheWireEndAndKeepsItsRecord)
     ASSERT_TRUE(test::JsonReader::parse(lines[0], record));
     EXPECT_EQ(record["outcome"].string, "interrupted");
     EXPECT_EQ(record["exit"].number, 130);
+}
+
+}  // namespace
+}  // namespace tovan::cli
+
+namespace tovan::cli {
+namespace {
+
+// tovan-cli station as a program, killed outright in the middle of a run:
+// the log holds a whole record for every device reported done, and nothing
+// else.
+TEST_F(StationTest, KilledMidRunItLeavesALogWhoseEveryLineParses)
+{
+    const std::string log = (dir / "devices.jsonl").string();
+    const DiscoveryRoots roots = ports.roots();
+    test::ChildProcess cli({TOVAN_CLI_EXE, "station", "--json", "--image", image_path, "--match",
+                            ports.dev("ttyUSB*"), "--log", log, "--sysfs-root", roots.sysfs, "--dev-root", roots.dev,
+                            "--proc-root", roots.proc},
+                           (dir / "stderr").string());
+    ASSERT_TRUE(cli.started());
+    // Refusing devices end at once, with no settling wait to sit through.
+    for (unsigned n = 0; n < 3; ++n)
+        plug(n, {{1, refusal(2)}});
+    unsigned done = 0;
+    std::string line;
+    while (done < 3 && cli.read_line(line)) {
+        Json json;
+        ASSERT_TRUE(test::JsonReader::parse(line, json)) << line;
+        done += json["event"].string == "done";
+    }
+    ASSERT_EQ(done, 3U);
+    Fixture& last = plug(3, {}, 460800);
+    ASSERT_TRUE(last.device.wait_received_more_than(8, 60000));
+    ASSERT_EQ(cli.signal(SIGKILL), 0);
+    EXPECT_EQ(cli.wait(), -1);
+
+    const std::string text = test::file_text(log);
+    EXPECT_TRUE(!text.empty() && text.back() == '\n');
+    const std::vector<std::string> lines = lines_of(text);
+    ASSERT_EQ(lines.size(), 3U) << text;
+    for (const std::string& record : lines) {
+        Json json;
+        EXPECT_TRUE(test::JsonReader::parse(record, json)) << record;
+        EXPECT_EQ(json["outcome"].string, "refused");
+    }
 }
 
 }  // namespace
