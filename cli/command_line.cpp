@@ -1,6 +1,8 @@
 #include "cli/command_line.h"
 
 #include "cli/text_fill.h"
+#include "cli/image_digest.h"
+#include "cli/station_texts.h"
 #include "res/texts.h"
 
 namespace tovan::cli {
@@ -53,12 +55,15 @@ int parse_command_line(int argc, const char* const* argv, CommandLine& line, std
         line.command = Command::Info;
     else if (command == "ports")
         line.command = Command::Ports;
+    else if (command == "station")
+        line.command = Command::Station;
     else {
         error = fill_text(text::kCliUnknownCommand, {command});
         return -1;
     }
 
     const bool send = line.command == Command::Send;
+    const bool station = line.command == Command::Station;
     bool have_image = false;
     for (int i = 2; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -78,13 +83,35 @@ int parse_command_line(int argc, const char* const* argv, CommandLine& line, std
             if (take_value(argc, argv, i, arg, value, error) != 0)
                 return -1;
             line.ports.push_back({value, option_is(arg, "--all-matching")});
+        } else if (station && (option_is(arg, "--port") || option_is(arg, "--match"))) {
+            if (take_value(argc, argv, i, arg, value, error) != 0)
+                return -1;
+            line.ports.push_back({value, option_is(arg, "--match")});
+        } else if (station && option_is(arg, "--image")) {
+            if (take_value(argc, argv, i, arg, value, error) != 0)
+                return -1;
+            if (have_image) {
+                error = text::kCliTwoImages;
+                return -1;
+            }
+            line.image = value;
+            have_image = true;
+        } else if ((send || station) && (option_is(arg, "--log") || option_is(arg, "--expect-sha256"))) {
+            if (take_value(argc, argv, i, arg, value, error) != 0)
+                return -1;
+            if (option_is(arg, "--log")) {
+                line.log = value;
+            } else if (!(line.expect_sha256 = parse_sha256(value))) {
+                error = fill_text(text::kCliBadSha256, {value});
+                return -1;
+            }
         } else if (option_is(arg, "--sysfs-root") || option_is(arg, "--dev-root") || option_is(arg, "--proc-root")) {
             if (take_value(argc, argv, i, arg, value, error) != 0)
                 return -1;
             (option_is(arg, "--sysfs-root") ? line.roots.sysfs
              : option_is(arg, "--dev-root") ? line.roots.dev
                                             : line.roots.proc) = value;
-        } else if (line.command != Command::Ports && (arg == "--" || arg.empty() || arg[0] != '-' || arg == "-")) {
+        } else if (line.command != Command::Ports && !station && (arg == "--" || arg.empty() || arg[0] != '-' || arg == "-")) {
             if (arg == "--") {
                 if (++i >= argc)
                     break;
@@ -100,8 +127,8 @@ int parse_command_line(int argc, const char* const* argv, CommandLine& line, std
             return -1;
         }
     }
-    if (send && line.ports.empty()) {
-        error = text::kCliNoPort;
+    if ((send || station) && line.ports.empty()) {
+        error = send ? text::kCliNoPort : text::kCliNoStationPort;
         return -1;
     }
     if (line.command != Command::Ports && !have_image) {

@@ -1,19 +1,24 @@
 // tovan-cli's command line: the command and its options, checked.
 #pragma once
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "transfer/sha256.h"
 
 #include "platform/port_listing.h"
 #include "cli/port_selector.h"
 
 namespace tovan::cli {
 
-enum class Command { Help, Version, Send, Info, Ports };
+enum class Command { Help, Version, Send, Info, Ports, Station };
 
 struct CommandLine {
     Command command = Command::Help;
-    std::vector<PortRequest> ports;  // send
-    std::string image;               // send, info
+    std::vector<PortRequest> ports;  // send; station's --port and --match (as all_matching)
+    std::string image;               // send, info, station
+    std::string log;                 // send, station: --log
+    std::optional<Sha256Digest> expect_sha256;  // send, station
     bool quiet = false;
     bool json = false;
     bool trace = false;

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <chrono>
 
+#include "cli/station_texts.h"
+#include "cli/text_fill.h"
+
 namespace tovan::cli {
 
 void sleep_settle(unsigned ms, const StopRequest& stop, const std::function<void(unsigned left_ms)>& tick)
@@ -18,8 +21,9 @@ void sleep_settle(unsigned ms, const StopRequest& stop, const std::function<void
     }
 }
 
-DeviceHooks::DeviceHooks(std::size_t device, Reporter& reporter, SettleFn settle, const StopRequest& stop)
-    : device_(device), reporter_(reporter), settle_(std::move(settle)), stop_(stop)
+DeviceHooks::DeviceHooks(std::size_t device, Reporter& reporter, SettleFn settle, const StopRequest& stop,
+                         const Sha256Digest* expected)
+    : device_(device), reporter_(reporter), settle_(std::move(settle)), stop_(stop), expected_(expected)
 {
 }
 
@@ -72,6 +76,22 @@ void DeviceHooks::reply_read(const std::uint8_t* frame, std::size_t delivered, b
 {
     if (reporter_.trace().on)
         reporter_.reply_read(device_, frame, delivered, failed);
+}
+
+void DeviceHooks::image_read(const std::uint8_t* data, std::size_t size)
+{
+    if (expected_)
+        read_.update(data, size);
+}
+
+std::string DeviceHooks::image_changed()
+{
+    if (!expected_)
+        return {};
+    const Sha256Digest read = read_.finish();
+    if (read == *expected_)
+        return {};
+    return fill_text(text::kCliImageChanged, {sha256_hex(read), sha256_hex(*expected_)});
 }
 
 }  // namespace tovan::cli

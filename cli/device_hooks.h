@@ -1,6 +1,7 @@
 // One device's download hooks: forwards what the download shows to the
 // shared reporter, runs the settling waits through an injectable sleep, and
-// passes a stop request on to the download.
+// passes a stop request on to the download. Given the image's digest, it
+// checks that the bytes read are the image that was checked.
 #pragma once
 #include <cstddef>
 #include <functional>
@@ -8,6 +9,7 @@
 #include "cli/reporter.h"
 #include "cli/stop_request.h"
 #include "transfer/download.h"
+#include "transfer/sha256.h"
 
 namespace tovan::cli {
 
@@ -21,7 +23,8 @@ void sleep_settle(unsigned ms, const StopRequest& stop, const std::function<void
 
 class DeviceHooks : public DownloadHooks {
 public:
-    DeviceHooks(std::size_t device, Reporter& reporter, SettleFn settle, const StopRequest& stop);
+    DeviceHooks(std::size_t device, Reporter& reporter, SettleFn settle, const StopRequest& stop,
+                const Sha256Digest* expected = nullptr);
 
     void started(const ImageLayout& layout) override;
     void step() override;
@@ -34,6 +37,8 @@ public:
     void unit_accepted(const Unit& unit) override;
     void reply_read(const std::uint8_t* frame, std::size_t delivered, bool failed) override;
     bool stop_requested() override { return stop_.requested(); }
+    void image_read(const std::uint8_t* data, std::size_t size) override;
+    std::string image_changed() override;
 
     const DownloadOutcome& outcome() const { return outcome_; }
     // The system's messages, in order, one per line.
@@ -47,6 +52,8 @@ private:
     Reporter& reporter_;
     SettleFn settle_;
     const StopRequest& stop_;
+    const Sha256Digest* expected_;
+    Sha256 read_;  // the bytes read so far
     ImageLayout layout_;
     unsigned settle_wait_ = 0;
     DownloadOutcome outcome_;

@@ -1,6 +1,7 @@
 // How one device's send ended, as the summary, the JSON events and the exit
 // status see it.
 #pragma once
+#include <chrono>
 #include <string>
 
 #include "cli/exit_codes.h"
@@ -20,6 +21,7 @@ struct DeviceResult {
     unsigned settle_wait = 0;      // the settling wait under way at the end, from 1; 0 before
     ExitCode stop_status = kExitInterrupted;  // Interrupted: the stop's status, 130 or 143
     double seconds = 0;            // from opening the port to the end
+    std::chrono::system_clock::time_point began, ended;  // the same, on the calendar
     std::string message;           // the system's message; empty on success
 
     ExitCode exit_code() const

@@ -15,6 +15,7 @@ enum ExitCode : int {
     kExitRefused = 6,     // the device refused
     kExitNoReply = 7,     // the device did not answer
     kExitReadFailed = 8,  // reading the reply failed
+    kExitLog = 9,         // the device log could not be opened or written
     kExitInterrupted = 130,  // stopped by SIGINT (Ctrl-C)
     kExitTerminated = 143,   // stopped by SIGTERM (Ctrl-Break on Windows)
 };

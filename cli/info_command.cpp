@@ -1,11 +1,9 @@
 #include "cli/info_command.h"
 
 #include "cli/exit_codes.h"
-#include "cli/failure_hint.h"
+#include "cli/image_digest.h"
 #include "cli/json_line.h"
 #include "transfer/download.h"
-#include "platform/image_file.h"
-#include "res/texts.h"
 
 namespace tovan::cli {
 
@@ -21,19 +19,13 @@ DownloadTimes download_times(const ImageLayout& layout)
 
 int run_info(const std::string& image, bool json, std::FILE* out, std::FILE* err)
 {
-    ImageFile file;
-    std::uint64_t length = 0;
-    if (file.open(image) != 0 || file.length(length) != 0) {
-        std::fprintf(err, "%s: %s\n%s\n", image.c_str(), text::kFileOpenFailed,
-                     image_open_hint(image, file.last_error()).c_str());
+    ImageDigest digest;
+    ImageProblem problem;
+    if (check_image(image, &digest, problem) != 0) {
+        std::fprintf(err, "%s: %s\n%s\n", image.c_str(), problem.message.c_str(), problem.hint.c_str());
         return kExitImage;
     }
-    const auto layout = layout_for(length);
-    if (!layout) {
-        std::fprintf(err, "%s: %s\n%s\n", image.c_str(), text::kImageTooLarge,
-                     image_too_large_hint(image, length).c_str());
-        return kExitImage;
-    }
+    const auto layout = layout_for(digest.length);
     const auto frame = make_start_frame(*layout);
     char frame_hex[3 * kFrameSize + 1] = {};
     for (std::size_t i = 0; i < frame.size(); ++i)
@@ -54,6 +46,7 @@ int run_info(const std::string& image, bool json, std::FILE* out, std::FILE* err
                          .add("wire_seconds", t.wire_seconds)
                          .add("settle_seconds", t.settle_seconds)
                          .add("total_seconds", t.total_seconds())
+                         .add("sha256", sha256_hex(digest.sha256))
                          .text()
                          .c_str());
         return kExitCompleted;
@@ -69,11 +62,13 @@ int run_info(const std::string& image, bool json, std::FILE* out, std::FILE* err
                  "blocks              %u (%u data block(s) and the tail block of %u bytes)\n"
                  "wire time           %.1f s (%llu bytes both ways at %u baud, ten bits a byte)\n"
                  "settling time       %.0f s (%u wait(s) of %u s)\n"
-                 "total               %.1f s\n",
+                 "total               %.1f s\n"
+                 "sha-256             %s\n",
                  image.c_str(), layout->length, layout->blocks, layout->tail_sectors, layout->partial,
                  layout->download_length(), frame_hex, layout->blocks + 1, layout->blocks,
                  layout->tail_wire_size(), t.wire_seconds, static_cast<unsigned long long>(t.wire_bytes),
-                 kLineBaud, t.settle_seconds, layout->settling_waits(), kSettleMs / 1000, t.total_seconds());
+                 kLineBaud, t.settle_seconds, layout->settling_waits(), kSettleMs / 1000, t.total_seconds(),
+                 sha256_hex(digest.sha256).c_str());
     return kExitCompleted;
 }
 

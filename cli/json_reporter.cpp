@@ -119,4 +119,29 @@ void JsonReporter::on_summary(const std::vector<DeviceResult>& results, int exit
     emit(JsonLine().add("event", "summary").add("exit", exit_status).add_json("devices", devices_json(results)));
 }
 
+void JsonReporter::on_plugged(const DeviceView& v, const PortInfo& identity)
+{
+    emit(event("appeared", v)
+             .add("vid", identity.vendor_id)
+             .add("pid", identity.product_id)
+             .add("serial", identity.serial)
+             .add("product", identity.product));
+}
+
+void JsonReporter::on_removed(const DeviceView& v)
+{
+    emit(event("removed", v));
+}
+
+void JsonReporter::on_station_end(int exit_status)
+{
+    const Tally& tally = *current_tally();
+    emit(JsonLine()
+             .add("event", "summary")
+             .add("exit", exit_status)
+             .add("completed", tally.completed)
+             .add("failed", tally.failed)
+             .add("devices_per_hour", tally.per_hour));
+}
+
 }  // namespace tovan::cli

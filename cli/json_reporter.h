@@ -19,6 +19,9 @@ private:
     void on_read(const DeviceView& view, const std::uint8_t* frame, std::size_t delivered, bool failed) override;
     void on_finished(const DeviceView& view, const DeviceResult& result) override;
     void on_summary(const std::vector<DeviceResult>& results, int exit_status) override;
+    void on_plugged(const DeviceView& view, const PortInfo& identity) override;
+    void on_removed(const DeviceView& view) override;
+    void on_station_end(int exit_status) override;
 
     // The start of the event `name`'s line about one device: the event, the port, the time.
     JsonLine event(const char* name, const DeviceView& view) const;

@@ -21,6 +21,10 @@ std::string fit(const std::string& line, unsigned columns)
 
 std::string live_line(const DeviceView& v, double now)
 {
+    if (v.waiting)
+        return v.port + " waiting for a device";
+    if (v.remove)
+        return v.port + " " + v.outcome + ": remove the device";
     if (v.done)
         return v.port + " " + v.outcome;
     if (!v.started)
@@ -57,20 +61,25 @@ void LiveReporter::redraw()
 
 void LiveReporter::erase_live()
 {
-    if (!live_drawn_)
+    if (live_lines_ == 0)
         return;
     // Back to the first live line, then clear to the end of the screen.
-    std::fprintf(out(), "\x1b[%zuF\x1b[J", views().size());
-    live_drawn_ = false;
+    std::fprintf(out(), "\x1b[%zuF\x1b[J", live_lines_);
+    live_lines_ = 0;
 }
 
 void LiveReporter::draw_live()
 {
     const unsigned columns = terminal_columns(out());
+    std::vector<std::string> lines;
     for (const DeviceView& v : views())
-        std::fprintf(out(), "%s\n", fit(live_line(v, now()), columns > 1 ? columns - 1 : columns).c_str());
+        lines.push_back(live_line(v, now()));
+    if (const Tally* tally = current_tally())
+        lines.push_back(tally_text(*tally));
+    for (const std::string& line : lines)
+        std::fprintf(out(), "%s\n", fit(line, columns > 1 ? columns - 1 : columns).c_str());
     flush(out());
-    live_drawn_ = true;
+    live_lines_ = lines.size();
 }
 
 }  // namespace tovan::cli

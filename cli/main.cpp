@@ -10,8 +10,11 @@
 #include "cli/info_command.h"
 #include "cli/ports_command.h"
 #include "cli/send_command.h"
+#include "cli/station_command.h"
+#include "cli/station_texts.h"
 #include "cli/stop_request.h"
 #include "cli/stop_signals.h"
+#include "cli/text_fill.h"
 #include "res/texts.h"
 
 namespace {
@@ -21,7 +24,7 @@ using namespace tovan::cli;
 
 int usage_error(const std::string& what)
 {
-    std::fprintf(stderr, "tovan-cli: %s\n\n%s", what.c_str(), tovan::text::kCliUsage);
+    std::fprintf(stderr, "tovan-cli: %s\n\n%s%s", what.c_str(), tovan::text::kCliUsage, tovan::text::kCliStationUsage);
     return kExitUsage;
 }
 
@@ -46,9 +49,36 @@ int send(const CommandLine& line)
     options.mode = output_mode(line);
     options.trace = {line.trace, line.trace_crc};
     options.roots = line.roots;
+    options.log = line.log;
+    options.expected = line.expect_sha256;
+    options.version = TOVAN_VERSION;
     StopRequest stop;
     const StopSignals signals(stop);
     return run_send(options, SendIo{}, stop);
+}
+
+int station(const CommandLine& line)
+{
+    StationOptions options;
+    for (const PortRequest& request : line.ports) {
+        if (!request.all_matching) {
+            options.ports.push_back(request.text);
+            continue;
+        }
+        DeviceMatch match;
+        if (parse_match(request.text, match) != 0)
+            return usage_error(fill_text(text::kCliBadSelector, {request.text}));
+        options.matches.push_back(match);
+    }
+    options.image = line.image;
+    options.log = line.log;
+    options.expected = line.expect_sha256;
+    options.mode = line.json ? OutputMode::Json : is_terminal(stdout) ? OutputMode::Terminal : OutputMode::Plain;
+    options.roots = line.roots;
+    options.version = TOVAN_VERSION;
+    StopRequest stop;
+    const StopSignals signals(stop);
+    return run_station(options, StationIo{}, stop);
 }
 
 }  // namespace
@@ -65,11 +95,15 @@ int main(int argc, char** argv)
     if (parse_command_line(static_cast<int>(arg_pointers.size()), arg_pointers.data(), line, error) != 0)
         return usage_error(error);
     switch (line.command) {
-    case Command::Help: std::fputs(tovan::text::kCliUsage, stdout); return kExitCompleted;
+    case Command::Help:
+        std::fputs(tovan::text::kCliUsage, stdout);
+        std::fputs(tovan::text::kCliStationUsage, stdout);
+        return kExitCompleted;
     case Command::Version: std::printf("tovan-cli %s\n", TOVAN_VERSION); return kExitCompleted;
     case Command::Send: return send(line);
     case Command::Info: return run_info(line.image, line.json, stdout, stderr);
     case Command::Ports: return run_ports(line.roots, line.json, stdout, stderr);
+    case Command::Station: return station(line);
     }
     return kExitUsage;
 }

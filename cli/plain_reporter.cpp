@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "cli/report_text.h"
+#include "cli/station_texts.h"
 #include "cli/text_fill.h"
 #include "res/texts.h"
 
@@ -72,6 +73,31 @@ void PlainReporter::on_finished(const DeviceView& v, const DeviceResult&)
 void PlainReporter::on_summary(const std::vector<DeviceResult>& results, int)
 {
     log(out(), summary_table(results));
+}
+
+void PlainReporter::on_plugged(const DeviceView& v, const PortInfo& identity)
+{
+    log(out(), fill_text(text::kCliPlugged, {v.port, usb_identity(identity)}) + "\n");
+}
+
+void PlainReporter::on_remove(const DeviceView& v)
+{
+    log(out(), fill_text(text::kCliRemoveDevice, {v.port, v.outcome}) + "\n");
+}
+
+void PlainReporter::on_removed(const DeviceView& v)
+{
+    log(out(), fill_text(text::kCliRemoved, {v.port}) + "\n");
+}
+
+void PlainReporter::on_tally()
+{
+    log(out(), tally_text(*current_tally()) + "\n");
+}
+
+void PlainReporter::on_station_end(int)
+{
+    on_tally();
 }
 
 }  // namespace tovan::cli

@@ -16,6 +16,11 @@ protected:
     void on_completed(const DeviceView& view) override;
     void on_finished(const DeviceView& view, const DeviceResult& result) override;
     void on_summary(const std::vector<DeviceResult>& results, int exit_status) override;
+    void on_plugged(const DeviceView& view, const PortInfo& identity) override;
+    void on_remove(const DeviceView& view) override;
+    void on_removed(const DeviceView& view) override;
+    void on_tally() override;
+    void on_station_end(int exit_status) override;
 };
 
 }  // namespace tovan::cli

@@ -82,6 +82,18 @@ bool selector_matches(const PortSelector& selector, const PortInfo& port)
     return !port.vendor_id.empty();
 }
 
+PortInfo listed_port(const std::string& port, const std::vector<PortInfo>& listing)
+{
+    const std::string identity = identity_of(port);
+    for (const PortInfo& info : listing) {
+        if (identity_of(info.device_path) == identity)
+            return info;
+    }
+    PortInfo bare;
+    bare.name = port;
+    return bare;
+}
+
 int resolve_ports(const std::vector<PortRequest>& requests, const DiscoveryRoots& roots,
                   std::vector<std::string>& ports, std::string& error)
 {

@@ -23,6 +23,10 @@ int parse_selector(const std::string& text, PortSelector& selector);
 
 bool selector_matches(const PortSelector& selector, const PortInfo& port);
 
+// The entry of `listing` for the device `port` names, however it is named; a
+// bare entry with only the name when none is.
+PortInfo listed_port(const std::string& port, const std::vector<PortInfo>& listing);
+
 // One --port or --all-matching argument, in the order given.
 struct PortRequest {
     std::string text;

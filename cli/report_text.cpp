@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "cli/station_texts.h"
+#include "cli/text_fill.h"
+
 namespace tovan::cli {
 namespace {
 
@@ -112,6 +115,20 @@ std::string progress_text(const DeviceView& v, double now)
         text += ", " + rate_text(rate) + ", ETA " + seconds_text(eta);
     }
     return text;
+}
+
+std::string tally_text(const Tally& tally)
+{
+    char rate[32];
+    std::snprintf(rate, sizeof rate, "%.1f", tally.per_hour);
+    return fill_text(text::kCliTally, {std::to_string(tally.completed), std::to_string(tally.failed), rate});
+}
+
+std::string usb_identity(const PortInfo& port)
+{
+    if (port.vendor_id.empty())
+        return {};
+    return " usb:" + port.vendor_id + ":" + port.product_id + (port.serial.empty() ? "" : ":" + port.serial);
 }
 
 }  // namespace tovan::cli

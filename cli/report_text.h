@@ -26,6 +26,10 @@ std::vector<unsigned> sector_crcs(const Unit& unit);
 std::string crc_hex(unsigned crc);
 // Minutes and seconds: "1:05".
 std::string seconds_text(double seconds);
+// "tally: 3 completed, 1 failed, 118.2 devices/hour".
+std::string tally_text(const Tally& tally);
+// " usb:0403:6001:A10K3X" for a USB adapter; empty for any other port.
+std::string usb_identity(const PortInfo& port);
 // "93% 65792/70274 bytes", with the rate and the time to go once bytes went.
 std::string progress_text(const DeviceView& view, double now);
 

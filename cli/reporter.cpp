@@ -120,6 +120,11 @@ void Reporter::summary(const std::vector<DeviceResult>& results, int exit_status
 {
     std::lock_guard lock(mutex_);
     on_summary(results, exit_status);
+    report_output_error();
+}
+
+void Reporter::report_output_error()
+{
     if (out_error_ != 0)
         std::fprintf(err_, "%s\n",
                      fill_text(text::kCliOutputFailed, {error_description(out_error_), std::to_string(out_error_)})
@@ -130,6 +135,66 @@ void Reporter::stopping()
 {
     std::lock_guard lock(mutex_);
     log(err_, std::string(text::kCliStopping) + "\n");
+}
+
+void Reporter::notice(const std::string& text)
+{
+    std::lock_guard lock(mutex_);
+    log(err_, text + "\n");
+}
+
+std::size_t Reporter::add_slot(const std::string& port)
+{
+    std::lock_guard lock(mutex_);
+    DeviceView view;
+    view.port = port;
+    view.waiting = true;
+    views_.push_back(view);
+    return views_.size() - 1;
+}
+
+void Reporter::plugged(std::size_t device, const PortInfo& identity)
+{
+    std::lock_guard lock(mutex_);
+    DeviceView& v = views_[device];
+    DeviceView fresh;
+    fresh.port = v.port;
+    v = fresh;
+    on_plugged(v, identity);
+}
+
+void Reporter::remove_device(std::size_t device)
+{
+    std::lock_guard lock(mutex_);
+    DeviceView& v = views_[device];
+    v.remove = true;
+    on_remove(v);
+}
+
+void Reporter::removed(std::size_t device)
+{
+    std::lock_guard lock(mutex_);
+    DeviceView& v = views_[device];
+    v.remove = false;
+    v.waiting = true;
+    on_removed(v);
+}
+
+void Reporter::tally(const Tally& tally)
+{
+    std::lock_guard lock(mutex_);
+    tally_ = tally;
+    has_tally_ = true;
+    on_tally();
+}
+
+void Reporter::station_end(const Tally& tally, int exit_status)
+{
+    std::lock_guard lock(mutex_);
+    tally_ = tally;
+    has_tally_ = true;
+    on_station_end(exit_status);
+    report_output_error();
 }
 
 }  // namespace tovan::cli

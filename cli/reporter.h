@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "cli/device_result.h"
+#include "platform/port_listing.h"
 #include "transfer/download.h"
 
 namespace tovan::cli {
@@ -35,6 +36,15 @@ struct DeviceView {
     unsigned settle_index = 0, settle_count = 0, settle_left_ms = 0;
     bool settling = false;
     std::string outcome;  // outcome_name() once done
+    bool waiting = false;  // station: no device in the slot
+    bool remove = false;   // station: done, and the device is to be taken out
+};
+
+// A station's running count.
+struct Tally {
+    unsigned completed = 0;
+    unsigned failed = 0;
+    double per_hour = 0;  // devices completed an hour since the first was plugged in
 };
 
 class Reporter {
@@ -60,6 +70,19 @@ public:
     void summary(const std::vector<DeviceResult>& results, int exit_status);
     // A stop was requested: the downloads end once their units are answered.
     void stopping();
+    // A line on stderr that concerns no one device.
+    void notice(const std::string& text);
+
+    // Station: a slot for the port, empty until a device is plugged in; its index.
+    std::size_t add_slot(const std::string& port);
+    // A device was plugged into the slot: its view starts afresh.
+    void plugged(std::size_t device, const PortInfo& identity);
+    // The device's end has been reported: it is to be taken out.
+    void remove_device(std::size_t device);
+    void removed(std::size_t device);
+    void tally(const Tally& tally);
+    // The station's end: the tally, then (once) whether the output could not be written.
+    void station_end(const Tally& tally, int exit_status);
 
     const TraceOptions& trace() const { return trace_; }
 
@@ -76,6 +99,11 @@ protected:
                          bool failed) = 0;
     virtual void on_finished(const DeviceView& view, const DeviceResult& result) = 0;
     virtual void on_summary(const std::vector<DeviceResult>& results, int exit_status) = 0;
+    virtual void on_plugged(const DeviceView&, const PortInfo&) {}
+    virtual void on_remove(const DeviceView&) {}
+    virtual void on_removed(const DeviceView&) {}
+    virtual void on_tally() {}
+    virtual void on_station_end(int) {}
 
     // Writes `text` (one or more whole lines) to `stream`.
     virtual void log(std::FILE* stream, const std::string& text);
@@ -85,8 +113,12 @@ protected:
     std::FILE* out() const { return out_; }
     const std::vector<DeviceView>& views() const { return views_; }
     double now() const { return clock_(); }
+    // The station's tally; null for a send.
+    const Tally* current_tally() const { return has_tally_ ? &tally_ : nullptr; }
 
 private:
+    void report_output_error();
+
     std::function<double()> clock_;
     std::mutex mutex_;
     std::FILE* out_;
@@ -94,6 +126,8 @@ private:
     TraceOptions trace_;
     std::vector<DeviceView> views_;
     int out_error_ = 0;  // why the output could not be written; 0 while it can
+    Tally tally_;
+    bool has_tally_ = false;
 };
 
 // The output `mode` asks for, writing to `out` and `err`.

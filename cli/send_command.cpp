@@ -1,79 +1,56 @@
 #include "cli/send_command.h"
 
 #include <algorithm>
-#include <chrono>
+#include <atomic>
+#include <filesystem>
 #include <thread>
 
+#include "cli/device_download.h"
+#include "cli/device_log.h"
 #include "cli/exit_codes.h"
 #include "cli/failure_hint.h"
-#include "res/texts.h"
-#include "transfer/download.h"
-#include "platform/image_file.h"
-#include "transfer/port_setup.h"
+#include "cli/image_gate.h"
+#include "cli/port_selector.h"
 
 namespace tovan::cli {
-namespace {
-
-DeviceResult send_to_device(std::size_t device, const SendOptions& options, Reporter& reporter,
-                            const SettleFn& settle, const StopRequest& stop)
-{
-    const auto begin = std::chrono::steady_clock::now();
-    DeviceResult result;
-    result.port = options.ports[device];
-    SerialLine line;
-    if (open_port(line, result.port, result.port_failure) != 0 ||
-        configure_port(line, result.port_failure) != 0) {
-        result.port_failed = true;
-        result.message = port_failure_text(result.port_failure);
-        reporter.message(device, result.message);
-    } else {
-        DeviceHooks hooks(device, reporter, settle, stop);
-        result.outcome = run_download(line, options.image, hooks);
-        result.unit = result.outcome.unit;
-        result.layout = hooks.layout();
-        result.settle_wait = hooks.settle_wait();
-        result.message = hooks.messages();
-        if (result.interrupted()) {
-            result.stop_status = stop.exit_status();
-            result.message = interruption_text(result);
-            reporter.message(device, result.message);
-        }
-    }
-    result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
-    reporter.finished(device, result, failure_hint(result, options.image, options.roots));
-    return result;
-}
-
-// An image that cannot be sent to any device stops the run before a port is
-// touched: 0, or -1 with the failure reported.
-int check_image(const std::string& path, Reporter& reporter)
-{
-    ImageFile image;
-    std::uint64_t length = 0;
-    if (image.open(path) != 0 || image.length(length) != 0) {
-        reporter.image_failed(path, text::kFileOpenFailed, image_open_hint(path, image.last_error()));
-        return -1;
-    }
-    if (!layout_for(length)) {
-        reporter.image_failed(path, text::kImageTooLarge, image_too_large_hint(path, length));
-        return -1;
-    }
-    return 0;
-}
-
-}  // namespace
 
 int run_send(const SendOptions& options, const SendIo& io, StopRequest& stop)
 {
     const std::unique_ptr<Reporter> reporter =
         make_reporter(options.mode, io.out, io.err, options.trace, options.ports, monotonic_seconds);
-    if (check_image(options.image, *reporter) != 0)
+    // With a log or an expected hash, the bytes each device is sent are checked
+    // against the digest taken here.
+    const bool logging = !options.log.empty();
+    const bool hashing = logging || options.expected.has_value();
+    ImageDigest digest;
+    if (pass_image_gate(options.image, options.expected, hashing ? &digest : nullptr, *reporter) != 0)
         return kExitImage;
+    DeviceLog log;
+    std::vector<PortInfo> listing;
+    if (logging) {
+        std::string failure;
+        if (log.open(options.log, {std::filesystem::path(options.image).filename().string(), digest, options.version},
+                     failure) != 0) {
+            reporter->notice(failure);
+            return kExitLog;
+        }
+        listing = discover_ports(options.roots);
+    }
+    const DeviceJob job{options.image, io.settle, hashing ? &digest.sha256 : nullptr};
+    std::atomic<bool> log_failed{false};
     stop.on_request([&reporter] { reporter->stopping(); });
     std::vector<DeviceResult> results(options.ports.size());
     std::vector<std::thread> threads;
     for (std::size_t i = 0; i < options.ports.size(); ++i)
-        threads.emplace_back([&, i] { results[i] = send_to_device(i, options, *reporter, io.settle, stop); });
+        threads.emplace_back([&, i] {
+            results[i] = download_to_device(i, options.ports[i], job, *reporter, stop);
+            std::string failure;
+            if (logging && log.write(results[i], listed_port(results[i].port, listing), failure) != 0) {
+                log_failed = true;
+                reporter->notice(failure);
+            }
+            reporter->finished(i, results[i], failure_hint(results[i], options.image, options.roots));
+        });
     for (std::thread& thread : threads)
         thread.join();
     stop.on_request({});
@@ -84,6 +61,8 @@ int run_send(const SendOptions& options, const SendIo& io, StopRequest& stop)
             break;
         }
     }
+    if (status == kExitCompleted && log_failed)
+        status = kExitLog;
     if (std::any_of(results.begin(), results.end(), [](const DeviceResult& r) { return r.interrupted(); }))
         status = stop.exit_status();
     reporter->summary(results, status);

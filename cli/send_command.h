@@ -3,6 +3,7 @@
 // ended, with a summary.
 #pragma once
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "platform/port_listing.h"
 #include "cli/reporter.h"
 #include "cli/stop_request.h"
+#include "transfer/sha256.h"
 
 namespace tovan::cli {
 
@@ -19,6 +21,9 @@ struct SendOptions {
     OutputMode mode = OutputMode::Plain;
     TraceOptions trace;
     DiscoveryRoots roots;            // to name a port's holder in a hint
+    std::string log;                 // the device log's path; empty: none
+    std::optional<Sha256Digest> expected;  // --expect-sha256
+    std::string version;             // the program's, for the log
 };
 
 struct SendIo {
@@ -29,7 +34,7 @@ struct SendIo {
 
 // The exit status: the stop's (130 or 143) when it interrupted a download;
 // else 0 when every device completed, or the status of the first failed
-// device in port order. A stop requested meanwhile ends every download once
+// device in port order; 9 when all completed but a record could not be kept. A stop requested meanwhile ends every download once
 // the unit on its wire is answered.
 int run_send(const SendOptions& options, const SendIo& io, StopRequest& stop);
 

@@ -60,6 +60,8 @@ int Download::fill_sectors(std::size_t& at, std::uint32_t count, std::size_t siz
     if (image_.read_pieces(block_.data() + at, count, size, size + 2) != 0)
         return -1;
     for (std::uint32_t i = 0; i < count; ++i)
+        hooks_.image_read(block_.data() + at + i * (size + 2), size);
+    for (std::uint32_t i = 0; i < count; ++i)
         at += seal_sector(block_.data() + at, size);
     return 0;
 }
@@ -150,6 +152,8 @@ DownloadOutcome Download::run(const std::string& image_path)
     if (fill_sectors(at, layout->tail_sectors, kSectorData) != 0 ||
         fill_sectors(at, 1, layout->partial) != 0)
         return image_read_failure();
+    if (std::string changed = hooks_.image_changed(); !changed.empty())
+        return end_after_progress(DownloadResult::ImageReadFailed, 0, std::move(changed));
     hooks_.step();
     if (send_unit({UnitKind::TailBlock, layout->blocks + 1, block_.data(), at},
                   DownloadResult::BlockWriteFailed, outcome) != 0)

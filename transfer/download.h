@@ -75,6 +75,13 @@ public:
     // Asked before every unit after the start frame and around every settling
     // wait: true ends the download there as Interrupted, never mid-unit.
     virtual bool stop_requested() { return false; }
+    // The image's bytes as they are read, in file order, for a front end that
+    // checks the image against a digest taken before.
+    virtual void image_read(const std::uint8_t*, std::size_t) {}
+    // Asked once the whole image is read, before the tail block goes out: a
+    // message ends the download as ImageReadFailed (the image changed), so a
+    // device never completes with a mixed image.
+    virtual std::string image_changed() { return {}; }
 };
 
 inline constexpr unsigned kSettleMs = 15000;

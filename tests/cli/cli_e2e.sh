@@ -86,6 +86,7 @@ head -c 1048576 /dev/zero > "$work/1MiB.bin"
 expect "info" 0 "" -- info "$work/1MiB.bin"
 grep -qF "start frame         51 22 00 10 10 02 00 00" "$work/out" || fail "info: start frame: $(cat "$work/out")"
 grep -qF "settling time       30 s" "$work/out" || fail "info: settling time: $(cat "$work/out")"
+grep -qF "sha-256             $(sha256sum "$work/1MiB.bin" | cut -d' ' -f1)" "$work/out" || fail "info: sha-256: $(cat "$work/out")"
 truncate -s 2147483648 "$work/2GiB.bin"
 expect "info too large" 4 "2GB (2147483648ﾊﾞｲﾄ) 未満" -- info "$work/2GiB.bin"
 

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <sstream>
 
 #include "cli/port_selector.h"
 #include "cli/send_command.h"
@@ -54,6 +55,8 @@ protected:
         options.ports = ports;
         options.image = image_path;
         options.mode = mode;
+        options.log = log;
+        options.expected = expected;
         std::FILE* out = std::tmpfile();
         std::FILE* err = std::tmpfile();
         SendIo io{out, err, [this](unsigned ms, const StopRequest&, const std::function<void(unsigned)>& tick) {
@@ -88,6 +91,8 @@ protected:
     std::atomic<unsigned> settles{0};
     StopRequest stop;
     bool stop_in_settling = false;  // a stop comes during the first settling wait
+    std::string log;                // --log
+    std::optional<Sha256Digest> expected;  // --expect-sha256
     std::string stdout_text, stderr_text;
 };
 
@@ -145,6 +150,38 @@ TEST_F(SendTest, OneDeviceRefusingLeavesTheOthersDownloadWhole)
     // Every failure says what failed and how to fix it.
     EXPECT_NE(stderr_text.find("refused unit 2 with code 2"), std::string::npos) << stderr_text;
     EXPECT_NE(stderr_text.find(missing + ": the port " + missing + " does not exist"), std::string::npos);
+}
+
+// send --log keeps a record per port, with the adapter's identity where the
+// listing knows it; --expect-sha256 keeps the wrong image off every port.
+TEST_F(SendTest, ALogKeepsARecordPerPortAndAWrongImageTouchesNoPort)
+{
+    ServingDevice good, refusing;
+    ASSERT_EQ(good.start(), 0);
+    ASSERT_EQ(refusing.start({{1, refusal(2)}}), 0);
+    log = (dir / "devices.jsonl").string();
+    EXPECT_EQ(send({good->slave_path(), refusing->slave_path()}, OutputMode::Plain), 6) << stderr_text;
+    good.wait();
+    refusing.wait();
+    std::map<std::string, test::Json> records;
+    std::istringstream lines(test::file_text(log));
+    for (std::string line; std::getline(lines, line);) {
+        test::Json json;
+        ASSERT_TRUE(test::JsonReader::parse(line, json)) << line;
+        records[json["port"].string] = json;
+    }
+    ASSERT_EQ(records.size(), 2U);
+    EXPECT_EQ(records[good->slave_path()]["outcome"].string, "completed");
+    EXPECT_EQ(records[refusing->slave_path()]["outcome"].string, "refused");
+    EXPECT_EQ(records[refusing->slave_path()]["refusal_code"].number, 2);
+    EXPECT_EQ(records[good->slave_path()]["length"].number, 150000);
+
+    ServingDevice untouched;
+    ASSERT_EQ(untouched.start(), 0);
+    expected = Sha256Digest{};
+    EXPECT_EQ(send({untouched->slave_path()}, OutputMode::Plain), 4);
+    EXPECT_NE(stderr_text.find("but " + std::string(64, '0') + " was expected"), std::string::npos) << stderr_text;
+    EXPECT_EQ(untouched->bytes_received(), 0U);
 }
 
 TEST_F(SendTest, PlainOutputEndsWithASummaryRowPerPortInOrder)

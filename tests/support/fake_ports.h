@@ -48,6 +48,16 @@ public:
                                         root_ / "dev" / "serial" / "by-id" / ("usb-FTDI-" + serial + "-if00-port0"));
     }
 
+    // Takes out the adapter add_usb() put on bus port `bus_port`: its node
+    // goes first, as when a cable is pulled, then its sysfs entries and link.
+    void remove_usb(const std::string& name, const std::string& serial, const std::string& bus_port)
+    {
+        std::filesystem::remove(root_ / "dev" / name);
+        std::filesystem::remove(root_ / "dev" / "serial" / "by-id" / ("usb-FTDI-" + serial + "-if00-port0"));
+        std::filesystem::remove_all(root_ / "sys" / "class" / "tty" / name);
+        std::filesystem::remove_all(root_ / "sys" / "devices" / "pci0000:00" / "usb1" / bus_port);
+    }
+
     // A port without USB behind it, e.g. a built-in UART.
     void add_plain(const std::string& name, const std::string& driver)
     {

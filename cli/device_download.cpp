@@ -1,0 +1,41 @@
+#include "cli/device_download.h"
+
+#include <chrono>
+
+#include "transfer/download.h"
+#include "transfer/port_setup.h"
+
+namespace tovan::cli {
+
+DeviceResult download_to_device(std::size_t device, const std::string& port, const DeviceJob& job,
+                                Reporter& reporter, const StopRequest& stop)
+{
+    const auto begin = std::chrono::steady_clock::now();
+    DeviceResult result;
+    result.began = std::chrono::system_clock::now();
+    result.port = port;
+    SerialLine line;
+    if (open_port(line, result.port, result.port_failure) != 0 ||
+        configure_port(line, result.port_failure) != 0) {
+        result.port_failed = true;
+        result.message = port_failure_text(result.port_failure);
+        reporter.message(device, result.message);
+    } else {
+        DeviceHooks hooks(device, reporter, job.settle, stop, job.expected);
+        result.outcome = run_download(line, job.image, hooks);
+        result.unit = result.outcome.unit;
+        result.layout = hooks.layout();
+        result.settle_wait = hooks.settle_wait();
+        result.message = hooks.messages();
+        if (result.interrupted()) {
+            result.stop_status = stop.exit_status();
+            result.message = interruption_text(result);
+            reporter.message(device, result.message);
+        }
+    }
+    result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    result.ended = std::chrono::system_clock::now();
+    return result;
+}
+
+}  // namespace tovan::cli

@@ -1,0 +1,24 @@
+// One device's download as send and station run it: open and set up the
+// port, run the one download sequence with the device's hooks, and collect
+// how it ended. The caller reports the end, once the record is kept.
+#pragma once
+#include <cstddef>
+#include <string>
+
+#include "cli/device_hooks.h"
+#include "cli/device_result.h"
+#include "cli/reporter.h"
+#include "cli/stop_request.h"
+
+namespace tovan::cli {
+
+struct DeviceJob {
+    std::string image;
+    SettleFn settle;
+    const Sha256Digest* expected = nullptr;  // when set, the bytes read must have this digest
+};
+
+DeviceResult download_to_device(std::size_t device, const std::string& port, const DeviceJob& job,
+                                Reporter& reporter, const StopRequest& stop);
+
+}  // namespace tovan::cli

@@ -1,0 +1,29 @@
+#include "cli/image_gate.h"
+
+#include "cli/station_texts.h"
+#include "cli/text_fill.h"
+
+namespace tovan::cli {
+
+int pass_image_gate(const std::string& path, const std::optional<Sha256Digest>& expected, ImageDigest* digest,
+                    Reporter& reporter)
+{
+    ImageDigest taken;
+    ImageProblem problem;
+    const bool hash = digest != nullptr || expected.has_value();
+    if (check_image(path, hash ? &taken : nullptr, problem) != 0) {
+        reporter.image_failed(path, problem.message, problem.hint);
+        return -1;
+    }
+    if (expected && taken.sha256 != *expected) {
+        reporter.image_failed(path,
+                              fill_text(text::kCliImageHashMismatch, {sha256_hex(taken.sha256), sha256_hex(*expected)}),
+                              fill_text(text::kHintImageHash, {path}));
+        return -1;
+    }
+    if (digest)
+        *digest = taken;
+    return 0;
+}
+
+}  // namespace tovan::cli

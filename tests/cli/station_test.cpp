@@ -1,0 +1,531 @@
+// tovan-cli station driven in-process: simulated devices on real
+// pseudo-terminals are plugged into a fake device tree (sysfs and /dev) and
+// taken out again while the station runs. Each step waits on the station's
+// events or on its looks at the ports; settling waits are recorded, not slept.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <regex>
+#include <thread>
+
+#include "cli/station_command.h"
+#include "tests/cli/json_reader.h"
+#include "tests/support/child_process.h"
+#include "tests/support/fake_ports.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/random_bytes.h"
+#include "tests/support/serving_device.h"
+
+namespace tovan::cli {
+namespace {
+
+namespace fs = std::filesystem;
+using test::Json;
+using test::ServingDevice;
+
+// A guard against a hang; never a speed requirement.
+constexpr auto kGuard = std::chrono::seconds(60);
+
+sim::Fault refusal(std::uint16_t code)
+{
+    sim::Fault f;
+    f.kind = sim::Fault::Kind::Refuse;
+    f.refusal_code = code;
+    return f;
+}
+
+std::vector<std::string> lines_of(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::size_t from = 0;
+    for (std::size_t nl; (nl = text.find('\n', from)) != std::string::npos; from = nl + 1)
+        lines.push_back(text.substr(from, nl - from));
+    return lines;
+}
+
+// The fields of one CSV line (quoted fields with doubled quotes).
+std::vector<std::string> csv_fields(const std::string& line)
+{
+    std::vector<std::string> fields(1);
+    bool quoted = false;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        const char c = line[i];
+        if (quoted && c == '"' && i + 1 < line.size() && line[i + 1] == '"')
+            fields.back() += line[++i];
+        else if (c == '"')
+            quoted = !quoted;
+        else if (c == ',' && !quoted)
+            fields.emplace_back();
+        else
+            fields.back() += c;
+    }
+    return fields;
+}
+
+// A device in the fixture: a simulated device behind a USB adapter of the
+// fake tree.
+struct Fixture {
+    std::string name, serial, bus_port;
+    ServingDevice device;
+};
+
+class StationTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        fs::create_directories(dir);
+        test::write_file(image_path, image);
+        Sha256 sha;
+        sha.update(image.data(), image.size());
+        image_sha = sha.finish();
+    }
+    void TearDown() override
+    {
+        if (stop)
+            stop->request(kExitInterrupted);
+        if (runner.joinable())
+            runner.join();
+        if (reader.joinable())
+            reader.join();
+        fs::remove_all(dir);
+    }
+
+    // Plugs a simulated device (serving downloads until it is taken out) in
+    // as ttyUSB`n`, with these faults.
+    Fixture& plug(unsigned n, std::map<unsigned, sim::Fault> faults = {}, unsigned baud = 0)
+    {
+        Fixture& f = fixtures[n];
+        f.name = "ttyUSB" + std::to_string(n);
+        f.serial = "SN" + std::to_string(n);
+        f.bus_port = "1-" + std::to_string(n + 1);
+        sim::SimConfig config;
+        config.faults = std::move(faults);
+        config.baud = baud;
+        config.keep_serving = true;
+        config.keep_image = true;
+        config.idle_ms = 200;
+        EXPECT_EQ(f.device.start(config), 0);
+        ports.add_usb(f.name, "0403", "6001", f.serial, "ftdi_sio", f.bus_port, f.device->slave_path());
+        return f;
+    }
+    void unplug(unsigned n)
+    {
+        Fixture& f = fixtures[n];
+        ports.remove_usb(f.name, f.serial, f.bus_port);
+        f.device.stop();
+    }
+    std::string port_of(unsigned n) const { return ports.dev("ttyUSB" + std::to_string(n)); }
+
+    // Starts the station on every ttyUSB of the fake tree; its JSON events
+    // are gathered as they come.
+    void start(std::string log = {}, std::optional<Sha256Digest> expected = {})
+    {
+        options.image = image_path;
+        options.matches = {DeviceMatch{ports.dev("ttyUSB*"), {}}};
+        options.log = std::move(log);
+        options.expected = expected;
+        options.mode = OutputMode::Json;
+        options.roots = ports.roots();
+        options.version = "9.8.7";
+        stop = std::make_unique<StopRequest>();
+        {
+            std::lock_guard lock(mutex);
+            events.clear();
+            ended = false;
+        }
+        int pipe_ends[2];
+        ASSERT_EQ(::pipe2(pipe_ends, O_CLOEXEC), 0);
+        out = ::fdopen(pipe_ends[1], "w");
+        err = std::tmpfile();
+        reader = std::thread([this, fd = pipe_ends[0]] { read_events(fd); });
+        runner = std::thread([this] {
+            StationIo io;
+            io.out = out;
+            io.err = err;
+            io.settle = [this](unsigned ms, const StopRequest&, const std::function<void(unsigned)>& tick) {
+                settles += ms;
+                tick(ms);
+            };
+            io.next_poll = [this](const StopRequest& s) {
+                {
+                    std::lock_guard lock(mutex);
+                    ++looks;
+                }
+                changed.notify_all();
+                return s.wait_for(2);
+            };
+            status = run_station(options, io, *stop);
+            std::fclose(out);
+            stderr_text = test::take_text(err);
+        });
+    }
+    // The station's exit status, once it ended (after a stop when `stopping`).
+    int finish(bool stopping = true)
+    {
+        if (stopping)
+            stop->request(kExitInterrupted);
+        runner.join();
+        reader.join();
+        return status;
+    }
+
+    void read_events(int fd)
+    {
+        std::string pending;
+        char buffer[4096];
+        for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) {
+            pending.append(buffer, static_cast<std::size_t>(n));
+            for (std::size_t nl; (nl = pending.find('\n')) != std::string::npos; pending.erase(0, nl + 1)) {
+                Json json;
+                EXPECT_TRUE(test::JsonReader::parse(pending.substr(0, nl), json)) << pending.substr(0, nl);
+                std::lock_guard lock(mutex);
+                events.push_back(json);
+            }
+            changed.notify_all();
+        }
+        ::close(fd);
+        std::lock_guard lock(mutex);
+        ended = true;
+        changed.notify_all();
+    }
+
+    // How many events `event` of device `n` came so far.
+    std::size_t count(const std::string& event, unsigned n)
+    {
+        std::lock_guard lock(mutex);
+        return count_locked(event, port_of(n));
+    }
+    std::size_t count_locked(const std::string& event, const std::string& port) const
+    {
+        std::size_t found = 0;
+        for (const Json& e : events)
+            found += e["event"].string == event && e["port"].string == port;
+        return found;
+    }
+    // Waits for the `nth` event `event` of device `n` (from 1); the event.
+    Json wait_for(const std::string& event, unsigned n, std::size_t nth = 1)
+    {
+        std::unique_lock lock(mutex);
+        const std::string port = port_of(n);
+        EXPECT_TRUE(changed.wait_for(lock, kGuard, [&] { return count_locked(event, port) >= nth || ended; }))
+            << "no " << event << " from " << port;
+        for (const Json& e : events) {
+            if (e["event"].string == event && e["port"].string == port && --nth == 0)
+                return e;
+        }
+        ADD_FAILURE() << "the station ended before " << event << " from " << port;
+        return {};
+    }
+    // Waits until the station has looked at the ports `more` more times.
+    void wait_looks(unsigned more)
+    {
+        std::unique_lock lock(mutex);
+        const unsigned until = looks + more;
+        EXPECT_TRUE(changed.wait_for(lock, kGuard, [&] { return looks >= until || ended; }));
+    }
+    Json summary()
+    {
+        std::lock_guard lock(mutex);
+        for (const Json& e : events) {
+            if (e["event"].string == "summary")
+                return e;
+        }
+        return {};
+    }
+
+    fs::path dir = fs::temp_directory_path() / ("tovan-station-" + std::to_string(::getpid()));
+    std::string image_path = (dir / "image.bin").string();
+    const std::vector<std::uint8_t> image = test::random_bytes(150000, 5);  // two data blocks and a tail
+    Sha256Digest image_sha{};
+    test::FakePorts ports;
+    std::map<unsigned, Fixture> fixtures;
+    StationOptions options;
+    std::unique_ptr<StopRequest> stop;
+    std::atomic<unsigned> settles{0};
+    std::FILE* out = nullptr;
+    std::FILE* err = nullptr;
+    std::thread runner, reader;
+    int status = -1;
+    std::string stderr_text;
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<Json> events;
+    unsigned looks = 0;
+    bool ended = false;
+};
+
+TEST_F(StationTest, EachDevicePluggedInIsSentTheImageOnceUntilTakenOut)
+{
+    start();
+    plug(0);
+    EXPECT_EQ(wait_for("done", 0)["outcome"].string, "completed");
+    plug(1);
+    EXPECT_EQ(wait_for("done", 1)["outcome"].string, "completed");
+    // Two at once, one of them refusing its second block.
+    plug(2);
+    plug(3, {{2, refusal(2)}});
+    EXPECT_EQ(wait_for("done", 2)["outcome"].string, "completed");
+    const Json refused = wait_for("done", 3);
+    EXPECT_EQ(refused["outcome"].string, "refused");
+    EXPECT_EQ(refused["exit"].number, 6);
+
+    // Left in the fixture, none is sent the image again.
+    wait_looks(20);
+    for (unsigned n = 0; n < 4; ++n) {
+        EXPECT_EQ(fixtures[n].device->records().size(), 1U) << n;
+        EXPECT_EQ(count("appeared", n), 1U) << n;
+        if (n != 3) {
+            EXPECT_EQ(fixtures[n].device->last_image(), image) << n;
+        }
+    }
+    EXPECT_EQ(wait_for("appeared", 0)["serial"].string, "SN0");
+
+    // Taken out and plugged in again, the next device in that port is sent it.
+    unplug(0);
+    wait_for("removed", 0);
+    plug(0);
+    EXPECT_EQ(wait_for("done", 0, 2)["outcome"].string, "completed");
+    EXPECT_EQ(fixtures[0].device->last_image(), image);
+
+    EXPECT_EQ(finish(), 130);
+    const Json end = summary();
+    EXPECT_EQ(end["exit"].number, 130);
+    EXPECT_EQ(end["completed"].number, 4);
+    EXPECT_EQ(end["failed"].number, 1);
+    EXPECT_GT(end["devices_per_hour"].number, 0);
+    EXPECT_EQ(settles, 4U * 15000U);
+}
+
+// The fields every record has, whatever the log's form, checked against the
+// devices: one completed, one refused.
+class StationLogTest : public StationTest, public ::testing::WithParamInterface<const char*> {
+protected:
+    std::vector<std::map<std::string, std::string>> records(const std::string& text)
+    {
+        std::vector<std::map<std::string, std::string>> out;
+        const std::vector<std::string> lines = lines_of(text);
+        EXPECT_TRUE(text.empty() || text.back() == '\n') << "torn last line";
+        if (std::string(GetParam()) == "csv") {
+            EXPECT_FALSE(lines.empty());
+            const std::vector<std::string> header = csv_fields(lines.empty() ? "" : lines[0]);
+            for (std::size_t i = 1; i < lines.size(); ++i) {
+                const std::vector<std::string> fields = csv_fields(lines[i]);
+                EXPECT_EQ(fields.size(), header.size()) << lines[i];
+                std::map<std::string, std::string> record;
+                for (std::size_t k = 0; k < std::min(fields.size(), header.size()); ++k)
+                    record[header[k]] = fields[k];
+                out.push_back(record);
+            }
+            return out;
+        }
+        for (const std::string& line : lines) {
+            Json json;
+            EXPECT_TRUE(test::JsonReader::parse(line, json)) << line;
+            std::map<std::string, std::string> record;
+            for (const auto& [key, value] : json.fields) {
+                char number[64];
+                std::snprintf(number, sizeof number, "%g", value.number);
+                record[key] = value.type == Json::Type::String ? value.string : number;
+            }
+            out.push_back(record);
+        }
+        return out;
+    }
+};
+
+TEST_P(StationLogTest, OneWholeRecordPerDeviceWithEveryField)
+{
+    const std::string log = (dir / (std::string("devices.") + GetParam())).string();
+    for (int run = 0; run < 2; ++run) {  // the second run appends to the first's log
+        start(log);
+        plug(0);
+        plug(1, {{1, refusal(2)}});
+        wait_for("done", 0);
+        wait_for("done", 1);
+        EXPECT_EQ(finish(), 130);
+        unplug(0);
+        unplug(1);
+    }
+    const std::string text = test::file_text(log);
+    if (std::string(GetParam()) == "csv") {
+        EXPECT_EQ(text.rfind("start,end,port,", 0), 0U) << "one header, at the top";
+    }
+    const auto all = records(text);
+    ASSERT_EQ(all.size(), 4U) << text;
+    const std::regex utc(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z)");
+    for (const auto& r : all) {
+        const bool good = r.at("port") == port_of(0);
+        EXPECT_EQ(r.at("port"), good ? port_of(0) : port_of(1));
+        EXPECT_TRUE(std::regex_match(r.at("start"), utc)) << r.at("start");
+        EXPECT_TRUE(std::regex_match(r.at("end"), utc)) << r.at("end");
+        EXPECT_LE(r.at("start"), r.at("end"));
+        EXPECT_EQ(r.at("vid"), "0403");
+        EXPECT_EQ(r.at("pid"), "6001");
+        EXPECT_EQ(r.at("serial"), good ? "SN0" : "SN1");
+        EXPECT_EQ(r.at("product"), "FT232R USB UART");
+        EXPECT_EQ(r.at("image"), "image.bin");
+        EXPECT_EQ(r.at("length"), "150000");
+        EXPECT_EQ(r.at("sha256"), sha256_hex(image_sha));
+        EXPECT_EQ(r.at("outcome"), good ? "completed" : "refused");
+        EXPECT_EQ(r.at("exit"), good ? "0" : "6");
+        EXPECT_EQ(r.at("refusal_code"), good ? "0" : "2");
+        EXPECT_EQ(r.at("message"), good ? "" : "CRCｴﾗｰ");
+        EXPECT_GE(std::stod(r.at("seconds")), 0.0);
+        EXPECT_EQ(r.at("version"), "9.8.7");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, StationLogTest, ::testing::Values("jsonl", "csv"));
+
+// A log that cannot be opened, or cannot take the CSV header, stops the
+// station before any device is sent the image.
+TEST_F(StationTest, ALogThatCannotBeWrittenAtTheStartStopsBeforeAnyDevice)
+{
+    test::write_file(dir / "a-file", {});
+    fs::create_symlink("/dev/full", dir / "full.csv");
+    const struct {
+        std::string log;
+        const char* reason;
+    } cases[] = {
+        {(dir / "a-file" / "devices.jsonl").string(), "error 20"},  // ENOTDIR: no such folder
+        {(dir / "full.csv").string(), "error 28"},                   // ENOSPC: the disk is full
+    };
+    plug(0);
+    for (const auto& c : cases) {
+        start(c.log);
+        EXPECT_EQ(finish(false), 9) << c.log;
+        EXPECT_NE(stderr_text.find(c.log), std::string::npos) << stderr_text;
+        EXPECT_NE(stderr_text.find(c.reason), std::string::npos) << stderr_text;
+        EXPECT_TRUE(fixtures[0].device->records().empty()) << c.log;
+    }
+}
+
+// A record that cannot be written stops the taking of devices; the station
+// says why and ends with 9 by itself.
+TEST_F(StationTest, ALogThatFailsLaterStopsTakingDevices)
+{
+    start("/dev/full");
+    plug(0);
+    wait_for("done", 0);
+    plug(1);
+    EXPECT_EQ(finish(false), 9);
+    EXPECT_NE(stderr_text.find("the record of " + port_of(0) + " could not be written to the log /dev/full"),
+              std::string::npos)
+        << stderr_text;
+    EXPECT_EQ(count("appeared", 1), 0U);
+    EXPECT_TRUE(fixtures[1].device->records().empty());
+    EXPECT_EQ(summary()["exit"].number, 9);
+}
+
+TEST_F(StationTest, AnImageOtherThanTheOneExpectedIsRefusedWithBothHashes)
+{
+    Sha256Digest other = image_sha;
+    other[0] ^= 1;
+    plug(0);
+    start({}, other);
+    EXPECT_EQ(finish(false), 4);
+    EXPECT_NE(stderr_text.find("SHA-256 is " + sha256_hex(image_sha) + ", but " + sha256_hex(other) + " was expected"),
+              std::string::npos)
+        << stderr_text;
+    EXPECT_TRUE(fixtures[0].device->records().empty());
+    EXPECT_EQ(summary()["exit"].number, 4);
+}
+
+// The image rewritten while a device is being sent it: the device never gets
+// the tail block, and so never stores a mix of two images.
+TEST_F(StationTest, AnImageChangedDuringADownloadEndsItBeforeTheTailBlock)
+{
+    start((dir / "devices.jsonl").string());
+    Fixture& f = plug(0, {}, 460800);  // paced, so that the first block takes a while on the wire
+    ASSERT_TRUE(f.device.wait_received_more_than(8, 60000));  // the first block is on its way
+    std::vector<std::uint8_t> changed = image;
+    changed.back() ^= 0xff;
+    test::write_file(image_path, changed);
+    const Json done = wait_for("done", 0);
+    EXPECT_EQ(done["outcome"].string, "image-read-failed");
+    EXPECT_EQ(done["exit"].number, 4);
+    EXPECT_NE(done["message"].string.find("the image changed during the download"), std::string::npos);
+    EXPECT_EQ(done["bytes"].number, 2 * 65792);  // the two data blocks, and no tail block
+    EXPECT_EQ(finish(), 130);
+    unplug(0);
+    EXPECT_TRUE(f.device->last_image().empty()) << "the device stored an image";
+    EXPECT_NE(test::file_text(dir / "devices.jsonl").find("\"outcome\":\"image-read-failed\""), std::string::npos);
+}
+
+// A stop with a device on the wire: its unit is answered, its record kept,
+// the tally printed, and the status is 130.
+TEST_F(StationTest, AStopLetsTheUnitOnTheWireEndAndKeepsItsRecord)
+{
+    start((dir / "devices.jsonl").string());
+    Fixture& f = plug(0, {}, 460800);
+    ASSERT_TRUE(f.device.wait_received_more_than(8, 60000));
+    EXPECT_EQ(finish(), 130);
+    const Json done = wait_for("done", 0);
+    EXPECT_EQ(done["outcome"].string, "interrupted");
+    EXPECT_EQ(done["unit"].number, 1);  // the block on the wire was answered
+    EXPECT_EQ(summary()["failed"].number, 1);
+    const std::vector<std::string> lines = lines_of(test::file_text(dir / "devices.jsonl"));
+    ASSERT_EQ(lines.size(), 1U);
+    Json record;
+    ASSERT_TRUE(test::JsonReader::parse(lines[0], record));
+    EXPECT_EQ(record["outcome"].string, "interrupted");
+    EXPECT_EQ(record["exit"].number, 130);
+}
+
+}  // namespace
+}  // namespace tovan::cli
+
+namespace tovan::cli {
+namespace {
+
+// tovan-cli station as a program, killed outright in the middle of a run:
+// the log holds a whole record for every device reported done, and nothing
+// else.
+TEST_F(StationTest, KilledMidRunItLeavesALogWhoseEveryLineParses)
+{
+    const std::string log = (dir / "devices.jsonl").string();
+    const DiscoveryRoots roots = ports.roots();
+    test::ChildProcess cli({TOVAN_CLI_EXE, "station", "--json", "--image", image_path, "--match",
+                            ports.dev("ttyUSB*"), "--log", log, "--sysfs-root", roots.sysfs, "--dev-root", roots.dev,
+                            "--proc-root", roots.proc},
+                           (dir / "stderr").string());
+    ASSERT_TRUE(cli.started());
+    // Refusing devices end at once, with no settling wait to sit through.
+    for (unsigned n = 0; n < 3; ++n)
+        plug(n, {{1, refusal(2)}});
+    unsigned done = 0;
+    std::string line;
+    while (done < 3 && cli.read_line(line)) {
+        Json json;
+        ASSERT_TRUE(test::JsonReader::parse(line, json)) << line;
+        done += json["event"].string == "done";
+    }
+    ASSERT_EQ(done, 3U);
+    Fixture& last = plug(3, {}, 460800);
+    ASSERT_TRUE(last.device.wait_received_more_than(8, 60000));
+    ASSERT_EQ(cli.signal(SIGKILL), 0);
+    EXPECT_EQ(cli.wait(), -1);
+
+    const std::string text = test::file_text(log);
+    EXPECT_TRUE(!text.empty() && text.back() == '\n');
+    const std::vector<std::string> lines = lines_of(text);
+    ASSERT_EQ(lines.size(), 3U) << text;
+    for (const std::string& record : lines) {
+        Json json;
+        EXPECT_TRUE(test::JsonReader::parse(record, json)) << record;
+        EXPECT_EQ(json["outcome"].string, "refused");
+    }
+}
+
+}  // namespace
+}  // namespace tovan::cli
