@@ -2,7 +2,6 @@
 
 #include "cli/text_fill.h"
 #include "cli/image_digest.h"
-#include "cli/station_texts.h"
 #include "res/texts.h"
 
 namespace tovan::cli {

@@ -1,9 +1,9 @@
+#include "res/texts.h"
 #include "cli/device_hooks.h"
 
 #include <algorithm>
 #include <chrono>
 
-#include "cli/station_texts.h"
 #include "cli/text_fill.h"
 
 namespace tovan::cli {

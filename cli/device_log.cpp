@@ -1,6 +1,6 @@
+#include "res/texts.h"
 #include "cli/device_log.h"
 
-#include "cli/station_texts.h"
 #include "cli/text_fill.h"
 #include "platform/system_error.h"
 

@@ -1,6 +1,6 @@
+#include "res/texts.h"
 #include "cli/image_gate.h"
 
-#include "cli/station_texts.h"
 #include "cli/text_fill.h"
 
 namespace tovan::cli {

@@ -11,7 +11,6 @@
 #include "cli/ports_command.h"
 #include "cli/send_command.h"
 #include "cli/station_command.h"
-#include "cli/station_texts.h"
 #include "cli/stop_request.h"
 #include "cli/stop_signals.h"
 #include "cli/text_fill.h"
@@ -24,7 +23,7 @@ using namespace tovan::cli;
 
 int usage_error(const std::string& what)
 {
-    std::fprintf(stderr, "tovan-cli: %s\n\n%s%s", what.c_str(), tovan::text::kCliUsage, tovan::text::kCliStationUsage);
+    std::fprintf(stderr, "tovan-cli: %s\n\n%s", what.c_str(), tovan::text::kCliUsage);
     return kExitUsage;
 }
 
@@ -97,7 +96,6 @@ int main(int argc, char** argv)
     switch (line.command) {
     case Command::Help:
         std::fputs(tovan::text::kCliUsage, stdout);
-        std::fputs(tovan::text::kCliStationUsage, stdout);
         return kExitCompleted;
     case Command::Version: std::printf("tovan-cli %s\n", TOVAN_VERSION); return kExitCompleted;
     case Command::Send: return send(line);

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "cli/report_text.h"
-#include "cli/station_texts.h"
 #include "cli/text_fill.h"
 #include "res/texts.h"
 

@@ -1,9 +1,9 @@
+#include "res/texts.h"
 #include "cli/report_text.h"
 
 #include <algorithm>
 #include <cstdio>
 
-#include "cli/station_texts.h"
 #include "cli/text_fill.h"
 
 namespace tovan::cli {

@@ -100,13 +100,20 @@ namespace tovan::text {
 // tovan-cli. "{}" marks where a value goes, in order.
 inline constexpr char kCliUsage[] =
     "usage: tovan-cli send [OPTIONS] (--port PORT | --all-matching SELECTOR)... IMAGE\n"
+    "       tovan-cli station --image IMAGE (--port PORT | --match SELECTOR)... [--log FILE]\n"
+    "                         [--json] [--expect-sha256 HEX]\n"
     "       tovan-cli info [--json] IMAGE\n"
     "       tovan-cli ports [--json]\n"
     "       tovan-cli --version\n"
     "\n"
     "send   sends the update image IMAGE to the device on every port given, one\n"
     "       download per port at the same time, and ends with a summary table.\n"
-    "info   shows how IMAGE goes on the wire and how long a download takes.\n"
+    "station  waits for devices and sends IMAGE to each one as it is plugged in, each\n"
+    "       on its own, while others go on; a device is sent the image once and then\n"
+    "       has to be taken out before its port is used again. Ctrl-C stops taking\n"
+    "       new devices, lets the downloads under way stop once their unit on the\n"
+    "       wire is answered, prints the tally and exits 130.\n"
+    "info   shows how IMAGE goes on the wire, its SHA-256 and how long a download takes.\n"
     "ports  lists the serial devices present and whether a program holds them.\n"
     "\n"
     "PORT is \"COM1\" for /dev/ttyS0, a name under /dev such as \"ttyUSB0\", a path,\n"
@@ -125,6 +132,20 @@ inline constexpr char kCliUsage[] =
     "  --sysfs-root DIR, --dev-root DIR, --proc-root DIR\n"
     "                           where port discovery looks (default /sys, /dev, /proc)\n"
     "\n"
+    "station options:\n"
+    "  --image IMAGE            the update image\n"
+    "  --port PORT              a port to watch (a device is there when it exists)\n"
+    "  --match SELECTOR         every port the selector matches, or a path pattern\n"
+    "                           with * and ? such as '/dev/ttyUSB*'; may be repeated\n"
+    "  --json                   one JSON object per event line on stdout\n"
+    "  --sysfs-root DIR, --dev-root DIR, --proc-root DIR  as for send\n"
+    "\n"
+    "send and station also take:\n"
+    "  --log FILE               append one record per device to FILE, flushed to the\n"
+    "                           disk before the device is reported done: JSON lines,\n"
+    "                           or CSV when FILE ends in .csv\n"
+    "  --expect-sha256 HEX      refuse to start (exit 4) unless the image has this SHA-256\n"
+    "\n"
     "exit status (send: a signal's status when it stopped a download, else the first\n"
     "failed port's, in the order given):\n"
     "  0  every download completed\n"
@@ -135,6 +156,7 @@ inline constexpr char kCliUsage[] =
     "  6  the device refused the download\n"
     "  7  the device did not answer\n"
     "  8  reading the device's reply failed\n"
+    "  9  the log could not be opened or written\n"
     "  130  interrupted by SIGINT (Ctrl-C): every download stops once the unit on\n"
     "       the wire is answered; a second signal ends the program at once\n"
     "  143  the same, by SIGTERM\n";
@@ -156,6 +178,24 @@ inline constexpr char kCliNoDevices[] = "no serial devices present";
 inline constexpr char kCliListingUnsupported[] =
     "tovan-cli ports: listing serial ports is not supported on this platform yet; name the port (COMn) instead";
 inline constexpr char kCliPortTwice[] = "the port {} is named more than once";
+
+// The production line: the station, the device log and the image's fingerprint.
+inline constexpr char kCliNoStationPort[] = "no port to watch (--port PORT or --match SELECTOR)";
+inline constexpr char kCliBadSha256[] = "'{}' is not a SHA-256: give 64 hex digits";
+inline constexpr char kCliImageHashMismatch[] = "the image's SHA-256 is {}, but {} was expected";
+inline constexpr char kHintImageHash[] =
+    "{} is not the image expected here: check the file, and the hash given with --expect-sha256";
+inline constexpr char kCliImageChanged[] =
+    "the image changed during the download: its bytes now have the SHA-256 {}, not {} as when it was checked";
+inline constexpr char kCliLogOpenFailed[] = "tovan-cli: the log {} cannot be written: {} (error {}); no device was sent the image";
+inline constexpr char kCliLogWriteFailed[] =
+    "tovan-cli: the record of {} could not be written to the log {}: {} (error {}); no new device is taken";
+
+// The station's view.
+inline constexpr char kCliPlugged[] = "{}: plugged in{}";
+inline constexpr char kCliRemoveDevice[] = "{}: {}: remove the device";
+inline constexpr char kCliRemoved[] = "{}: removed";
+inline constexpr char kCliTally[] = "tally: {} completed, {} failed, {} devices/hour";
 
 // Hints after a failure: what failed and how to fix it.
 inline constexpr char kHintPortMissing[] =
