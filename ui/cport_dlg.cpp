@@ -15,8 +15,14 @@ bool CPortDlg::OnInitDialog()
 {
     for (int n = 1; n <= kComPorts; ++n)
         AddListEntry(res::kIdPortList, "COM" + std::to_string(n));
-    for (const PortInfo& port : discover_ports(DiscoveryRoots{}))
-        AddListEntry(res::kIdPortList, port.device_path);
+    // Then the ports present that are not among those.
+    for (const PortInfo& port : discover_ports(DiscoveryRoots{})) {
+        bool listed = false;
+        for (int i = 0; i < kComPorts && !listed; ++i)
+            listed = ListEntry(res::kIdPortList, i) == port.device_path;
+        if (!listed)
+            AddListEntry(res::kIdPortList, port.device_path);
+    }
     return kit::Dialog::OnInitDialog();
 }
 
