@@ -1,7 +1,7 @@
 # Cross-builds Windows x64 executables with Debian's MinGW-w64
 # (g++-mingw-w64-x86-64-posix):
 #   cmake -S . -B build/windows -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-w64.cmake \
-#         -DTOVAN_BUILD_GUI=OFF
+#         -DCMAKE_BUILD_TYPE=Release
 # The posix threading flavour of the compiler gives std::thread. Everything is
 # linked statically, so the executables need no MinGW DLLs beside them.
 set(CMAKE_SYSTEM_NAME Windows)

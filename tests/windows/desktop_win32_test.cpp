@@ -1,8 +1,11 @@
 // The desktop program's Windows-only pieces: items of the real system menu,
-// and the version block read back from this executable, which carries the
-// same resources.
+// and the version block and icon read back from this executable, which
+// carries the same resources.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,6 +13,7 @@
 
 #include "ui/kit/win32/system_menu_win32.h"
 #include "res/texts.h"
+#include "res/tovan_icon.xpm"
 #include "platform/windows_text.h"
 
 namespace tovan {
@@ -88,6 +92,53 @@ TEST(ResourcesWin32, VersionBlockNamesTheProductAndVersion)
     EXPECT_EQ(value(L"FileVersion"), L"1, 0, 0, 3");
     EXPECT_EQ(value(L"ProductVersion"), L"1, 0, 0, 3");
     EXPECT_EQ(value(L"InternalName"), L"Tovan");
+}
+
+// Icon 128 in the resources is the XPM image: every opaque pixel's colour,
+// and the transparent ones masked out.
+TEST(ResourcesWin32, IconIsTheXpmImage)
+{
+    int width = 0, height = 0, colours = 0, chars = 0;
+    ASSERT_EQ(std::sscanf(tovan_icon_xpm[0], "%d %d %d %d", &width, &height, &colours, &chars), 4);
+    ASSERT_EQ(chars, 1);
+    std::map<char, std::optional<COLORREF>> palette;
+    for (int i = 1; i <= colours; ++i) {
+        const std::string entry = tovan_icon_xpm[i];
+        unsigned rgb = 0;
+        if (entry.ends_with("None"))
+            palette[entry[0]] = std::nullopt;
+        else if (std::sscanf(entry.c_str() + entry.find('#'), "#%6x", &rgb) == 1)
+            palette[entry[0]] = rgb;  // 0xRRGGBB, as a 32-bit DIB holds a pixel
+    }
+    ASSERT_EQ(palette.size(), static_cast<size_t>(colours));
+
+    const auto icon = static_cast<HICON>(::LoadImageW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(128),
+                                                      IMAGE_ICON, width, height, 0));
+    ASSERT_NE(icon, nullptr);
+    ICONINFO info{};
+    ASSERT_TRUE(::GetIconInfo(icon, &info));
+    BITMAPINFO format{};
+    format.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    std::vector<DWORD> colour(static_cast<size_t>(width * height));
+    std::vector<DWORD> mask(colour.size());
+    const HDC screen = ::GetDC(nullptr);
+    EXPECT_EQ(::GetDIBits(screen, info.hbmColor, 0, height, colour.data(), &format, DIB_RGB_COLORS), height);
+    EXPECT_EQ(::GetDIBits(screen, info.hbmMask, 0, height, mask.data(), &format, DIB_RGB_COLORS), height);
+    ::ReleaseDC(nullptr, screen);
+    int wrong = 0;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const auto& want = palette[tovan_icon_xpm[1 + colours + y][x]];
+            const DWORD got = colour[static_cast<size_t>(y * width + x)] & 0xFFFFFF;
+            const bool masked = (mask[static_cast<size_t>(y * width + x)] & 0xFFFFFF) != 0;
+            if (want ? (masked || got != *want) : !masked)
+                ++wrong;
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+    ::DeleteObject(info.hbmColor);
+    ::DeleteObject(info.hbmMask);
+    ::DestroyIcon(icon);
 }
 
 }  // namespace

@@ -1,0 +1,325 @@
+// The dialog's window with the Win32 backend: a real dialog built from the
+// template, its controls by number, the system menu and the window's
+// geometry.
+#include "ui/kit/dialog.h"
+
+#include <string>
+#include <vector>
+
+#include <windows.h>
+#include <commctrl.h>
+// Dialog::AppendMenu is the dialog's member, not the system function's
+// narrow or wide name.
+#undef AppendMenu
+
+#include "platform/windows_text.h"
+#include "ui/kit/modal.h"
+#include "ui/kit/win32/dialog_template_win32.h"
+#include "ui/kit/win32/icons_win32.h"
+#include "ui/kit/win32/modal_win32.h"
+#include "ui/kit/win32/system_menu_win32.h"
+
+namespace tovan::kit {
+
+namespace {
+
+Dialog* owner_for(const res::DialogTemplate& dialog_template, Dialog* owner)
+{
+    // An application window stands on its own.
+    if (dialog_template.style & res::kAppWindow)
+        return nullptr;
+    return owner ? owner : main_window();
+}
+
+std::wstring wide(const std::string& text)
+{
+    std::wstring out;
+    wide_from_utf8(text, out);
+    return out;
+}
+
+std::string window_text(HWND window)
+{
+    std::wstring text(static_cast<size_t>(::GetWindowTextLengthW(window)) + 1, L'\0');
+    text.resize(static_cast<size_t>(::GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
+    std::string out;
+    utf8_from_wide(text, out);
+    return out;
+}
+
+class Win32PaintContext : public PaintContext {
+public:
+    explicit Win32PaintContext(HDC dc) : dc_(dc) {}
+    void DrawIcon(int x, int y, int icon_id) override
+    {
+        if (const HICON icon = load_icon(icon_id, kIconPixels))
+            ::DrawIconEx(dc_, x, y, icon, kIconPixels, kIconPixels, 0, nullptr, DI_NORMAL);
+    }
+
+private:
+    HDC dc_;
+};
+
+}  // namespace
+
+// The system's dialog procedure for every kit window: `this` arrives with
+// WM_INITDIALOG and is kept in the window's dialog data.
+struct DialogProcedure {
+    static INT_PTR CALLBACK procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
+    {
+        if (message == WM_INITDIALOG) {
+            ::SetWindowLongPtrW(window, DWLP_USER, lparam);
+            reinterpret_cast<DialogWindow*>(lparam)->hwnd_ = window;
+            mark_kit_window(window, true);
+        }
+        auto* self = reinterpret_cast<DialogWindow*>(::GetWindowLongPtrW(window, DWLP_USER));
+        return self ? handle(*self, message, wparam, lparam) : FALSE;
+    }
+
+    static INT_PTR handle(DialogWindow& self, UINT message, WPARAM wparam, LPARAM lparam)
+    {
+        switch (message) {
+        case WM_INITDIALOG:
+            return self.window_init() ? TRUE : FALSE;
+        case WM_COMMAND: {
+            // Clicks, and IDOK / IDCANCEL from the dialog manager (Enter,
+            // Esc, the close box). A disabled button gives no command.
+            const HWND control = reinterpret_cast<HWND>(lparam);
+            if (HIWORD(wparam) != BN_CLICKED || (control && !::IsWindowEnabled(control)))
+                return FALSE;
+            self.window_command(LOWORD(wparam));
+            return TRUE;
+        }
+        case WM_SYSCOMMAND:
+            // The platform's own commands (the close item among them, which
+            // comes back as IDCANCEL) stay the system's.
+            if (const UINT command = appended_system_command(message, wparam)) {
+                self.window_sys_command(command);
+                return TRUE;
+            }
+            return FALSE;
+        case WM_PAINT: {
+            PAINTSTRUCT paint;
+            const HDC dc = ::BeginPaint(self.hwnd_, &paint);
+            Win32PaintContext context(dc);
+            self.window_paint(context);
+            ::EndPaint(self.hwnd_, &paint);
+            return TRUE;
+        }
+        case WM_NCDESTROY:
+            mark_kit_window(self.hwnd_, false);
+            ::SetWindowLongPtrW(self.hwnd_, DWLP_USER, 0);
+            self.hwnd_ = nullptr;
+            return FALSE;
+        default:
+            return FALSE;
+        }
+    }
+};
+
+Dialog::Dialog(const res::DialogTemplate& dialog_template, Dialog* owner)
+    : template_(dialog_template), owner_(owner_for(dialog_template, owner))
+{
+}
+
+Dialog::~Dialog() { destroy_window(); }
+
+int Dialog::DoModal()
+{
+    // A dialog ended while it initialised (from a box it showed there, say)
+    // does not run at all. A modal window lasts for its run.
+    ended_ = false;
+    result_ = IDCANCEL;
+    Create();
+    if (!hwnd_)
+        return -1;
+    if (!ended_) {
+        modal_ = true;
+        run_modal(hwnd_, ended_, [this] { window_command(IDCANCEL); });
+        modal_ = false;
+    }
+    destroy_window();
+    return result_;
+}
+
+int Dialog::ModalResult() const { return result_; }
+
+void Dialog::Create()
+{
+    if (!hwnd_) {
+        // WM_INITDIALOG initialises the dialog; its answer sets the focus.
+        const std::vector<WORD> words = dialog_template_words(template_);
+        ::CreateDialogIndirectParamW(::GetModuleHandleW(nullptr), reinterpret_cast<LPCDLGTEMPLATEW>(words.data()),
+                                     owner_ ? owner_->GetSafeHwnd() : nullptr, DialogProcedure::procedure,
+                                     reinterpret_cast<LPARAM>(static_cast<DialogWindow*>(this)));
+        return;
+    }
+    if (window_init()) {
+        if (const HWND first = ::GetNextDlgTabItem(hwnd_, nullptr, FALSE))
+            ::SendMessageW(hwnd_, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(first), TRUE);
+    }
+}
+
+void Dialog::ShowWindow(bool show)
+{
+    if (hwnd_)
+        ::ShowWindow(hwnd_, show ? SW_SHOW : SW_HIDE);
+}
+
+bool Dialog::IsWindowVisible() const { return hwnd_ && ::IsWindowVisible(hwnd_); }
+
+bool Dialog::IsIconic() const { return hwnd_ && ::IsIconic(hwnd_); }
+
+void Dialog::BringWindowToTop()
+{
+    if (!hwnd_)
+        return;
+    ::BringWindowToTop(hwnd_);
+    ::SetForegroundWindow(hwnd_);
+}
+
+void Dialog::MoveWindow(Point frame_origin)
+{
+    if (hwnd_)
+        ::SetWindowPos(hwnd_, nullptr, frame_origin.x, frame_origin.y, 0, 0,
+                       SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+Point Dialog::GetWindowOrigin() const
+{
+    RECT frame{};
+    if (hwnd_)
+        ::GetWindowRect(hwnd_, &frame);
+    return {frame.left, frame.top};
+}
+
+Size Dialog::GetWindowSize() const
+{
+    RECT frame{};
+    if (hwnd_)
+        ::GetWindowRect(hwnd_, &frame);
+    return {frame.right - frame.left, frame.bottom - frame.top};
+}
+
+Point Dialog::ClientToScreen(Point client) const
+{
+    POINT at{client.x, client.y};
+    if (hwnd_)
+        ::ClientToScreen(hwnd_, &at);
+    return {at.x, at.y};
+}
+
+void Dialog::SetIcon(int icon_id)
+{
+    if (!hwnd_)
+        return;
+    const HICON big = load_icon(icon_id, ::GetSystemMetrics(SM_CXICON));
+    const HICON little = load_icon(icon_id, ::GetSystemMetrics(SM_CXSMICON));
+    ::SendMessageW(hwnd_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big));
+    ::SendMessageW(hwnd_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(little));
+}
+
+bool Dialog::HasItem(int id) const { return GetDlgItem(id) != nullptr; }
+
+void Dialog::EnableItem(int id, bool enable)
+{
+    if (const HWND item = GetDlgItem(id))
+        ::EnableWindow(item, enable);
+}
+
+bool Dialog::IsItemEnabled(int id) const
+{
+    const HWND item = GetDlgItem(id);
+    return item && ::IsWindowEnabled(item);
+}
+
+// A combo box's window text is its edit field's.
+std::string Dialog::GetItemText(int id) const
+{
+    const HWND item = GetDlgItem(id);
+    return item ? window_text(item) : std::string();
+}
+
+void Dialog::SetItemText(int id, const std::string& text)
+{
+    if (const HWND item = GetDlgItem(id))
+        ::SetWindowTextW(item, wide(text).c_str());
+}
+
+void Dialog::AddListEntry(int id, const std::string& text)
+{
+    if (const HWND list = GetDlgItem(id))
+        ::SendMessageW(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(wide(text).c_str()));
+}
+
+int Dialog::ListEntryCount(int id) const
+{
+    const HWND list = GetDlgItem(id);
+    const LRESULT count = list ? ::SendMessageW(list, CB_GETCOUNT, 0, 0) : 0;
+    return count == CB_ERR ? 0 : static_cast<int>(count);
+}
+
+std::string Dialog::ListEntry(int id, int index) const
+{
+    const HWND list = GetDlgItem(id);
+    const LRESULT length = list ? ::SendMessageW(list, CB_GETLBTEXTLEN, index, 0) : CB_ERR;
+    if (length == CB_ERR)
+        return {};
+    std::wstring text(static_cast<size_t>(length) + 1, L'\0');
+    const LRESULT got = ::SendMessageW(list, CB_GETLBTEXT, index, reinterpret_cast<LPARAM>(text.data()));
+    text.resize(got == CB_ERR ? 0 : static_cast<size_t>(got));
+    std::string out;
+    utf8_from_wide(text, out);
+    return out;
+}
+
+void Dialog::SelectListEntry(int id, int index)
+{
+    if (const HWND list = GetDlgItem(id))
+        ::SendMessageW(list, CB_SETCURSEL, index, 0);
+}
+
+void Dialog::SetItemProgress(int id, int lower, int upper, int position)
+{
+    if (const HWND bar = GetDlgItem(id)) {
+        ::SendMessageW(bar, PBM_SETRANGE32, lower, upper);
+        ::SendMessageW(bar, PBM_SETPOS, position, 0);
+    }
+}
+
+void Dialog::EndDialog(int result)
+{
+    ended_ = true;
+    result_ = result;
+    // A modal run hides its window once the owner is enabled again.
+    if (!modal_)
+        ShowWindow(false);
+}
+
+void Dialog::AppendMenu(unsigned command, const char* text)
+{
+    if (hwnd_ && (template_.style & res::kSysMenu))
+        append_system_menu_item(hwnd_, command, text);
+}
+
+// The window's side.
+
+HWND DialogWindow::GetDlgItem(int id) const
+{
+    if (!hwnd_ || id == res::kNoId)
+        return nullptr;
+    return ::GetDlgItem(hwnd_, id);
+}
+
+void DialogWindow::destroy_window()
+{
+    if (!hwnd_)
+        return;
+    const HWND window = hwnd_;
+    mark_kit_window(window, false);
+    ::SetWindowLongPtrW(window, DWLP_USER, 0);
+    hwnd_ = nullptr;
+    ::DestroyWindow(window);
+}
+
+}  // namespace tovan::kit

@@ -1,0 +1,51 @@
+// The window behind every dialog with the Win32 backend: a real dialog made
+// from the template in memory, with the template's controls. It reports
+// commands, system commands and painting to the dialog through the window_*
+// calls. The header names the window handle's type without <windows.h>, so
+// that the system's macros stay out of the dialogs built on it.
+#pragma once
+
+struct HWND__;
+
+namespace tovan::kit {
+
+class PaintContext;
+struct DialogProcedure;
+
+class DialogWindow {
+public:
+    virtual ~DialogWindow() = default;
+    DialogWindow(const DialogWindow&) = delete;
+    DialogWindow& operator=(const DialogWindow&) = delete;
+
+    // The dialog's window: null before it is built and after a modal run.
+    HWND__* GetSafeHwnd() const { return hwnd_; }
+    // The control numbered `id`, or null: for the backend and for tests that
+    // drive the controls.
+    HWND__* GetDlgItem(int id) const;
+
+protected:
+    DialogWindow() = default;
+
+    // A command: a button's click, OK (Enter) or Cancel (Esc, close box).
+    virtual void window_command(int id) = 0;
+    // An item appended to the system menu.
+    virtual void window_sys_command(unsigned command) = 0;
+    virtual void window_paint(PaintContext& context) = 0;
+    // The window and its controls exist: the dialog initialises itself; true
+    // lets the focus go to the first enabled tab stop.
+    virtual bool window_init() = 0;
+
+    // Destroys the window, if any, reporting nothing more from it.
+    void destroy_window();
+
+    HWND__* hwnd_ = nullptr;
+    int result_ = 2;      // IDCANCEL until a run ends otherwise
+    bool ended_ = false;  // EndDialog was called since the last DoModal began
+    bool modal_ = false;  // inside DoModal's loop
+
+private:
+    friend struct DialogProcedure;
+};
+
+}  // namespace tovan::kit
