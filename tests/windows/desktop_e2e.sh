@@ -1,28 +1,30 @@
 #!/bin/sh
-# Tovan.exe under Wine on a real X server (Xvfb, Wine's X11 driver), driven
-# from outside by the keyboard as a person would (xdotool), against tovan-sim
-# behind COM10 of Wine's port table:
+# Tovan.exe under Wine on a real X server, driven from outside by the
+# keyboard as a person would (xdotool), against tovan-sim behind a COM port
+# of Wine's port table:
 #   1. first start without a settings file: the port prompt, then Esc; the
 #      position is saved, and the next start puts the window back there;
-#   2. a file chosen by its typed Japanese name, the port typed as "COM10",
-#      Start: the progress window, the completion box, the saved image equal
-#      to the file, Esc, and the choices stored in Tovan.ini.
+#   2. a file chosen by its typed Japanese name, the port typed by its COM
+#      name, Start: the progress window, the completion box, the saved image
+#      equal to the file, Esc, and the choices stored in Tovan.ini.
 # Every window is looked for by its caption exactly as the templates give it
 # (res/texts.h), as the window system sees it.
 #
-# usage: desktop_e2e.sh TOVAN_EXE TOVAN_SIM
-# Needs: wine, Xvfb, xdotool, a ja_JP.UTF-8 locale (scripts/test-windows
-# makes one and exports LOCPATH and LC_ALL), fonts-ipafont-gothic.
+# usage: desktop_e2e.sh TOVAN_EXE TOVAN_SIM PORT_LINK COM_NAME
+# Run by scripts/test-windows inside its Wine stage: WINEPREFIX and DISPLAY
+# name a prefix drawing on an X server, where COM_NAME is linked to
+# PORT_LINK; the ja_JP.UTF-8 locale is in effect. Needs xdotool.
 set -eu
 tovan_exe=$1
 sim=$2
+port_link=$3
+com_name=$4
 root=$(cd "$(dirname "$0")/../.." && pwd)
 
 work=$(mktemp -d)
 pids=""
 cleanup() {
   for p in $pids; do kill "$p" 2>/dev/null || true; done
-  WINEPREFIX=$work/prefix wineserver -k 2>/dev/null || true
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -36,29 +38,7 @@ die() { printf 'desktop e2e: FAIL: %s\n' "$*"; exit 1; }
 caption() {
   sed -n "s/^inline constexpr char $1\[\] = \"\(.*\)\";$/\1/p" "$root/res/texts.h"
 }
-
-# The X server, and a Wine prefix that draws on it, with the dialog font
-# mapped to IPA P Gothic and COM10 in the port table.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3> "$work/display" 2> "$work/xvfb.log" &
-pids="$pids $!"
-n=0
-while [ ! -s "$work/display" ] && [ $n -lt 100 ]; do sleep 0.1; n=$((n + 1)); done
-[ -s "$work/display" ] || die "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=":$(cat "$work/display")"
-export WINEPREFIX="$work/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-mkdir "$WINEPREFIX" "$work/ports" "$work/app"
-{
-  printf 'Windows Registry Editor Version 5.00\r\n\r\n'
-  printf '[HKEY_LOCAL_MACHINE\\Software\\Wine\\Ports]\r\n"COM10"="%s/com10"\r\n\r\n' "$work/ports"
-  printf '[HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows NT\\CurrentVersion\\FontSubstitutes]\r\n'
-  printf '"ＭＳ Ｐゴシック"="IPAPGothic"\r\n'
-} | iconv -f UTF-8 -t UTF-16LE > "$work/setup.body"
-{ printf '\377\376'; cat "$work/setup.body"; } > "$work/setup.reg"
-if ! { wineboot --init &&
-       wine reg import "$(winepath -w "$work/setup.reg")" &&
-       wineserver -k && wineserver -w && wineserver -p; } > "$work/wineboot.log" 2>&1; then
-  die "Wine did not start: $(cat "$work/wineboot.log")"
-fi
+mkdir "$work/app"
 
 # The window whose caption is exactly $1, once it shows (at most $2 seconds).
 await_window() {
@@ -97,6 +77,14 @@ type_to() {
   xdotool windowfocus --sync "$1" 2>/dev/null || true
   xdotool type --delay 40 "$2"
 }
+# How many windows show on the screen (a menu is one).
+windows_shown() {
+  xdotool search --onlyvisible --maxdepth 1 --class '' 2>/dev/null | wc -l
+}
+# The window's top-left corner on the screen, "x,y".
+position_of() {
+  xdotool getwindowgeometry "$1" | sed -n 's/ *Position: \([0-9-]*,[0-9-]*\).*/\1/p'
+}
 setting() {
   iconv -f CP932 -t UTF-8 "$work/app/Tovan.ini" 2>/dev/null | tr -d '\r' | sed -n "s/^$1=//p"
 }
@@ -121,17 +109,26 @@ box=$(await_window Tovan 60) || die "no port prompt captioned \"Tovan\""
 keys_to "$box" Return
 await_gone Tovan 10 || die "the port prompt did not close on Enter"
 main=$(await_window "$main_caption" 10) || die "no main window captioned \"$main_caption\""
-xdotool windowmove --sync "$main" 240 180
-placed=$(xdotool getwindowgeometry "$main" | sed -n 's/ *Position: \([0-9]*,[0-9]*\).*/\1/p')
+# Moved by the keyboard, as Windows offers it: the system menu's Move, arrows.
+first=$(position_of "$main")
+shown=$(windows_shown)
+keys_to "$main" alt+space
+n=0
+while [ "$(windows_shown)" -le "$shown" ] && [ $n -lt 50 ]; do sleep 0.1; n=$((n + 1)); done
+keys_to "$main" m Right Right Right Right Right Down Down Down Return
+placed=$(position_of "$main")
+[ "$placed" != "$first" ] || fail "the window did not move from $first"
 keys_to "$main" Escape
 await_exit
-[ -n "$(setting X)" ] && [ -n "$(setting Y)" ] || fail "Esc did not save the position: $(cat "$work/app/Tovan.ini" 2>/dev/null)"
+[ "$(setting X),$(setting Y)" = "$placed" ] ||
+  fail "Esc saved the position $(setting X),$(setting Y), not $placed"
 
-# 2. Again, with the device behind COM10; a file with a Japanese name.
-"$sim" --link "$work/ports/com10" --save "$work/saved.bin" > "$work/sim.out" 2> "$work/sim.err" &
+# 2. Again, with the device behind the port; a file with a Japanese name.
+"$sim" --link "$port_link" --save "$work/saved.bin" > "$work/sim.out" 2> "$work/sim.err" &
 pids="$pids $!"
 n=0
-while [ ! -c "$work/ports/com10" ] && [ $n -lt 100 ]; do sleep 0.1; n=$((n + 1)); done
+while [ ! -c "$port_link" ] && [ $n -lt 100 ]; do sleep 0.1; n=$((n + 1)); done
+[ -c "$port_link" ] || die "the simulator did not link $port_link"
 image_name="ファーム更新"
 head -c 70000 /dev/urandom > "$work/app/$image_name.bin"
 
@@ -140,7 +137,7 @@ box=$(await_window Tovan 60) || die "second start: no port prompt"
 keys_to "$box" Return
 await_gone Tovan 10 || die "second start: the port prompt did not close"
 main=$(await_window "$main_caption" 10) || die "second start: no main window"
-again=$(xdotool getwindowgeometry "$main" | sed -n 's/ *Position: \([0-9]*,[0-9]*\).*/\1/p')
+again=$(position_of "$main")
 [ "$again" = "$placed" ] || fail "the window came back at $again, not where it was left ($placed)"
 
 # The focus starts on the file button: Space presses it.
@@ -154,7 +151,7 @@ await_gone "開く" 10 || die "the file dialog did not take the typed name"
 keys_to "$main" Tab Tab Tab space
 port=$(await_window "$(caption kPortDialogCaption)" 10) || die "no port dialog captioned \"$(caption kPortDialogCaption)\""
 keys_to "$port" Tab Tab ctrl+a
-type_to "$port" COM10
+type_to "$port" "$com_name"
 keys_to "$port" Return
 await_gone "$(caption kPortDialogCaption)" 10 || die "the port dialog did not close"
 
@@ -168,7 +165,7 @@ await_gone "$(caption kCompletionCaption)" 10 || fail "the completion box did no
 
 keys_to "$main" Escape
 await_exit
-[ "$(setting COM)" = COM10 ] || fail "COM not stored: $(setting COM)"
+[ "$(setting COM)" = "$com_name" ] || fail "COM not stored: $(setting COM)"
 case "$(setting FileName)" in
   *"$image_name.bin") ;;
   *) fail "FileName not stored: $(setting FileName)" ;;
