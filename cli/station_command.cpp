@@ -113,7 +113,7 @@ void Station::look()
                 slot.thread.join();
             slot.state = Slot::Sending;
             reporter_.plugged(slot.view, identity);
-            slot.thread = std::thread([this, &slot, identity] { send(slot, identity); });
+            slot.thread = std::thread([this, &slot, device = identity] { send(slot, device); });
         }
     }
     for (auto& [path, slot] : slots_) {

@@ -18,12 +18,6 @@
 namespace tovan {
 namespace {
 
-std::string utf8(const std::wstring& wide)
-{
-    std::string out;
-    return utf8_from_wide(wide, out) == 0 ? out : std::string();
-}
-
 // A registry string as read, up to its first terminator.
 std::wstring terminated(const wchar_t* text, std::size_t max_chars)
 {
@@ -67,7 +61,7 @@ void add_mapped_ports(std::vector<PortInfo>& ports)
                 break;  // ERROR_NO_MORE_ITEMS, or the map changed under us
             if (type != REG_SZ)
                 continue;
-            const std::string com = utf8(terminated(data.data(), data_bytes / sizeof(wchar_t)));
+            const std::string com = utf8_from_wide(terminated(data.data(), data_bytes / sizeof(wchar_t)));
             if (com_number(com) != 0)
                 port_named(ports, com);
         }
@@ -99,14 +93,14 @@ std::string port_name_of(HDEVINFO set, SP_DEVINFO_DATA& device)
                           ERROR_SUCCESS &&
                       type == REG_SZ;
     ::RegCloseKey(key);
-    return read ? utf8(terminated(text, bytes / sizeof(wchar_t))) : "";
+    return read ? utf8_from_wide(terminated(text, bytes / sizeof(wchar_t))) : "";
 }
 
 std::string instance_id(DEVINST instance)
 {
     wchar_t id[MAX_DEVICE_ID_LEN + 1] = {};
     return ::CM_Get_Device_IDW(instance, id, MAX_DEVICE_ID_LEN, 0) == CR_SUCCESS
-               ? utf8(terminated(id, std::size(id)))
+               ? utf8_from_wide(terminated(id, std::size(id)))
                : "";
 }
 
@@ -143,8 +137,8 @@ void add_device_details(std::vector<PortInfo>& ports)
         if (com_number(name) == 0)
             continue;
         PortInfo& port = port_named(ports, name);
-        port.product = utf8(device_property(set, device, SPDRP_FRIENDLYNAME));
-        port.driver = utf8(device_property(set, device, SPDRP_SERVICE));
+        port.product = utf8_from_wide(device_property(set, device, SPDRP_FRIENDLYNAME));
+        port.driver = utf8_from_wide(device_property(set, device, SPDRP_SERVICE));
         read_usb_identity(device.DevInst, port);
     }
     ::SetupDiDestroyDeviceInfoList(set);

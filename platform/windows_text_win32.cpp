@@ -80,6 +80,20 @@ int utf8_from_wide(const std::wstring& wide, std::string& out)
     return narrow_from(CP_UTF8, true, wide, out);
 }
 
+std::wstring wide_from_utf8(const std::string& utf8)
+{
+    std::wstring out;
+    wide_from_utf8(utf8, out);
+    return out;
+}
+
+std::string utf8_from_wide(const std::wstring& wide)
+{
+    std::string out;
+    utf8_from_wide(wide, out);
+    return out;
+}
+
 int code_page_from_utf8(unsigned code_page, const std::string& utf8, std::string& out)
 {
     std::wstring wide;

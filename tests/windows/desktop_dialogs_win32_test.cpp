@@ -20,6 +20,7 @@
 #include "ui/ctovan_dlg.h"
 #include "ui/kit/message_box.h"
 #include "ui/kit/modal.h"
+#include "ui/kit/win32/window_text_win32.h"
 
 // Last: its IDOK and IDCANCEL macros would take the kit's constants' names.
 #include <windows.h>
@@ -39,32 +40,12 @@ constexpr unsigned kAboutCommand = 0x0010;
 constexpr int kFileNameCombo = 0x047C;
 constexpr int kFileNameEdit = 0x0480;
 
-std::string utf8(const std::wstring& wide)
-{
-    std::string out;
-    utf8_from_wide(wide, out);
-    return out;
-}
-
-std::wstring wide(const std::string& text)
-{
-    std::wstring out;
-    wide_from_utf8(text, out);
-    return out;
-}
-
-std::string text_of(HWND window)
-{
-    std::wstring text(static_cast<size_t>(::GetWindowTextLengthW(window)) + 1, L'\0');
-    text.resize(static_cast<size_t>(::GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
-    return utf8(text);
-}
 
 std::string class_of(HWND window)
 {
     wchar_t name[64] = {};
     ::GetClassNameW(window, name, 64);
-    return utf8(name);
+    return utf8_from_wide(name);
 }
 
 // The texts of a window's static controls, in creation order.
@@ -72,8 +53,8 @@ std::vector<std::string> static_texts(HWND window)
 {
     std::vector<std::string> texts;
     for (HWND child = ::GetWindow(window, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
-        if (class_of(child) == "Static" && !text_of(child).empty())
-            texts.push_back(text_of(child));
+        if (class_of(child) == "Static" && !kit::window_text(child).empty())
+            texts.push_back(kit::window_text(child));
     }
     return texts;
 }
@@ -97,7 +78,7 @@ HWND window_captioned(const char* caption)
     struct Search {
         std::wstring caption;
         HWND found = nullptr;
-    } search{wide(caption)};
+    } search{wide_from_utf8(caption)};
     ::EnumWindows(
         [](HWND window, LPARAM data) -> BOOL {
             auto& s = *reinterpret_cast<Search*>(data);
@@ -141,7 +122,7 @@ protected:
 
     void on_shown(HWND window)
     {
-        const std::string caption = text_of(window);
+        const std::string caption = kit::window_text(window);
         if (file_name_field(window))
             shown_.push_back("(file dialog)");
         else if (caption == "Tovan")
@@ -158,7 +139,7 @@ protected:
     // Runs the main dialog on the settings file until it closes.
     void run_main()
     {
-        SettingsFile settings(utf8(ini_.wstring()));
+        SettingsFile settings(utf8_from_wide(ini_.wstring()));
         ui::CTovanDlg dialog(settings);
         dialog.set_settle_wait([this](unsigned) { on_settle(); });
         main_ = &dialog;
@@ -170,13 +151,13 @@ protected:
 
     void remember(const char* key, const std::string& value)
     {
-        SettingsFile settings(utf8(ini_.wstring()));
+        SettingsFile settings(utf8_from_wide(ini_.wstring()));
         ASSERT_EQ(settings.write_string(kSettingsSection, key, value), 0);
     }
 
     std::string remembered(const char* key) const
     {
-        return SettingsFile(utf8(ini_.wstring())).get_string(kSettingsSection, key, "(none)");
+        return SettingsFile(utf8_from_wide(ini_.wstring())).get_string(kSettingsSection, key, "(none)");
     }
 
     // On the transfer's worker, at each settling wait: what the windows show.
@@ -195,7 +176,7 @@ protected:
     {
         return [name](HWND dialog) {
             const HWND field = ::GetWindow(::GetDlgItem(dialog, res::kIdPortList), GW_CHILD);
-            ::SendMessageW(field, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(wide(name).c_str()));
+            ::SendMessageW(field, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(wide_from_utf8(name).c_str()));
             click(dialog, IDOK);
         };
     }
@@ -219,8 +200,8 @@ TEST_F(DesktopDialogs, StartWithoutSettingsAsksForAPortAndEscSavesThePosition)
                     EXPECT_TRUE(enabled(main, res::kIdPortButton));
                     EXPECT_TRUE(enabled(main, res::kIdFileButton));
                     EXPECT_FALSE(enabled(main, res::kIdStartButton));
-                    EXPECT_EQ(text_of(::GetDlgItem(main, res::kIdPortBox)), text::kPortPrompt);
-                    EXPECT_EQ(text_of(::GetDlgItem(main, res::kIdFileBox)), text::kFilePrompt);
+                    EXPECT_EQ(kit::window_text(::GetDlgItem(main, res::kIdPortBox)), text::kPortPrompt);
+                    EXPECT_EQ(kit::window_text(::GetDlgItem(main, res::kIdFileBox)), text::kFilePrompt);
                     // The focus is on the first enabled tab stop.
                     EXPECT_EQ(::GetFocus(), ::GetDlgItem(main, res::kIdFileButton));
                     ::SetWindowPos(main, nullptr, 123, 77, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
@@ -256,7 +237,7 @@ TEST_F(DesktopDialogs, StartWithARememberedPort)
             answers_.push_back(press(IDOK));
         answers_.push_back([&c](HWND main) {
             EXPECT_EQ(enabled(main, res::kIdPortButton), c.port_button);
-            EXPECT_EQ(text_of(::GetDlgItem(main, res::kIdPortBox)), c.port_button ? text::kPortPrompt : c.port);
+            EXPECT_EQ(kit::window_text(::GetDlgItem(main, res::kIdPortBox)), c.port_button ? text::kPortPrompt : c.port);
             EXPECT_FALSE(enabled(main, res::kIdStartButton));
         });
         run_main();
@@ -276,7 +257,7 @@ TEST_F(DesktopDialogs, PortDialogListsTwentyComPortsThenTheOthersPresent)
                     for (int i = 0; i < count; ++i) {
                         wchar_t entry[256] = {};
                         ::SendMessageW(list, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(entry));
-                        entries.push_back(utf8(entry));
+                        entries.push_back(utf8_from_wide(entry));
                     }
                     post_key(dialog, VK_ESCAPE);
                 },
@@ -330,14 +311,14 @@ TEST_F(DesktopDialogs, StartIsEnabledOnceBothPortAndFileAreChosen)
                                 answers_.insert(answers_.begin() + 1, press(IDOK));
                             click(main, road.steps[i].button);
                             EXPECT_EQ(enabled(main, res::kIdStartButton), road.start_after[i]) << i;
-                            EXPECT_EQ(text_of(::GetDlgItem(main, res::kIdPortBox)), road.port_texts[i]) << i;
+                            EXPECT_EQ(kit::window_text(::GetDlgItem(main, res::kIdPortBox)), road.port_texts[i]) << i;
                         }
                     }};
         run_main();
     }
     // The chosen file is remembered with its full path, and its folder is
     // where the file dialog starts next time.
-    EXPECT_EQ(fs::path(wide(remembered("FileName"))), image);
+    EXPECT_EQ(fs::path(wide_from_utf8(remembered("FileName"))), image);
 }
 
 TEST_F(DesktopDialogs, CloseBoxExitButtonAndEnterEachSaveThePosition)

@@ -70,14 +70,23 @@ await_gone() {
   done
   return 1
 }
-# Keys to the window $1, once it has the focus.
+# Waits until the window $1 has the keyboard: Wine gives the X focus to the
+# window it activates, after which keys reach its focused control.
+await_focus() {
+  n=0
+  while [ "$(xdotool getwindowfocus 2>/dev/null)" != "$1" ] && [ $n -lt 100 ]; do
+    sleep 0.1; n=$((n + 1))
+  done
+  [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ] || die "the window $1 did not get the keyboard"
+}
+# Keys to the window $1, once it has the keyboard.
 keys_to() {
   w=$1; shift
-  xdotool windowfocus --sync "$w" 2>/dev/null || true
+  await_focus "$w"
   xdotool key --delay 60 "$@"
 }
 type_to() {
-  xdotool windowfocus --sync "$1" 2>/dev/null || true
+  await_focus "$1"
   xdotool type --delay 40 "$2"
 }
 shot() {

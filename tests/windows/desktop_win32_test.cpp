@@ -19,13 +19,6 @@
 namespace tovan {
 namespace {
 
-std::wstring wide(const char* utf8)
-{
-    std::wstring out;
-    wide_from_utf8(utf8, out);
-    return out;
-}
-
 TEST(SystemMenuWin32, AboutItemEndsTheRealSystemMenu)
 {
     constexpr UINT kAbout = 0x0010;
@@ -43,7 +36,7 @@ TEST(SystemMenuWin32, AboutItemEndsTheRealSystemMenu)
     EXPECT_EQ(::GetMenuItemID(menu, before + 1), kAbout);
     wchar_t text[64] = {};
     ::GetMenuStringW(menu, kAbout, text, 64, MF_BYCOMMAND);
-    EXPECT_EQ(std::wstring(text), wide(text::kSysMenuAbout));
+    EXPECT_EQ(std::wstring(text), wide_from_utf8(text::kSysMenuAbout));
     ::DestroyWindow(window);
 
     EXPECT_EQ(append_system_menu_item(nullptr, kAbout, text::kSysMenuAbout), -1);
@@ -87,8 +80,8 @@ TEST(ResourcesWin32, VersionBlockNamesTheProductAndVersion)
             return std::wstring(L"(missing)");
         return std::wstring(text);
     };
-    EXPECT_EQ(value(L"ProductName"), wide(text::kMainCaption));
-    EXPECT_EQ(value(L"FileDescription"), wide(text::kMainCaption));
+    EXPECT_EQ(value(L"ProductName"), wide_from_utf8(text::kMainCaption));
+    EXPECT_EQ(value(L"FileDescription"), wide_from_utf8(text::kMainCaption));
     EXPECT_EQ(value(L"FileVersion"), L"1, 0, 0, 3");
     EXPECT_EQ(value(L"ProductVersion"), L"1, 0, 0, 3");
     EXPECT_EQ(value(L"InternalName"), L"Tovan");

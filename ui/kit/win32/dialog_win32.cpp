@@ -18,6 +18,7 @@
 #include "ui/kit/win32/icons_win32.h"
 #include "ui/kit/win32/modal_win32.h"
 #include "ui/kit/win32/system_menu_win32.h"
+#include "ui/kit/win32/window_text_win32.h"
 
 namespace tovan::kit {
 
@@ -29,22 +30,6 @@ Dialog* owner_for(const res::DialogTemplate& dialog_template, Dialog* owner)
     if (dialog_template.style & res::kAppWindow)
         return nullptr;
     return owner ? owner : main_window();
-}
-
-std::wstring wide(const std::string& text)
-{
-    std::wstring out;
-    wide_from_utf8(text, out);
-    return out;
-}
-
-std::string window_text(HWND window)
-{
-    std::wstring text(static_cast<size_t>(::GetWindowTextLengthW(window)) + 1, L'\0');
-    text.resize(static_cast<size_t>(::GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
-    std::string out;
-    utf8_from_wide(text, out);
-    return out;
 }
 
 class Win32PaintContext : public PaintContext {
@@ -243,13 +228,13 @@ std::string Dialog::GetItemText(int id) const
 void Dialog::SetItemText(int id, const std::string& text)
 {
     if (const HWND item = GetDlgItem(id))
-        ::SetWindowTextW(item, wide(text).c_str());
+        ::SetWindowTextW(item, wide_from_utf8(text).c_str());
 }
 
 void Dialog::AddListEntry(int id, const std::string& text)
 {
     if (const HWND list = GetDlgItem(id))
-        ::SendMessageW(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(wide(text).c_str()));
+        ::SendMessageW(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(wide_from_utf8(text).c_str()));
 }
 
 int Dialog::ListEntryCount(int id) const

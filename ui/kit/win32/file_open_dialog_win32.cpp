@@ -20,20 +20,6 @@ namespace {
 // Room for any path the file dialog gives.
 constexpr size_t kPathChars = 32768;
 
-std::wstring wide(const std::string& text)
-{
-    std::wstring out;
-    wide_from_utf8(text, out);
-    return out;
-}
-
-std::string utf8(const std::wstring& text)
-{
-    std::string out;
-    utf8_from_wide(text, out);
-    return out;
-}
-
 // The dialog's filter list: the description, its pattern (taken from the
 // parentheses of the description, else from the suffix), and the end.
 std::wstring filter_list(const std::string& description, const std::string& suffix)
@@ -43,9 +29,9 @@ std::wstring filter_list(const std::string& description, const std::string& suff
     const std::string pattern = open != std::string::npos && close != std::string::npos && open < close
                                     ? description.substr(open + 1, close - open - 1)
                                     : "*." + suffix;
-    std::wstring list = wide(description);
+    std::wstring list = wide_from_utf8(description);
     list.push_back(L'\0');
-    list += wide(pattern);
+    list += wide_from_utf8(pattern);
     list.push_back(L'\0');
     return list;  // c_str() adds the final terminator
 }
@@ -56,8 +42,8 @@ bool choose_file_to_open(const std::string& remembered_file, const char* filter,
                          const char* default_suffix, FileChoice& choice)
 {
     const std::wstring filters = filter_list(filter, default_suffix);
-    const std::wstring suffix = wide(default_suffix);
-    const std::wstring remembered = wide(remembered_file);
+    const std::wstring suffix = wide_from_utf8(default_suffix);
+    const std::wstring remembered = wide_from_utf8(remembered_file);
     const auto slash = remembered.find_last_of(L"\\/");
     const std::wstring start_folder = slash == std::wstring::npos ? std::wstring() : remembered.substr(0, slash);
     std::wstring file(kPathChars, L'\0');
@@ -82,8 +68,8 @@ bool choose_file_to_open(const std::string& remembered_file, const char* filter,
     file.resize(file.find(L'\0'));
     if (dialog.nFileOffset == 0 || dialog.nFileOffset > file.size())
         return false;
-    choice.path = utf8(file);
-    choice.name = utf8(file.substr(dialog.nFileOffset));
+    choice.path = utf8_from_wide(file);
+    choice.name = utf8_from_wide(file.substr(dialog.nFileOffset));
     ::SetCurrentDirectoryW(file.substr(0, dialog.nFileOffset).c_str());
     return true;
 }
