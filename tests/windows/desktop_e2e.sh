@@ -6,7 +6,8 @@
 #      position is saved, and the next start puts the window back there;
 #   2. a file chosen by its typed Japanese name, the port typed by its COM
 #      name, Start: the progress window, the completion box, the saved image
-#      equal to the file, Esc, and the choices stored in Tovan.ini.
+#      equal to the file; the about box from the system menu; Esc, and the
+#      choices stored in Tovan.ini.
 # Every window is looked for by its caption exactly as the templates give it
 # (res/texts.h), as the window system sees it.
 #
@@ -97,6 +98,13 @@ shot() {
 windows_shown() {
   xdotool search --onlyvisible --maxdepth 1 --class '' 2>/dev/null | wc -l
 }
+# Opens the main window's system menu by the keyboard and waits until it shows.
+open_system_menu() {
+  shown=$(windows_shown)
+  keys_to "$main" alt+space
+  n=0
+  while [ "$(windows_shown)" -le "$shown" ] && [ $n -lt 50 ]; do sleep 0.1; n=$((n + 1)); done
+}
 # The window's top-left corner on the screen, "x,y".
 position_of() {
   xdotool getwindowgeometry "$1" | sed -n 's/ *Position: \([0-9-]*,[0-9-]*\).*/\1/p'
@@ -128,10 +136,7 @@ await_gone Tovan 10 || die "the port prompt did not close on Enter"
 main=$(await_window "$main_caption" 10) || die "no main window captioned \"$main_caption\""
 # Moved by the keyboard, as Windows offers it: the system menu's Move, arrows.
 first=$(position_of "$main")
-shown=$(windows_shown)
-keys_to "$main" alt+space
-n=0
-while [ "$(windows_shown)" -le "$shown" ] && [ $n -lt 50 ]; do sleep 0.1; n=$((n + 1)); done
+open_system_menu
 keys_to "$main" m Right Right Right Right Right Down Down Down Return
 placed=$(position_of "$main")
 [ "$placed" != "$first" ] || fail "the window did not move from $first"
@@ -189,6 +194,14 @@ cmp -s "$work/app/$image_name.bin" "$work/saved.bin" || fail "the saved image di
 shot completion "$done_box"
 keys_to "$done_box" Return
 await_gone "$(caption kCompletionCaption)" 10 || fail "the completion box did not close on Enter"
+
+# The about box from the system menu's last item, closed by Enter.
+open_system_menu
+keys_to "$main" Up Return
+about=$(await_window "$(caption kAboutCaption)" 10) || die "no about box captioned \"$(caption kAboutCaption)\""
+shot about "$about"
+keys_to "$about" Return
+await_gone "$(caption kAboutCaption)" 10 || fail "the about box did not close on Enter"
 
 keys_to "$main" Escape
 await_exit
