@@ -42,7 +42,8 @@ bool port_listing_supported();
 
 // Every serial device with hardware behind it, in natural name order. The
 // placeholder ports of the 8250 driver that have no hardware are left out.
-// On Windows, every COM port present.
+// On Windows, every COM port that can be opened now: in the serial-port map,
+// or a started device of the Ports class.
 std::vector<PortInfo> discover_ports(const DiscoveryRoots& roots);
 
 // The processes with `device_path` open. Only processes whose descriptors

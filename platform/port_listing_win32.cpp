@@ -37,36 +37,75 @@ PortInfo& port_named(std::vector<PortInfo>& ports, const std::string& name)
     return ports.back();
 }
 
+// The map key's value count and last write time: any change to it changes one.
+struct MapStamp {
+    DWORD values = 0;
+    FILETIME written{};
+
+    bool operator==(const MapStamp& other) const
+    {
+        return values == other.values && ::CompareFileTime(&written, &other.written) == 0;
+    }
+};
+
+// One pass over the map's values: the COM names it holds, with the key's
+// stamp and largest sizes taken before the pass. -1 when the key cannot be
+// queried.
+int read_map(HKEY key, std::vector<std::string>& names, MapStamp& stamp)
+{
+    names.clear();
+    DWORD name_max = 0, data_max = 0;
+    if (::RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &stamp.values, &name_max,
+                           &data_max, nullptr, &stamp.written) != ERROR_SUCCESS)
+        return -1;
+    std::wstring name(name_max + 1, L'\0');
+    std::wstring data(data_max / sizeof(wchar_t) + 1, L'\0');
+    for (DWORD i = 0;; ++i) {
+        DWORD name_chars = static_cast<DWORD>(name.size());
+        DWORD data_bytes = data_max;
+        DWORD type = 0;
+        const LSTATUS status = ::RegEnumValueW(key, i, name.data(), &name_chars, nullptr, &type,
+                                               reinterpret_cast<BYTE*>(data.data()), &data_bytes);
+        if (status != ERROR_SUCCESS)
+            break;  // ERROR_NO_MORE_ITEMS, or a value that grew since the sizes were taken
+        if (type != REG_SZ)
+            continue;
+        const std::string com = utf8_from_wide(terminated(data.data(), data_bytes / sizeof(wchar_t)));
+        if (com_number(com) != 0)
+            names.push_back(com);
+    }
+    return 0;
+}
+
 // HARDWARE\DEVICEMAP\SERIALCOMM: each value a device ("\Device\Serial0") and
-// its COM name. The map holds the ports present now, with or without a device
-// the setup API knows.
+// its COM name. The map holds the ports whose driver has started them, that
+// is the ports that can be opened now, with or without a device the setup API
+// knows; drivers add and remove values as adapters come and go.
+// An enumeration that a change overtakes can skip a value or stop short, and
+// a station would take a port missed so for a device taken out and send its
+// image again when it shows up on the next look. So a pass counts only when
+// the key's stamp is the same after it as before; a map changing through
+// every attempt is taken as last read.
 void add_mapped_ports(std::vector<PortInfo>& ports)
 {
     HKEY key;
     if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"HARDWARE\\DEVICEMAP\\SERIALCOMM", 0, KEY_QUERY_VALUE, &key) !=
         ERROR_SUCCESS)
         return;  // no serial port has ever been present
-    DWORD name_max = 0, data_max = 0;
-    if (::RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &name_max, &data_max,
-                           nullptr, nullptr) == ERROR_SUCCESS) {
-        std::wstring name(name_max + 1, L'\0');
-        std::wstring data(data_max / sizeof(wchar_t) + 1, L'\0');
-        for (DWORD i = 0;; ++i) {
-            DWORD name_chars = static_cast<DWORD>(name.size());
-            DWORD data_bytes = data_max;
-            DWORD type = 0;
-            const LSTATUS status = ::RegEnumValueW(key, i, name.data(), &name_chars, nullptr, &type,
-                                                   reinterpret_cast<BYTE*>(data.data()), &data_bytes);
-            if (status != ERROR_SUCCESS)
-                break;  // ERROR_NO_MORE_ITEMS, or the map changed under us
-            if (type != REG_SZ)
-                continue;
-            const std::string com = utf8_from_wide(terminated(data.data(), data_bytes / sizeof(wchar_t)));
-            if (com_number(com) != 0)
-                port_named(ports, com);
-        }
+    constexpr int kAttempts = 5;
+    std::vector<std::string> names;
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        MapStamp before, after;
+        if (read_map(key, names, before) != 0)
+            break;
+        if (::RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &after.values, nullptr,
+                               nullptr, nullptr, &after.written) == ERROR_SUCCESS &&
+            after == before)
+            break;
     }
     ::RegCloseKey(key);
+    for (const std::string& com : names)
+        port_named(ports, com);
 }
 
 std::wstring device_property(HDEVINFO set, SP_DEVINFO_DATA& device, DWORD property)
@@ -123,7 +162,18 @@ void read_usb_identity(DEVINST device, PortInfo& port)
     port.serial = id.serial;
 }
 
-// Every present device of the Ports class with a COM name: its friendly name,
+// Whether the device's driver has started it. A device is present before
+// that while its driver is being installed the first time it is plugged in,
+// and stays present while disabled or failing; its port cannot be opened
+// then, and a station that took it for a device to send to would record a
+// failure and wait for a device that never comes out.
+bool started(DEVINST device)
+{
+    ULONG status = 0, problem = 0;
+    return ::CM_Get_DevNode_Status(&status, &problem, device, 0) == CR_SUCCESS && (status & DN_STARTED) != 0;
+}
+
+// Every started device of the Ports class with a COM name: its friendly name,
 // driver service and USB identity. A port the map lacks is listed all the same.
 void add_device_details(std::vector<PortInfo>& ports)
 {
@@ -134,7 +184,7 @@ void add_device_details(std::vector<PortInfo>& ports)
     device.cbSize = sizeof device;
     for (DWORD i = 0; ::SetupDiEnumDeviceInfo(set, i, &device); ++i) {
         const std::string name = port_name_of(set, device);
-        if (com_number(name) == 0)
+        if (com_number(name) == 0 || !started(device.DevInst))
             continue;
         PortInfo& port = port_named(ports, name);
         port.product = utf8_from_wide(device_property(set, device, SPDRP_FRIENDLYNAME));

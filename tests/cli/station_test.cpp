@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -17,13 +18,16 @@
 #include <regex>
 #include <thread>
 
+#include "cli/log_record.h"
 #include "cli/station_command.h"
 #include "tests/cli/json_reader.h"
 #include "tests/support/child_process.h"
 #include "tests/support/fake_ports.h"
 #include "tests/support/file_bytes.h"
+#include "tests/support/pty_pair.h"
 #include "tests/support/random_bytes.h"
 #include "tests/support/serving_device.h"
+#include "tests/support/terminal_screen.h"
 
 namespace tovan::cli {
 namespace {
@@ -126,14 +130,16 @@ protected:
     std::string port_of(unsigned n) const { return ports.dev("ttyUSB" + std::to_string(n)); }
 
     // Starts the station on every ttyUSB of the fake tree; its JSON events
-    // are gathered as they come.
-    void start(std::string log = {}, std::optional<Sha256Digest> expected = {})
+    // are gathered as they come or, in OutputMode::Terminal, its output is
+    // played onto `screen` from a pseudo-terminal `columns` wide.
+    void start(std::string log = {}, std::optional<Sha256Digest> expected = {},
+               OutputMode mode = OutputMode::Json, unsigned short columns = 0)
     {
         options.image = image_path;
         options.matches = {DeviceMatch{ports.dev("ttyUSB*"), {}}};
         options.log = std::move(log);
         options.expected = expected;
-        options.mode = OutputMode::Json;
+        options.mode = mode;
         options.roots = ports.roots();
         options.version = "9.8.7";
         stop = std::make_unique<StopRequest>();
@@ -142,11 +148,21 @@ protected:
             events.clear();
             ended = false;
         }
-        int pipe_ends[2];
-        ASSERT_EQ(::pipe2(pipe_ends, O_CLOEXEC), 0);
-        out = ::fdopen(pipe_ends[1], "w");
+        if (mode == OutputMode::Terminal) {
+            ASSERT_FALSE(pty.slave.empty());
+            const winsize size{24, columns, 0, 0};
+            ASSERT_EQ(::ioctl(pty.master, TIOCSWINSZ, &size), 0);
+            const int slave = ::open(pty.slave.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+            ASSERT_GE(slave, 0);
+            out = ::fdopen(slave, "w");
+            reader = std::thread([this] { read_screen(); });
+        } else {
+            int pipe_ends[2];
+            ASSERT_EQ(::pipe2(pipe_ends, O_CLOEXEC), 0);
+            out = ::fdopen(pipe_ends[1], "w");
+            reader = std::thread([this, fd = pipe_ends[0]] { read_events(fd); });
+        }
         err = std::tmpfile();
-        reader = std::thread([this, fd = pipe_ends[0]] { read_events(fd); });
         runner = std::thread([this] {
             StationIo io;
             io.out = out;
@@ -196,6 +212,53 @@ protected:
         std::lock_guard lock(mutex);
         ended = true;
         changed.notify_all();
+    }
+
+    // Plays what the station writes to the terminal onto `screen` until it
+    // closes its side (the master then reads EIO).
+    void read_screen()
+    {
+        char buffer[4096];
+        for (ssize_t n; (n = ::read(pty.master, buffer, sizeof buffer)) > 0;) {
+            std::lock_guard lock(mutex);
+            screen.feed(std::string(buffer, static_cast<std::size_t>(n)));
+            changed.notify_all();
+        }
+        std::lock_guard lock(mutex);
+        ended = true;
+        changed.notify_all();
+    }
+    // Waits until the bottom rows of the screen are `rows`, matched as
+    // regular expressions; false, saying what the screen shows, if they never are.
+    bool wait_screen(const std::vector<std::string>& rows)
+    {
+        const auto shows = [&] {
+            const std::vector<std::string> bottom = screen.bottom(rows.size());
+            if (bottom.size() != rows.size())
+                return false;
+            for (std::size_t i = 0; i < rows.size(); ++i) {
+                if (!std::regex_match(bottom[i], std::regex(rows[i])))
+                    return false;
+            }
+            return true;
+        };
+        std::unique_lock lock(mutex);
+        if (changed.wait_for(lock, kGuard, [&] { return shows() || ended; }) && shows())
+            return true;
+        std::string shown;
+        for (const std::string& row : screen.rows())
+            shown += row + "\n";
+        ADD_FAILURE() << "the screen shows:\n" << shown;
+        return false;
+    }
+    // How many rows of the screen start with `prefix`.
+    std::size_t rows_starting(const std::string& prefix)
+    {
+        std::lock_guard lock(mutex);
+        std::size_t n = 0;
+        for (const std::string& row : screen.rows())
+            n += row.rfind(prefix, 0) == 0;
+        return n;
     }
 
     // How many events `event` of device `n` came so far.
@@ -260,6 +323,8 @@ protected:
     std::mutex mutex;
     std::condition_variable changed;
     std::vector<Json> events;
+    test::PtyPair pty;
+    test::TerminalScreen screen;
     unsigned looks = 0;
     bool ended = false;
 };
@@ -304,6 +369,95 @@ TEST_F(StationTest, EachDevicePluggedInIsSentTheImageOnceUntilTakenOut)
     EXPECT_EQ(end["failed"].number, 1);
     EXPECT_GT(end["devices_per_hour"].number, 0);
     EXPECT_EQ(settles, 4U * 15000U);
+}
+
+// `text` as a regular expression that matches it alone.
+std::string literal(const std::string& text)
+{
+    return std::regex_replace(text, std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)");
+}
+
+// The live view on a terminal: under what has scrolled past, one line a port
+// redrawn in place through every state, and the tally below them.
+TEST_F(StationTest, OnATerminalEachPortHasOneLiveLineOverTheTally)
+{
+    constexpr unsigned short kColumns = 160;
+    start({}, {}, OutputMode::Terminal, kColumns);
+    plug(0);
+    plug(1, {{2, refusal(2)}});
+    const std::string p0 = literal(port_of(0)), p1 = literal(port_of(1));
+    const std::string tally = R"(tally: 1 completed, 1 failed, \d+\.\d devices/hour)";
+    ASSERT_TRUE(wait_screen({p0 + " completed: remove the device", p1 + " refused: remove the device", tally}));
+    // Above them, the lines that scrolled.
+    EXPECT_EQ(rows_starting(port_of(0) + ": plugged in"), 1U);
+    EXPECT_EQ(rows_starting(port_of(1) + ": plugged in"), 1U);
+
+    unplug(0);
+    ASSERT_TRUE(wait_screen({p0 + " waiting for a device", p1 + " refused: remove the device", tally}));
+    // Each redraw erased the one before it: one row a port, one tally.
+    EXPECT_EQ(rows_starting(port_of(0) + " "), 1U);
+    EXPECT_EQ(rows_starting(port_of(1) + " "), 1U);
+    EXPECT_EQ(rows_starting("tally: "), 1U);
+
+    EXPECT_EQ(finish(), 130);
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(screen.unknown, "");
+    // The states the completed device's line went through, in order.
+    const std::vector<std::string> states = {
+        p0 + " opening the port",
+        p0 + R"( \[#{8}\.{12}\] 43% 65792/150586 bytes(, [\d.]+ [kM]B/s, ETA \d+:\d\d)?)",
+        p0 + R"( \[#{20}\] settling 1/1: 15 s, ETA 0:15)",
+        p0 + " completed: remove the device",
+    };
+    std::size_t next = 0;
+    for (const std::string& row : screen.drawn()) {
+        EXPECT_LT(test::TerminalScreen::columns(row), kColumns) << row;
+        if (next < states.size() && std::regex_match(row, std::regex(states[next])))
+            ++next;
+    }
+    EXPECT_EQ(next, states.size()) << "never drawn: " << (next < states.size() ? states[next] : "");
+}
+
+// A log that a crash left ending mid-line: the next record starts a line of
+// its own, and every line but the torn one stays whole.
+TEST_F(StationTest, ALogTornByACrashGetsALineEndBeforeTheNextRecord)
+{
+    const struct {
+        const char* name;
+        std::string before;  // a whole line (a record, the header), then a record cut short
+    } cases[] = {
+        {"devices.jsonl", R"({"port":"earlier","outcome":"completed"})" "\n" R"({"start":"2026-01-02T03:04:05.)"},
+        {"devices.csv", csv_header() + "2026-01-02T03:04:05.000Z,2026-01-0"},
+    };
+    for (const auto& c : cases) {
+        const std::string log = (dir / c.name).string();
+        test::write_file(log, std::vector<std::uint8_t>(c.before.begin(), c.before.end()));
+        start(log);
+        plug(0);
+        wait_for("done", 0);
+        EXPECT_EQ(finish(), 130);
+        unplug(0);
+
+        const std::string text = test::file_text(log);
+        ASSERT_EQ(text.rfind(c.before + "\n", 0), 0U) << text;
+        const std::vector<std::string> lines = lines_of(text);
+        ASSERT_EQ(lines.size(), 3U) << text;  // a whole line, the torn one, the new record
+        if (std::string(c.name).ends_with(".csv")) {
+            const std::vector<std::string> header = csv_fields(lines[0]), record = csv_fields(lines[2]);
+            ASSERT_EQ(record.size(), header.size()) << lines[2];
+            for (std::size_t k = 0; k < header.size(); ++k) {
+                if (header[k] == "port" || header[k] == "outcome") {
+                    EXPECT_EQ(record[k], header[k] == "port" ? port_of(0) : "completed") << lines[2];
+                }
+            }
+        } else {
+            Json earlier, record;
+            EXPECT_TRUE(test::JsonReader::parse(lines[0], earlier)) << lines[0];
+            ASSERT_TRUE(test::JsonReader::parse(lines[2], record)) << lines[2];
+            EXPECT_EQ(record["port"].string, port_of(0));
+            EXPECT_EQ(record["outcome"].string, "completed");
+        }
+    }
 }
 
 // The fields every record has, whatever the log's form, checked against the
