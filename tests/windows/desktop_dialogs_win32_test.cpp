@@ -125,8 +125,10 @@ protected:
         const std::string caption = kit::window_text(window);
         if (file_name_field(window))
             shown_.push_back("(file dialog)");
-        else if (caption == "Tovan")
+        else if (caption == "Tovan") {
             shown_.push_back("Tovan: " + (static_texts(window).empty() ? "" : static_texts(window).back()));
+            expect_message_box_form(window);
+        }
         else
             shown_.push_back(caption);
         if (answers_.empty())
@@ -134,6 +136,26 @@ protected:
         const Answer answer = std::move(answers_.front());
         answers_.pop_front();
         answer(window);
+    }
+
+    // Every message box: one OK button, the warning icon, the main window
+    // as its owner.
+    void expect_message_box_form(HWND box) const
+    {
+        std::vector<HWND> buttons;
+        HICON icon = nullptr;
+        for (HWND child = ::GetWindow(box, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+            if (class_of(child) == "Button")
+                buttons.push_back(child);
+            else if (class_of(child) == "Static" && (::GetWindowLongW(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON)
+                icon = reinterpret_cast<HICON>(::SendMessageW(child, STM_GETICON, 0, 0));
+        }
+        ASSERT_EQ(buttons.size(), 1u);
+        EXPECT_EQ(::GetDlgCtrlID(buttons[0]), IDOK);
+        EXPECT_EQ(icon, ::LoadIconA(nullptr, IDI_WARNING));  // the system's shared icon
+        if (main_) {
+            EXPECT_EQ(::GetWindow(box, GW_OWNER), main_->GetSafeHwnd());
+        }
     }
 
     // Runs the main dialog on the settings file until it closes.

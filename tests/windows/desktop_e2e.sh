@@ -2,9 +2,10 @@
 # Tovan.exe under Wine on a real X server, driven from outside by the
 # keyboard as a person would (xdotool), against tovan-sim behind a COM port
 # of Wine's port table:
+# The program sits in a folder with a Japanese name.
 #   1. first start without a settings file: the port prompt, then Esc; the
 #      position is saved, and the next start puts the window back there;
-#   2. a file chosen by its typed Japanese name, the port typed by its COM
+#   2. a file chosen by its typed name, the port typed by its COM
 #      name, Start: the progress window, the completion box, the saved image
 #      equal to the file; the about box from the system menu; Esc, and the
 #      choices stored in Tovan.ini.
@@ -42,7 +43,10 @@ die() { printf 'desktop e2e: FAIL: %s\n' "$*"; exit 1; }
 caption() {
   sed -n "s/^inline constexpr char $1\[\] = \"\(.*\)\";$/\1/p" "$root/res/texts.h"
 }
-mkdir "$work/app"
+# The program in a folder with a Japanese name: its settings file is created
+# beside it.
+app="$work/ツール"
+mkdir "$app"
 
 # The window whose caption is exactly $1, once it shows (at most $2 seconds).
 await_window() {
@@ -110,10 +114,10 @@ position_of() {
   xdotool getwindowgeometry "$1" | sed -n 's/ *Position: \([0-9-]*,[0-9-]*\).*/\1/p'
 }
 setting() {
-  iconv -f CP932 -t UTF-8 "$work/app/Tovan.ini" 2>/dev/null | tr -d '\r' | sed -n "s/^$1=//p"
+  iconv -f CP932 -t UTF-8 "$app/Tovan.ini" 2>/dev/null | tr -d '\r' | sed -n "s/^$1=//p"
 }
 start_tovan() {
-  (cd "$work/app" && exec wine Tovan.exe) > "$work/tovan.log" 2>&1 &
+  (cd "$app" && exec wine Tovan.exe) > "$work/tovan.log" 2>&1 &
   tovan_pid=$!
   pids="$pids $tovan_pid"
 }
@@ -124,7 +128,7 @@ await_exit() {
 }
 
 main_caption=$(caption kMainCaption)
-cp "$tovan_exe" "$work/app/Tovan.exe"
+cp "$tovan_exe" "$app/Tovan.exe"
 
 # 1. First start: no Tovan.ini, so the program asks for a port.
 start_tovan
@@ -145,7 +149,10 @@ await_exit
 [ "$(setting X),$(setting Y)" = "$placed" ] ||
   fail "Esc saved the position $(setting X),$(setting Y), not $placed"
 
-# 2. Again, with the device behind the port; a file with a Japanese name.
+# 2. Again, with the device behind the port. The file's name is typed in
+# ASCII: xdotool types other characters by remapping a key for each, which
+# the program may read before the remapping, so Japanese names are left to the
+# in-process tests.
 pace=""
 [ -z "${TOVAN_SCREENSHOTS:-}" ] || pace="--baud 115200"
 # shellcheck disable=SC2086 # no option, or one of two words
@@ -154,8 +161,8 @@ pids="$pids $!"
 n=0
 while [ ! -c "$port_link" ] && [ $n -lt 100 ]; do sleep 0.1; n=$((n + 1)); done
 [ -c "$port_link" ] || die "the simulator did not link $port_link"
-image_name="ファーム更新"
-head -c 70000 /dev/urandom > "$work/app/$image_name.bin"
+image_name="update"
+head -c 70000 /dev/urandom > "$app/$image_name.bin"
 
 start_tovan
 box=$(await_window Tovan 60) || die "second start: no port prompt"
@@ -190,7 +197,7 @@ if [ -n "${TOVAN_SCREENSHOTS:-}" ] && [ -n "${progress:-}" ]; then
   shot progress "$main"
 fi
 done_box=$(await_window "$(caption kCompletionCaption)" 120) || die "no completion box; the device said: $(cat "$work/sim.err")"
-cmp -s "$work/app/$image_name.bin" "$work/saved.bin" || fail "the saved image differs from the file"
+cmp -s "$app/$image_name.bin" "$work/saved.bin" || fail "the saved image differs from the file"
 shot completion "$done_box"
 keys_to "$done_box" Return
 await_gone "$(caption kCompletionCaption)" 10 || fail "the completion box did not close on Enter"
@@ -207,7 +214,7 @@ keys_to "$main" Escape
 await_exit
 [ "$(setting COM)" = "$com_name" ] || fail "COM not stored: $(setting COM)"
 case "$(setting FileName)" in
-  *"$image_name.bin") ;;
+  *"ツール\\$image_name.bin") ;;
   *) fail "FileName not stored: $(setting FileName)" ;;
 esac
 
