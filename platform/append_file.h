@@ -19,10 +19,10 @@ public:
     // last_error().
     int open(const std::string& path);
     // The file's length when it was opened.
-    std::uint64_t length_at_open() const;
+    std::uint64_t length_at_open() const { return length_at_open_; }
     // False when the file ended mid-line when it was opened (a record cut
     // short by a crash).
-    bool ended_whole() const;
+    bool ended_whole() const { return ended_whole_; }
     // Appends `text` in one write at the end of the file and flushes it to
     // the disk. 0, or -1 with last_error().
     int append(const std::string& text);
@@ -31,6 +31,8 @@ public:
 private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
+    std::uint64_t length_at_open_ = 0;
+    bool ended_whole_ = true;
 };
 
 }  // namespace tovan

@@ -13,8 +13,6 @@ namespace tovan {
 struct AppendFile::Impl {
     int fd = -1;
     int error = 0;
-    std::uint64_t length = 0;
-    bool ended_whole = true;
 
     int fail(int code)
     {
@@ -40,22 +38,12 @@ int AppendFile::open(const std::string& path)
     struct stat st {};
     if (::fstat(fd, &st) != 0)
         return impl_->fail(errno);
-    impl_->length = static_cast<std::uint64_t>(st.st_size);
+    length_at_open_ = static_cast<std::uint64_t>(st.st_size);
     char last = '\n';
     if (st.st_size > 0 && ::pread(fd, &last, 1, st.st_size - 1) != 1)
         return impl_->fail(errno);
-    impl_->ended_whole = last == '\n';
+    ended_whole_ = last == '\n';
     return 0;
-}
-
-std::uint64_t AppendFile::length_at_open() const
-{
-    return impl_->length;
-}
-
-bool AppendFile::ended_whole() const
-{
-    return impl_->ended_whole;
 }
 
 int AppendFile::append(const std::string& text)

@@ -12,8 +12,6 @@ namespace tovan {
 struct AppendFile::Impl {
     HANDLE handle = INVALID_HANDLE_VALUE;
     int error = 0;
-    std::uint64_t length = 0;
-    bool ended_whole = true;
 
     int fail(DWORD code)
     {
@@ -44,29 +42,19 @@ int AppendFile::open(const std::string& path)
     LARGE_INTEGER size{};
     if (!::GetFileSizeEx(handle, &size))
         return impl_->fail(::GetLastError());
-    impl_->length = static_cast<std::uint64_t>(size.QuadPart);
+    length_at_open_ = static_cast<std::uint64_t>(size.QuadPart);
     char last = '\n';
     if (size.QuadPart > 0) {
         OVERLAPPED at{};
-        const std::uint64_t offset = impl_->length - 1;
+        const std::uint64_t offset = length_at_open_ - 1;
         at.Offset = static_cast<DWORD>(offset);
         at.OffsetHigh = static_cast<DWORD>(offset >> 32);
         DWORD got = 0;
         if (!::ReadFile(handle, &last, 1, &got, &at) || got != 1)
             return impl_->fail(::GetLastError());
     }
-    impl_->ended_whole = last == '\n';
+    ended_whole_ = last == '\n';
     return 0;
-}
-
-std::uint64_t AppendFile::length_at_open() const
-{
-    return impl_->length;
-}
-
-bool AppendFile::ended_whole() const
-{
-    return impl_->ended_whole;
 }
 
 int AppendFile::append(const std::string& text)
