@@ -1,6 +1,8 @@
 // The settings file's place beside the program: the same on every platform.
 #include "settings/settings_path.h"
 
+#include "platform/program_path.h"
+
 namespace tovan {
 
 std::string settings_path_for(const std::string& program_path)
@@ -10,13 +12,9 @@ std::string settings_path_for(const std::string& program_path)
     if (program_path.empty())
         return {};
 
-    // Both separators count, so a Windows-style path splits the same way.
     const size_t sep = program_path.find_last_of("/\\");
-    const size_t name_start = sep == std::string::npos ? 0 : sep + 1;
-    const size_t dot = program_path.rfind('.');
-    if (dot == std::string::npos || dot < name_start)
-        return program_path + ".ini";
-    return program_path.substr(0, dot + 1) + "ini";
+    const std::string folder = sep == std::string::npos ? "" : program_path.substr(0, sep + 1);
+    return folder + program_name(program_path) + ".ini";
 }
 
 }  // namespace tovan

@@ -8,21 +8,6 @@
 
 namespace tovan {
 
-namespace {
-
-// The program file's name without its folder and its last extension.
-std::string program_name(const std::string& program)
-{
-    const auto slash = program.find_last_of("/\\");
-    std::string name = slash == std::string::npos ? program : program.substr(slash + 1);
-    const auto dot = name.rfind('.');
-    if (dot != std::string::npos && dot > 0)
-        name.erase(dot);
-    return name;
-}
-
-}  // namespace
-
 CTovanApp::CTovanApp(std::string program) : program_(std::move(program)) {}
 
 bool CTovanApp::InitInstance()

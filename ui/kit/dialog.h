@@ -62,8 +62,6 @@ public:
     int DoModal();
     // Builds the window and initialises it, hidden, to be used modelessly.
     void Create();
-    // The result of the last run (IDCANCEL before any).
-    int ModalResult() const;
 
     void ShowWindow(bool show = true);
     bool IsWindowVisible() const;

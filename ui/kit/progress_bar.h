@@ -14,7 +14,6 @@ public:
     // One step; the position before it.
     int StepIt();
     int GetPos() const { return position_; }
-    int GetUpper() const { return upper_; }
 
     // Shows the bar on the control `id` of `dialog` from now on.
     void Attach(Dialog& dialog, int id);

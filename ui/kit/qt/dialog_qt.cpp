@@ -145,8 +145,6 @@ int Dialog::DoModal()
     return run_modal(*this);
 }
 
-int Dialog::ModalResult() const { return result(); }
-
 void Dialog::Create()
 {
     if (!built_) {

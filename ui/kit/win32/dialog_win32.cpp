@@ -127,8 +127,6 @@ int Dialog::DoModal()
     return result_;
 }
 
-int Dialog::ModalResult() const { return result_; }
-
 void Dialog::Create()
 {
     if (!hwnd_) {
