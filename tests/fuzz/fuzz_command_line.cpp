@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cli/command_line.h"
+#include "transfer/sha256.h"
 #include "finding.h"
 #include "nul_fields.h"
 
@@ -29,9 +30,12 @@ std::vector<std::string> canonical(const CommandLine& line)
     case Command::Send: break;
     case Command::Info: break;
     case Command::Ports: break;
+    case Command::Station: break;
     }
+    const bool station = line.command == Command::Station;
     std::vector<std::string> args{line.command == Command::Send   ? "send"
                                   : line.command == Command::Info ? "info"
+                                  : station                       ? "station"
                                                                   : "ports"};
     if (line.json)
         args.push_back("--json");
@@ -39,12 +43,19 @@ std::vector<std::string> canonical(const CommandLine& line)
         args.push_back("--quiet");
     if (line.trace)
         args.push_back(line.trace_crc ? "--trace-crc" : "--trace");
+    const char* matching = station ? "--match=" : "--all-matching=";
     for (const PortRequest& port : line.ports)
-        args.push_back((port.all_matching ? "--all-matching=" : "--port=") + port.text);
+        args.push_back((port.all_matching ? matching : "--port=") + port.text);
+    if (!line.log.empty())
+        args.push_back("--log=" + line.log);
+    if (line.expect_sha256)
+        args.push_back("--expect-sha256=" + tovan::sha256_hex(*line.expect_sha256));
     args.push_back("--sysfs-root=" + line.roots.sysfs);
     args.push_back("--dev-root=" + line.roots.dev);
     args.push_back("--proc-root=" + line.roots.proc);
-    if (line.command != Command::Ports) {
+    if (station) {
+        args.push_back("--image=" + line.image);
+    } else if (line.command != Command::Ports) {
         args.push_back("--");
         args.push_back(line.image);
     }
@@ -63,7 +74,8 @@ bool same(const CommandLine& a, const CommandLine& b)
             return false;
     return a.command == b.command && a.image == b.image && a.quiet == b.quiet && a.json == b.json &&
            a.trace == b.trace && a.trace_crc == b.trace_crc && a.roots.sysfs == b.roots.sysfs &&
-           a.roots.dev == b.roots.dev && a.roots.proc == b.roots.proc;
+           a.roots.dev == b.roots.dev && a.roots.proc == b.roots.proc && a.log == b.log &&
+           a.expect_sha256 == b.expect_sha256;
 }
 
 }  // namespace
@@ -81,7 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     FUZZ_CHECK(error.empty());
     FUZZ_CHECK(line.trace || !line.trace_crc);
-    if (line.command == Command::Send)
+    if (line.command == Command::Send || line.command == Command::Station)
         FUZZ_CHECK(!line.ports.empty());
     for (const PortRequest& port : line.ports)
         FUZZ_CHECK(!port.text.empty());
