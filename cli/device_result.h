@@ -19,7 +19,7 @@ struct DeviceResult {
                                    // one answered when it was interrupted
     ImageLayout layout;            // the image's, once the download started
     unsigned settle_wait = 0;      // the settling wait under way at the end, from 1; 0 before
-    ExitCode stop_status = kExitInterrupted;  // Interrupted: the stop's status, 130 or 143
+    ExitCode stop_status = kExitInterrupted;  // Interrupted: the stop's status, 129, 130 or 143
     double seconds = 0;            // from opening the port to the end
     std::chrono::system_clock::time_point began, ended;  // the same, on the calendar
     std::string message;           // the system's message; empty on success

@@ -16,6 +16,7 @@ enum ExitCode : int {
     kExitNoReply = 7,     // the device did not answer
     kExitReadFailed = 8,  // reading the reply failed
     kExitLog = 9,         // the device log could not be opened or written
+    kExitHungUp = 129,       // stopped by SIGHUP (its terminal went away)
     kExitInterrupted = 130,  // stopped by SIGINT (Ctrl-C)
     kExitTerminated = 143,   // stopped by SIGTERM (Ctrl-Break on Windows)
 };

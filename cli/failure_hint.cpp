@@ -31,6 +31,7 @@ std::string port_hint(const DeviceResult& result, const DiscoveryRoots& roots)
     case ErrorKind::NotSerial: return fill_text(text::kHintNotSerial, {port});
     case ErrorKind::OwnTerminal: return fill_text(text::kHintOwnTerminal, {port});
     case ErrorKind::Gone: return fill_text(text::kHintPortGone, {port});
+    case ErrorKind::TooManyOpen: return fill_text(text::kHintTooManyOpen, {port});
     case ErrorKind::Other: break;
     }
     return fill_text(text::kHintPortOther, {port, error_description(code), std::to_string(code)});
@@ -44,6 +45,8 @@ std::string image_open_hint(const std::string& image, int code)
         return fill_text(text::kHintImageNotRegular, {image});
     if (code == kImageBeingWritten)
         return fill_text(text::kHintImageBeingWritten, {image});
+    if (classify_error(code) == ErrorKind::TooManyOpen)
+        return fill_text(text::kHintTooManyOpen, {image});
     return fill_text(text::kHintImageOpen, {image, error_description(code), std::to_string(code)});
 }
 

@@ -6,6 +6,7 @@
 
 #include "cli/command_line.h"
 #include "platform/console.h"
+#include "platform/standard_streams.h"
 #include "cli/exit_codes.h"
 #include "cli/info_command.h"
 #include "cli/ports_command.h"
@@ -84,6 +85,7 @@ int station(const CommandLine& line)
 
 int main(int argc, char** argv)
 {
+    fill_closed_standard_streams();
     prepare_console();
     const std::vector<std::string> args = utf8_arguments(argc, argv);
     std::vector<const char*> arg_pointers;

@@ -1,8 +1,8 @@
-// The signals that stop a send: SIGINT and SIGTERM on POSIX, Ctrl-C and
-// Ctrl-Break on Windows. While a StopSignals lives, the first one asks the
-// stop request for 130 (SIGINT, Ctrl-C) or 143 (SIGTERM, Ctrl-Break); a
-// second one ends the program at once with its own status, leaving the
-// ports for the system to close.
+// The signals that stop a send: SIGINT, SIGTERM and SIGHUP on POSIX, Ctrl-C
+// and Ctrl-Break on Windows. While a StopSignals lives, the first one asks the
+// stop request for 130 (SIGINT, Ctrl-C), 143 (SIGTERM, Ctrl-Break) or 129
+// (SIGHUP); a second one ends the program at once with its own status, the
+// ports put back as their close would (on Windows the system closes them).
 #pragma once
 #include <memory>
 

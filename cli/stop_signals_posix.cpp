@@ -1,6 +1,7 @@
 // A watcher thread turns the first signal from the signal pipe into the stop
 // request, where taking a lock and waking the waiting threads is safe; a
-// second signal ends the program from the handler.
+// second signal ends the program from the handler, once it has put the open
+// ports back.
 #include "cli/stop_signals.h"
 
 #include <cerrno>
@@ -16,7 +17,11 @@ namespace {
 
 int status_for(int signal_number)
 {
-    return signal_number == SIGINT ? kExitInterrupted : kExitTerminated;
+    switch (signal_number) {
+    case SIGINT: return kExitInterrupted;
+    case SIGHUP: return kExitHungUp;
+    default: return kExitTerminated;
+    }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "platform/serial_line.h"
 
 #include "platform/deadline.h"
+#include "platform/open_lines.h"
 #include "platform/port_name.h"
 #include "res/texts.h"
 
@@ -61,6 +62,7 @@ struct SerialLine::Impl {
     int fd = -1;
     // The handle is a terminal, held for exclusive use: close puts it back.
     bool terminal = false;
+    int ticket = -1;  // its place among the open lines a signal handler puts back
     int error = 0;
     Timeouts timeouts;
     termios opened_settings{};  // the line's settings as the open found them
@@ -72,16 +74,6 @@ struct SerialLine::Impl {
         return -1;
     }
     int fail_errno() { return fail(errno); }
-    // Puts the terminal back as the open found it: DTR and RTS dropped, its
-    // own settings, further opens allowed. A line that was hung up takes none
-    // of this, and is closed all the same.
-    void restore_terminal()
-    {
-        int lines = TIOCM_DTR | TIOCM_RTS;
-        ::ioctl(fd, TIOCMBIC, &lines);
-        ::tcsetattr(fd, TCSANOW, &opened_settings);
-        ::ioctl(fd, TIOCNXCL);
-    }
 };
 
 SerialLine::SerialLine() : impl_(std::make_unique<Impl>()) {}
@@ -120,6 +112,7 @@ int SerialLine::open(const std::string& port_name)
         if (::tcgetattr(fd, &impl_->opened_settings) != 0 || ::ioctl(fd, TIOCEXCL) != 0)
             return abandon(errno);
         impl_->terminal = true;
+        impl_->ticket = remember_open_line(fd, impl_->opened_settings);
     }
     return 0;
 }
@@ -289,8 +282,13 @@ void SerialLine::close()
 {
     if (impl_->fd < 0)
         return;
-    if (impl_->terminal)
-        impl_->restore_terminal();
+    if (impl_->terminal) {
+        // Put back as the open found it; a line that was hung up takes none
+        // of this, and is closed all the same.
+        put_back_line(impl_->fd, impl_->opened_settings);
+        forget_open_line(impl_->ticket);
+        impl_->ticket = -1;
+    }
     ::close(impl_->fd);
     impl_->fd = -1;
     impl_->terminal = false;

@@ -1,6 +1,7 @@
-// SIGINT and SIGTERM caught into a pipe (POSIX), for a program that must finish
-// what it is doing before it stops: the handler only writes the signal's
-// number, and the program reads the pipe where acting on it is safe.
+// SIGINT, SIGTERM and SIGHUP caught into a pipe (POSIX), for a program that
+// must finish what it is doing before it stops: the handler only writes the
+// signal's number, and the program reads the pipe where acting on it is safe.
+// SIGHUP stays ignored when the program was started so (nohup).
 #pragma once
 
 namespace tovan {
@@ -8,7 +9,8 @@ namespace tovan {
 class SignalPipe {
 public:
     // The exit status for a signal, when a second signal is to end the
-    // program at once from the handler.
+    // program at once from the handler. Before it ends, the handler puts back
+    // every serial line still open (platform/open_lines.h).
     using ExitStatusFor = int (*)(int signal_number);
 
     explicit SignalPipe(ExitStatusFor second_ends_with = nullptr);

@@ -7,13 +7,15 @@
 #include <iterator>
 #include <unistd.h>
 
+#include "platform/open_lines.h"
+
 namespace tovan {
 
 namespace {
 
 static_assert(std::atomic<int>::is_always_lock_free, "the handler needs a lock-free counter");
 
-constexpr int kSignals[] = {SIGINT, SIGTERM};
+constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
 std::atomic<int> g_caught{0};
 int g_pipe_write = -1;
@@ -22,8 +24,10 @@ struct sigaction g_former[std::size(kSignals)] = {};
 
 void on_signal(int signal_number)
 {
-    if (g_caught.fetch_add(1) > 0 && g_second_ends_with)
+    if (g_caught.fetch_add(1) > 0 && g_second_ends_with) {
+        put_back_open_lines();
         ::_exit(g_second_ends_with(signal_number));
+    }
     const int saved = errno;
     const unsigned char number = static_cast<unsigned char>(signal_number);
     [[maybe_unused]] const ssize_t n = ::write(g_pipe_write, &number, 1);
@@ -45,8 +49,12 @@ SignalPipe::SignalPipe(ExitStatusFor second_ends_with)
     action.sa_handler = on_signal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    for (std::size_t i = 0; i < std::size(kSignals); ++i)
-        ::sigaction(kSignals[i], &action, &g_former[i]);
+    for (std::size_t i = 0; i < std::size(kSignals); ++i) {
+        ::sigaction(kSignals[i], nullptr, &g_former[i]);
+        if (kSignals[i] == SIGHUP && g_former[i].sa_handler == SIG_IGN)
+            continue;
+        ::sigaction(kSignals[i], &action, nullptr);
+    }
 }
 
 SignalPipe::~SignalPipe()

@@ -6,7 +6,8 @@
 namespace tovan {
 
 // OwnTerminal: the port named is this program's own controlling terminal.
-enum class ErrorKind { Missing, Held, Denied, NotSerial, OwnTerminal, Gone, Other };
+// TooManyOpen: the process, or the whole system, has no file handle left.
+enum class ErrorKind { Missing, Held, Denied, NotSerial, OwnTerminal, Gone, TooManyOpen, Other };
 
 ErrorKind classify_error(int code);
 // The platform's own description of the code, in UTF-8.

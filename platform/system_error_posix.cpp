@@ -18,6 +18,8 @@ ErrorKind classify_error(int code)
     case ENXIO:
     case ENODEV:
     case EIO: return ErrorKind::Gone;
+    case EMFILE:
+    case ENFILE: return ErrorKind::TooManyOpen;
     default: return ErrorKind::Other;
     }
 }

@@ -22,6 +22,7 @@ ErrorKind classify_error(int code)
     case ERROR_BAD_COMMAND:
     case ERROR_GEN_FAILURE:
     case ERROR_OPERATION_ABORTED: return ErrorKind::Gone;
+    case ERROR_TOO_MANY_OPEN_FILES: return ErrorKind::TooManyOpen;
     default: return ErrorKind::Other;
     }
 }

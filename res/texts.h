@@ -159,7 +159,8 @@ inline constexpr char kCliUsage[] =
     "  9  the log could not be opened or written\n"
     "  130  interrupted by SIGINT (Ctrl-C): every download stops once the unit on\n"
     "       the wire is answered; a second signal ends the program at once\n"
-    "  143  the same, by SIGTERM\n";
+    "  143  the same, by SIGTERM\n"
+    "  129  the same, by SIGHUP (its terminal went away)\n";
 
 inline constexpr char kCliNoCommand[] = "no command given";
 inline constexpr char kCliUnknownCommand[] = "unknown command '{}'";
@@ -210,6 +211,8 @@ inline constexpr char kHintOwnTerminal[] =
     "{} is this program's own terminal, not a serial device: name the port the device is on (see 'tovan-cli ports')";
 inline constexpr char kHintPortGone[] =
     "no device answers behind {}: plug the adapter in again, or run 'tovan-cli ports'";
+inline constexpr char kHintTooManyOpen[] =
+    "cannot open {}: too many open files: raise 'ulimit -n' or send to fewer ports at once";
 inline constexpr char kHintPortOther[] = "the port {} could not be set up: {} (error {})";
 inline constexpr char kHintImageOpen[] =
     "cannot open the image {}: {} (error {}): check the path and that the file is readable";

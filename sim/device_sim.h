@@ -31,7 +31,8 @@ public:
     DeviceSim(const DeviceSim&) = delete;
     DeviceSim& operator=(const DeviceSim&) = delete;
 
-    // Creates the pseudo-terminal (and the link). 0 or -1 with errno.
+    // Creates the pseudo-terminal (and the link). 0 or -1 with errno; EEXIST
+    // when something other than a symlink is at the link's path.
     int open();
     // The slave's path, for the host to open.
     const std::string& slave_path() const;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/standard_streams.h"
 #include "sim/device_sim.h"
 
 namespace tovan::sim {
@@ -140,6 +141,7 @@ bool add_fault(SimConfig& config, const std::string& option, const std::string& 
 
 int main(int argc, char** argv)
 {
+    tovan::fill_closed_standard_streams();
     SimConfig config;
     for (int i = 1; i < argc; ++i) {
         std::string option = argv[i];
@@ -199,10 +201,16 @@ int main(int argc, char** argv)
     if (config.keep_serving && config.host_timeout_ms != 0)
         return usage_error("--host-timeout is for one download, not with --serve");
     const bool keep_serving = config.keep_serving;
+    const std::string link_path = config.link_path;
     DeviceSim sim(std::move(config));
     if (sim.open() != 0) {
-        std::fprintf(stderr, "tovan-sim: cannot create the pseudo-terminal: %s\n",
-                     std::strerror(errno));
+        if (errno == EEXIST)
+            std::fprintf(stderr,
+                         "tovan-sim: %s exists and is not a link made by tovan-sim; remove it or choose "
+                         "another path\n",
+                         link_path.c_str());
+        else
+            std::fprintf(stderr, "tovan-sim: cannot create the pseudo-terminal: %s\n", std::strerror(errno));
         return 1;
     }
     g_sim = &sim;

@@ -2,10 +2,14 @@
 // off, against a simulated device in this process on a real pseudo-terminal.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <thread>
@@ -154,7 +158,8 @@ TEST_P(MidBlockSignal, FinishesTheUnitOnTheWireThenStops)
 
 INSTANTIATE_TEST_SUITE_P(Signals, MidBlockSignal,
                          ::testing::Values(SignalCase{"Interrupt", SIGINT, 130},
-                                           SignalCase{"Terminate", SIGTERM, 143}),
+                                           SignalCase{"Terminate", SIGTERM, 143},
+                                           SignalCase{"HangUp", SIGHUP, 129}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SignalTest, ASignalInASettlingWaitEndsItThere)
@@ -184,21 +189,102 @@ TEST_F(SignalTest, ASignalInASettlingWaitEndsItThere)
     EXPECT_EQ(device->last_image(), image);
 }
 
-TEST_F(SignalTest, ASecondSignalEndsTheProgramAtOnce)
+// The line's settings as another program finds them, and whether it is held
+// for exclusive use (read through TIOCGEXCL: root opens it either way).
+struct LineState {
+    bool opened = false;
+    termios settings{};
+    int exclusive = -1;
+};
+
+LineState line_state(const std::string& path)
+{
+    LineState state;
+    const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return state;
+    state.opened = ::tcgetattr(fd, &state.settings) == 0 && ::ioctl(fd, TIOCGEXCL, &state.exclusive) == 0;
+    ::close(fd);
+    return state;
+}
+
+void expect_same_settings(const termios& found, const termios& before)
+{
+    EXPECT_EQ(found.c_iflag, before.c_iflag);
+    EXPECT_EQ(found.c_oflag, before.c_oflag);
+    EXPECT_EQ(found.c_cflag, before.c_cflag);
+    EXPECT_EQ(found.c_lflag, before.c_lflag);
+    EXPECT_EQ(::cfgetospeed(&found), ::cfgetospeed(&before));
+    EXPECT_TRUE(std::equal(std::begin(found.c_cc), std::end(found.c_cc), std::begin(before.c_cc)));
+}
+
+struct SecondSignalCase {
+    const char* name;
+    int first;
+    int second;
+    int status;
+};
+
+void PrintTo(const SecondSignalCase& c, std::ostream* os) { *os << c.name; }
+
+class SecondSignal : public SignalTest, public ::testing::WithParamInterface<SecondSignalCase> {};
+
+// The program ends from the handler, mid-block, with the second signal's
+// status; the port is left as the run found it, open to anyone.
+TEST_P(SecondSignal, EndsTheProgramAtOnceAndPutsThePortBack)
 {
     // A data block takes minutes at this pace: only an exit at once ends the
     // program before it is through.
     start_device(2000);
+    const LineState before = line_state(device->slave_path());
+    ASSERT_TRUE(before.opened);
+    ASSERT_EQ(before.exclusive, 0);
     const auto cli = start_cli(write_image(70000), {"--json", "--trace"});
     std::vector<test::Json> lines;
     ASSERT_TRUE(read_until(*cli, lines, "read")) << stderr_text();  // the start frame's reply
     ASSERT_TRUE(device.wait_received_more_than(kFrameSize, kChildGuardMs)) << "block 1 never reached the device";
-    ASSERT_EQ(cli->signal(SIGINT), 0);
+    ASSERT_EQ(cli->signal(GetParam().first), 0);
     ASSERT_TRUE(stderr_shows(text::kCliStopping)) << stderr_text();
-    ASSERT_EQ(cli->signal(SIGINT), 0);
+    ASSERT_EQ(cli->signal(GetParam().second), 0);
     EXPECT_FALSE(read_until(*cli, lines, "done"));
-    EXPECT_EQ(cli->wait(), 130);
+    EXPECT_EQ(cli->wait(), GetParam().status);
     EXPECT_EQ(find(lines, "summary")["event"].string, "");
+
+    const LineState after = line_state(device->slave_path());
+    ASSERT_TRUE(after.opened);
+    EXPECT_EQ(after.exclusive, 0);
+    expect_same_settings(after.settings, before.settings);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, SecondSignal,
+                         ::testing::Values(SecondSignalCase{"InterruptTwice", SIGINT, SIGINT, 130},
+                                           SecondSignalCase{"TerminateThenHangUp", SIGTERM, SIGHUP, 129}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Closing the station's terminal: the download under way stops once its unit
+// on the wire is answered, its record is written, and the tally comes last.
+TEST_F(SignalTest, AHangUpStopsTheStationWithItsRecordAndSummary)
+{
+    start_device(330000);
+    const std::string log = (dir / "devices.jsonl").string();
+    const auto cli = std::make_unique<ChildProcess>(
+        std::vector<std::string>{TOVAN_CLI_EXE, "station", "--json", "--image", write_image(3 * 65536 + 1000),
+                                 "--port", device->slave_path(), "--log", log},
+        err_path);
+    std::vector<test::Json> lines;
+    ASSERT_TRUE(read_until(*cli, lines, "block", 1)) << stderr_text();
+    ASSERT_EQ(cli->signal(SIGHUP), 0);
+    ASSERT_TRUE(read_until(*cli, lines, "summary")) << stderr_text();
+    EXPECT_EQ(cli->wait(), 129);
+
+    EXPECT_EQ(find(lines, "done")["outcome"].string, "interrupted");
+    EXPECT_EQ(find(lines, "summary")["exit"].number, 129);
+    const std::string text = test::file_text(log);
+    ASSERT_FALSE(text.empty());
+    test::Json record;
+    ASSERT_TRUE(test::JsonReader::parse(text.substr(0, text.size() - 1), record)) << text;
+    EXPECT_EQ(record["outcome"].string, "interrupted");
+    EXPECT_EQ(record["exit"].number, 129);
 }
 
 // `tovan-cli send ... | head -n 1`: the reader goes after the first line. The

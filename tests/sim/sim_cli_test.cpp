@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <limits.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <memory>
@@ -152,6 +153,54 @@ TEST(SimCli, AHostGoneMidDownloadEndsTheRun)
                   std::string::npos)
             << said;
     }
+}
+
+// Only a link can be replaced: a file or a folder at the link's path stays as
+// it is, and the message names the path and what to do.
+TEST(SimCli, ALinkPathHeldByAnythingElseIsLeftAlone)
+{
+    TempDir dir;
+    ASSERT_FALSE(dir.path.empty());
+    const std::string file = dir.path + "/file";
+    tovan::test::write_file(file, {'k', 'e', 'e', 'p'});
+    const std::string folder = dir.path + "/folder";
+    ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+    for (const std::string& path : {file, folder}) {
+        SCOPED_TRACE(path);
+        const std::string narration = dir.path + "/sim.err";
+        SimProcess sim({"--link", path}, narration);
+        EXPECT_EQ(sim.wait(), 1);
+        EXPECT_EQ(file_text(narration), "tovan-sim: " + path +
+                                            " exists and is not a link made by tovan-sim; remove it or "
+                                            "choose another path\n");
+    }
+    EXPECT_EQ(file_text(file), "keep");
+    EXPECT_TRUE(std::filesystem::is_directory(folder));
+}
+
+// Started with its standard streams closed, it prints and narrates into
+// nothing: neither into its own stop pipe nor down the line to the host.
+TEST(SimCli, ServesWithItsStandardStreamsClosed)
+{
+    TempDir dir;
+    ASSERT_FALSE(dir.path.empty());
+    const std::string link = dir.path + "/tty";
+    const std::string save = dir.path + "/image.bin";
+    tovan::test::ChildProcess sim(
+        tovan::test::with_standard_streams_closed({TOVAN_SIM_EXE, "--link", link, "--save", save}));
+    for (int waited = 0; !exists(link) && waited < kGuardMs; waited += 10)
+        ::usleep(10000);
+    ASSERT_TRUE(exists(link));
+
+    const Bytes image = random_bytes(100000, 9);
+    {
+        Host host(link);
+        ASSERT_TRUE(host.ok());
+        EXPECT_TRUE(host.deliver(make_units(image)));
+    }
+    EXPECT_EQ(sim.wait(), 0);
+    const std::string saved = file_text(save);
+    EXPECT_EQ(Bytes(saved.begin(), saved.end()), image);
 }
 
 TEST(SimCli, TermSignalEndsServingAndRemovesTheLink)

@@ -22,6 +22,14 @@ namespace tovan::test {
 // A guard against a test hanging on a broken program; never a speed requirement.
 inline constexpr int kChildGuardMs = 30000;
 
+// The arguments that run `args` with its standard input, output and error
+// closed, as a service manager or a cron job may start a program.
+inline std::vector<std::string> with_standard_streams_closed(std::vector<std::string> args)
+{
+    args.insert(args.begin(), {"/bin/sh", "-c", "exec \"$@\" <&- >&- 2>&-", "sh"});
+    return args;
+}
+
 class ChildProcess {
 public:
     // Runs args[0] with the rest as its arguments; its stderr goes to
@@ -44,7 +52,7 @@ public:
         posix_spawnattr_init(&attributes);
         sigset_t defaults, none;
         sigemptyset(&defaults);
-        for (int number : {SIGINT, SIGTERM, SIGPIPE})
+        for (int number : {SIGINT, SIGTERM, SIGHUP, SIGPIPE})
             sigaddset(&defaults, number);
         sigemptyset(&none);
         posix_spawnattr_setsigdefault(&attributes, &defaults);

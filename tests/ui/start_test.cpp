@@ -321,11 +321,15 @@ TEST_F(StartTest, TerminationSignalsCloseTheWindowOnlyOnceTheTransferHasEnded)
     EXPECT_EQ(setting("X"), std::to_string(dialog->frameGeometry().x()));
     EXPECT_FALSE(dialog->port_open());
 
-    // With no transfer running, the signal is the close path at once.
-    start_dialog();
-    ::raise(SIGINT);
-    QCoreApplication::processEvents();
-    EXPECT_FALSE(dialog->isVisible());
+    // With no transfer running, the signal is the close path at once; SIGHUP
+    // (the terminal it was started from closing) too.
+    for (const int number : {SIGINT, SIGHUP}) {
+        SCOPED_TRACE(number);
+        start_dialog();
+        ::raise(number);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(dialog->isVisible());
+    }
 }
 
 TEST_F(StartTest, CloseRequestsAreRefusedDuringATransferAndHonouredAfterIt)
