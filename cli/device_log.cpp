@@ -11,11 +11,16 @@ namespace {
 
 constexpr std::size_t kReadPiece = 4096;
 
-// The bytes after the last line end of a file `length` long: a record a
-// crash cut short, or nothing.
-int torn_tail(AppendFile& file, std::uint64_t length, std::string& torn)
+// What a record cut short by a crash left after the file's last line end.
+struct TornRecord {
+    bool present = false;
+    bool open_quote = false;  // an odd number of quotes: a CSV field left open
+};
+
+// Reads back from the end of a file `length` long to its last line end.
+int torn_record(AppendFile& file, std::uint64_t length, TornRecord& torn)
 {
-    torn.clear();
+    torn = {};
     char piece[kReadPiece];
     for (std::uint64_t end = length; end > 0;) {
         const std::uint64_t from = end - std::min<std::uint64_t>(end, kReadPiece);
@@ -24,7 +29,10 @@ int torn_tail(AppendFile& file, std::uint64_t length, std::string& torn)
             return -1;
         const std::string_view read(piece, got);
         const std::size_t nl = read.rfind('\n');
-        torn.insert(0, read.substr(nl == std::string_view::npos ? 0 : nl + 1));
+        const std::string_view part = read.substr(nl == std::string_view::npos ? 0 : nl + 1);
+        torn.present = torn.present || !part.empty();
+        if (std::count(part.begin(), part.end(), '"') % 2 == 1)
+            torn.open_quote = !torn.open_quote;
         if (nl != std::string_view::npos || got < end - from)
             break;
         end = from;
@@ -63,19 +71,20 @@ int DeviceLog::lead_in(bool opening, std::string& text, std::vector<std::string>
         return 0;
     }
     std::uint64_t length = 0;
-    std::string torn, header;
-    if (file_.length(length) != 0 || torn_tail(file_, length, torn) != 0)
+    TornRecord torn;
+    if (file_.length(length) != 0 || torn_record(file_, length, torn) != 0)
         return -1;
     if (length == 0 && csv_)
         text = csv_header();
-    if (!torn.empty()) {
-        // An odd number of quotes leaves a CSV field open: close it first, or
-        // the records after it would read as part of that field.
-        if (csv_ && std::count(torn.begin(), torn.end(), '"') % 2 == 1)
+    if (torn.present) {
+        // A CSV field left open is closed first, or the records after it
+        // would read as part of that field.
+        if (csv_ && torn.open_quote)
             text += '"';
         text += '\n';
     }
     if (length > 0 && csv_) {
+        std::string header;
         if (first_line(file_, header) != 0)
             return -1;
         columns = csv_columns_of(header);

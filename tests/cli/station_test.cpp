@@ -416,6 +416,8 @@ TEST_F(StationTest, ALogTornByACrashIsClosedBeforeTheNextRecord)
         {"devices.csv", csv_header() + "2026-01-02T03:04:05.000Z,2026-01-0", "\n"},
         {"quoted.csv", csv_header() + R"(2026-01-02T03:04:05.000Z,2026-01-02T03:04:06.000Z,"dev,1",,,"SN ""7"" b)",
          "\"\n"},
+        // Longer than a piece read back: the quotes are counted across pieces.
+        {"long.csv", csv_header() + "2026-01-02T03:04:05.000Z,,\"a \"\"b\"\" " + std::string(9000, 'x') + "\"\"c", "\"\n"},
     };
     for (const auto& c : cases) {
         const std::string log = (dir / c.name).string();
@@ -574,6 +576,23 @@ TEST_F(StationTest, ALogMovedOrDeletedIsOpenedAgainAtItsPath)
             EXPECT_EQ(record["port"].string, port_of(1));
         }
     }
+}
+
+// A log whose path cannot be opened again (its folder is gone) takes no
+// record: the station says why and ends with 9, as for any log failure.
+TEST_F(StationTest, ALogThatCannotBeOpenedAgainStopsTakingDevices)
+{
+    const fs::path folder = dir / "line";
+    fs::create_directories(folder);
+    start((folder / "devices.jsonl").string());
+    plug(0);
+    wait_for("done", 0);
+    fs::remove_all(folder);
+    plug(1);
+    EXPECT_EQ(finish(false), 9);
+    EXPECT_NE(stderr_text.find("the record of " + port_of(1) + " could not be written to the log"), std::string::npos)
+        << stderr_text;
+    EXPECT_FALSE(fs::exists(folder));
 }
 
 // A log that cannot be opened, or cannot take the CSV header, stops the
