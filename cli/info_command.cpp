@@ -3,6 +3,7 @@
 #include "cli/exit_codes.h"
 #include "cli/image_digest.h"
 #include "cli/json_line.h"
+#include "cli/outside_text.h"
 #include "transfer/download.h"
 
 namespace tovan::cli {
@@ -22,7 +23,8 @@ int run_info(const std::string& image, bool json, std::FILE* out, std::FILE* err
     ImageDigest digest;
     ImageProblem problem;
     if (check_image(image, &digest, problem) != 0) {
-        std::fprintf(err, "%s: %s\n%s\n", image.c_str(), problem.message.c_str(), problem.hint.c_str());
+        const std::string text = image + ": " + problem.message + "\n" + problem.hint + "\n";
+        std::fputs(outside_text(text, LineEnds::Keep).c_str(), err);
         return kExitImage;
     }
     const auto layout = layout_for(digest.length);
@@ -64,7 +66,7 @@ int run_info(const std::string& image, bool json, std::FILE* out, std::FILE* err
                  "settling time       %.0f s (%u wait(s) of %u s)\n"
                  "total               %.1f s\n"
                  "sha-256             %s\n",
-                 image.c_str(), layout->length, layout->blocks, layout->tail_sectors, layout->partial,
+                 outside_text(image).c_str(), layout->length, layout->blocks, layout->tail_sectors, layout->partial,
                  layout->download_length(), frame_hex, layout->blocks + 1, layout->blocks,
                  layout->tail_wire_size(), t.wire_seconds, static_cast<unsigned long long>(t.wire_bytes),
                  kLineBaud, t.settle_seconds, layout->settling_waits(), kSettleMs / 1000, t.total_seconds(),

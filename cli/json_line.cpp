@@ -3,37 +3,9 @@
 #include <cmath>
 #include <cstdio>
 
+#include "cli/outside_text.h"
+
 namespace tovan::cli {
-namespace {
-
-// The length of the valid UTF-8 sequence at `s`, or 0 when it is not one.
-std::size_t utf8_length(std::string_view s)
-{
-    const auto b = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
-    const auto cont = [&](std::size_t i) { return i < s.size() && (b(i) & 0xC0) == 0x80; };
-    const unsigned char c = b(0);
-    if (c < 0x80)
-        return 1;
-    if (c >= 0xC2 && c <= 0xDF)
-        return cont(1) ? 2 : 0;
-    if (c >= 0xE0 && c <= 0xEF) {
-        if (!cont(1) || !cont(2))
-            return 0;
-        if ((c == 0xE0 && b(1) < 0xA0) || (c == 0xED && b(1) > 0x9F))
-            return 0;  // overlong, or a surrogate
-        return 3;
-    }
-    if (c >= 0xF0 && c <= 0xF4) {
-        if (!cont(1) || !cont(2) || !cont(3))
-            return 0;
-        if ((c == 0xF0 && b(1) < 0x90) || (c == 0xF4 && b(1) > 0x8F))
-            return 0;  // overlong, or beyond U+10FFFF
-        return 4;
-    }
-    return 0;
-}
-
-}  // namespace
 
 std::string json_string(std::string_view text)
 {
@@ -60,7 +32,15 @@ std::string json_string(std::string_view text)
                 ++i;
                 continue;
             }
-            out.append(text.substr(i, n));
+            if (c1_control(text.substr(i, n))) {
+                // A C1 control character: escaped like the others, so that no
+                // line of JSON carries a byte a terminal takes as a command.
+                char hex[8];
+                std::snprintf(hex, sizeof hex, "\\u%04x", static_cast<unsigned char>(text[i + 1]));
+                out += hex;
+            } else {
+                out.append(text.substr(i, n));
+            }
             i += n;
             continue;
         } else {

@@ -1,6 +1,7 @@
 #include "cli/live_reporter.h"
 
 #include "platform/console.h"
+#include "cli/outside_text.h"
 #include "cli/report_text.h"
 
 namespace tovan::cli {
@@ -73,7 +74,7 @@ void LiveReporter::draw_live()
     const unsigned columns = terminal_columns(out());
     std::vector<std::string> lines;
     for (const DeviceView& v : views())
-        lines.push_back(live_line(v, now()));
+        lines.push_back(outside_text(live_line(v, now())));
     if (const Tally* tally = current_tally())
         lines.push_back(tally_text(*tally));
     for (const std::string& line : lines)

@@ -1,30 +1,32 @@
 #include "cli/log_record.h"
 
 #include <cstdio>
+#include <string_view>
 
 #include "cli/json_line.h"
+#include "cli/outside_text.h"
 
 namespace tovan::cli {
 namespace {
 
-// A CSV field: quoted when it holds a comma, a quote or a line end, with
-// quotes doubled. Line ends become blanks so that a record is one line.
+// A CSV field: control characters (line ends too, so that a record is one
+// line) and invalid bytes escaped as on a terminal; a ' before a value that a
+// spreadsheet would run as a formula; quoted when it holds a comma or a
+// quote, with quotes doubled.
 std::string csv_field(const std::string& text)
 {
-    std::string field;
-    bool quote = false;
-    for (char c : text) {
-        if (c == '\n' || c == '\r') {
-            field += ' ';
-            continue;
-        }
-        if (c == '"' || c == ',')
-            quote = true;
+    std::string field = (!text.empty() && std::string_view("=+-@\t\r").find(text[0]) != std::string_view::npos)
+                            ? "'" + outside_text(text)
+                            : outside_text(text);
+    if (field.find_first_of(",\"") == std::string::npos)
+        return field;
+    std::string quoted = "\"";
+    for (char c : field) {
         if (c == '"')
-            field += '"';
-        field += c;
+            quoted += '"';
+        quoted += c;
     }
-    return quote ? "\"" + field + "\"" : field;
+    return quoted + "\"";
 }
 
 std::string seconds_text(double seconds)
@@ -32,6 +34,41 @@ std::string seconds_text(double seconds)
     char text[32];
     std::snprintf(text, sizeof text, "%.3f", seconds);
     return text;
+}
+
+struct Column {
+    const char* name;
+    std::string (*value)(const LogRecord&);
+};
+
+const Column kColumns[] = {
+    {"start", [](const LogRecord& r) { return r.start; }},
+    {"end", [](const LogRecord& r) { return r.end; }},
+    {"port", [](const LogRecord& r) { return r.port; }},
+    {"vid", [](const LogRecord& r) { return r.vid; }},
+    {"pid", [](const LogRecord& r) { return r.pid; }},
+    {"serial", [](const LogRecord& r) { return r.serial; }},
+    {"product", [](const LogRecord& r) { return r.product; }},
+    {"image", [](const LogRecord& r) { return r.image; }},
+    {"length", [](const LogRecord& r) { return std::to_string(r.length); }},
+    {"sha256", [](const LogRecord& r) { return r.sha256; }},
+    {"outcome", [](const LogRecord& r) { return r.outcome; }},
+    {"exit", [](const LogRecord& r) { return std::to_string(r.exit); }},
+    {"refusal_code", [](const LogRecord& r) { return std::to_string(r.refusal_code); }},
+    {"message", [](const LogRecord& r) { return r.message; }},
+    {"seconds", [](const LogRecord& r) { return seconds_text(r.seconds); }},
+    {"version", [](const LogRecord& r) { return r.version; }},
+    {"unit", [](const LogRecord& r) { return std::to_string(r.unit); }},
+    {"bytes", [](const LogRecord& r) { return std::to_string(r.bytes); }},
+};
+
+const Column* column_named(const std::string& name)
+{
+    for (const Column& column : kColumns) {
+        if (name == column.name)
+            return &column;
+    }
+    return nullptr;
 }
 
 }  // namespace
@@ -70,6 +107,8 @@ LogRecord make_record(const DeviceResult& result, const PortInfo& identity, cons
     r.message = result.message;
     r.seconds = result.seconds;
     r.version = context.version;
+    r.unit = result.unit;
+    r.bytes = result.port_failed ? 0 : result.outcome.bytes_accepted;
     return r;
 }
 
@@ -92,27 +131,51 @@ std::string json_record(const LogRecord& r)
                .add("message", r.message)
                .add("seconds", r.seconds)
                .add("version", r.version)
+               .add("unit", r.unit)
+               .add("bytes", r.bytes)
                .text() +
            "\n";
 }
 
-std::string csv_header()
+std::vector<std::string> csv_columns()
 {
-    return "start,end,port,vid,pid,serial,product,image,length,sha256,outcome,exit,refusal_code,message,seconds,"
-           "version\n";
+    std::vector<std::string> names;
+    for (const Column& column : kColumns)
+        names.emplace_back(column.name);
+    return names;
 }
 
-std::string csv_record(const LogRecord& r)
+std::string csv_header()
 {
-    const std::string fields[] = {r.start,   r.end,         r.port,   r.vid,
-                                  r.pid,     r.serial,      r.product, r.image,
-                                  std::to_string(r.length), r.sha256, r.outcome, std::to_string(r.exit),
-                                  std::to_string(r.refusal_code), r.message, seconds_text(r.seconds), r.version};
+    std::string header;
+    for (const Column& column : kColumns)
+        header += (header.empty() ? "" : ",") + std::string(column.name);
+    return header + "\n";
+}
+
+std::vector<std::string> csv_columns_of(const std::string& header)
+{
+    std::vector<std::string> names;
+    for (std::size_t from = 0;; ) {
+        const std::size_t comma = header.find(',', from);
+        names.push_back(header.substr(from, comma - from));
+        if (comma == std::string::npos)
+            break;
+        from = comma + 1;
+    }
+    for (const std::string& name : names) {
+        if (!column_named(name))
+            return csv_columns();
+    }
+    return names;
+}
+
+std::string csv_record(const LogRecord& r, const std::vector<std::string>& columns)
+{
     std::string row;
-    for (const std::string& field : fields) {
-        if (!row.empty())
-            row += ',';
-        row += csv_field(field);
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        const Column* column = column_named(columns[i]);
+        row += (i ? "," : "") + csv_field(column ? column->value(r) : std::string());
     }
     return row + "\n";
 }

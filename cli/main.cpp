@@ -9,6 +9,7 @@
 #include "platform/standard_streams.h"
 #include "cli/exit_codes.h"
 #include "cli/info_command.h"
+#include "cli/outside_text.h"
 #include "cli/ports_command.h"
 #include "cli/send_command.h"
 #include "cli/station_command.h"
@@ -24,7 +25,7 @@ using namespace tovan::cli;
 
 int usage_error(const std::string& what)
 {
-    std::fprintf(stderr, "tovan-cli: %s\n\n%s", what.c_str(), tovan::text::kCliUsage);
+    std::fprintf(stderr, "tovan-cli: %s\n\n%s", outside_text(what, LineEnds::Keep).c_str(), tovan::text::kCliUsage);
     return kExitUsage;
 }
 
@@ -42,7 +43,7 @@ int send(const CommandLine& line)
     SendOptions options;
     std::string error;
     if (resolve_ports(line.ports, line.roots, options.ports, error) != 0) {
-        std::fprintf(stderr, "tovan-cli: %s\n", error.c_str());
+        std::fprintf(stderr, "tovan-cli: %s\n", outside_text(error, LineEnds::Keep).c_str());
         return kExitUsage;
     }
     options.image = line.image;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "cli/outside_text.h"
 #include "cli/report_text.h"
 #include "cli/text_fill.h"
 #include "res/texts.h"
@@ -16,22 +17,45 @@ std::string one_line(const std::string& text)
     return out;
 }
 
+// The port column is as wide as its longest name up to this; a longer name
+// gets a line of its own above its row, so the other columns stay in place.
+constexpr std::size_t kPortColumnMax = 40;
+
+// `text` filled with blanks to `width` columns.
+std::string padded(const std::string& text, std::size_t width)
+{
+    const std::size_t used = shown_columns(text);
+    return text + std::string(used < width ? width - used : 0, ' ');
+}
+
+// The columns after the port's: outcome, bytes, time, message.
+std::string summary_columns(const char* outcome, const char* bytes, const char* time, const std::string& message)
+{
+    char row[96];
+    std::snprintf(row, sizeof row, "  %-18s  %10s  %9s  ", outcome, bytes, time);
+    return row + message + "\n";
+}
+
 std::string summary_table(const std::vector<DeviceResult>& results)
 {
+    std::vector<std::string> ports;
     std::size_t port_width = 4;
-    for (const DeviceResult& r : results)
-        port_width = std::max(port_width, r.port.size());
-    std::string table = std::string(text::kCliSummaryHeader) + "\n";
-    char row[512];
-    std::snprintf(row, sizeof row, "%-*s  %-18s  %10s  %9s  %s\n", static_cast<int>(port_width), "PORT", "OUTCOME",
-                  "BYTES", "TIME", "MESSAGE");
-    table += row;
     for (const DeviceResult& r : results) {
-        char seconds[32];
+        ports.push_back(outside_text(r.port));
+        port_width = std::max(port_width, std::min(kPortColumnMax, shown_columns(ports.back())));
+    }
+    std::string table = std::string(text::kCliSummaryHeader) + "\n";
+    table += padded("PORT", port_width) + summary_columns("OUTCOME", "BYTES", "TIME", "MESSAGE");
+    for (std::size_t i = 0; i < results.size(); ++i) {
+        const DeviceResult& r = results[i];
+        const bool own_line = shown_columns(ports[i]) > port_width;
+        if (own_line)
+            table += ports[i] + "\n";
+        char bytes[32], seconds[32];
+        std::snprintf(bytes, sizeof bytes, "%llu", static_cast<unsigned long long>(r.outcome.bytes_sent));
         std::snprintf(seconds, sizeof seconds, "%.1f s", r.seconds);
-        std::snprintf(row, sizeof row, "%-*s  %-18s  %10llu  %9s  ", static_cast<int>(port_width), r.port.c_str(),
-                      outcome_name(r), static_cast<unsigned long long>(r.outcome.bytes_sent), seconds);
-        table += row + one_line(r.message) + "\n";
+        table += padded(own_line ? "" : ports[i], port_width) +
+                 summary_columns(outcome_name(r), bytes, seconds, outside_text(one_line(r.message)));
     }
     return table;
 }
@@ -40,7 +64,7 @@ std::string summary_table(const std::vector<DeviceResult>& results)
 
 void PlainReporter::on_started(const DeviceView& v)
 {
-    log(out(), fill_text(text::kCliSending, {v.port, std::to_string(v.layout.length), std::to_string(v.layout.blocks),
+    log(out(), fill_text(text::kCliSending, {outside_text(v.port), std::to_string(v.layout.length), std::to_string(v.layout.blocks),
                                              std::to_string(v.layout.tail_wire_size())}) +
                    "\n");
 }
@@ -76,17 +100,17 @@ void PlainReporter::on_summary(const std::vector<DeviceResult>& results, int)
 
 void PlainReporter::on_plugged(const DeviceView& v, const PortInfo& identity)
 {
-    log(out(), fill_text(text::kCliPlugged, {v.port, usb_identity(identity)}) + "\n");
+    log(out(), fill_text(text::kCliPlugged, {outside_text(v.port), usb_identity(identity)}) + "\n");
 }
 
 void PlainReporter::on_remove(const DeviceView& v)
 {
-    log(out(), fill_text(text::kCliRemoveDevice, {v.port, v.outcome}) + "\n");
+    log(out(), fill_text(text::kCliRemoveDevice, {outside_text(v.port), v.outcome}) + "\n");
 }
 
 void PlainReporter::on_removed(const DeviceView& v)
 {
-    log(out(), fill_text(text::kCliRemoved, {v.port}) + "\n");
+    log(out(), fill_text(text::kCliRemoved, {outside_text(v.port)}) + "\n");
 }
 
 void PlainReporter::on_tally()

@@ -2,14 +2,16 @@
 
 #include "cli/exit_codes.h"
 #include "cli/json_line.h"
+#include "cli/outside_text.h"
 #include "res/texts.h"
 
 namespace tovan::cli {
 namespace {
 
+// A field as the listing shows it: escaped, or "-" when there is none.
 std::string or_dash(const std::string& text)
 {
-    return text.empty() ? "-" : text;
+    return text.empty() ? "-" : outside_text(text);
 }
 
 std::string holders_json(const std::vector<PortHolder>& holders)
@@ -50,13 +52,13 @@ int run_ports(const DiscoveryRoots& roots, bool json, std::FILE* out, std::FILE*
         std::string held = p.holders_known ? "free" : "holder unknown";
         for (const PortHolder& h : p.holders)
             held = (held == "free" ? "held by pid " : held + ", pid ") + std::to_string(h.pid) +
-                   (h.command.empty() ? "" : " (" + h.command + ")");
+                   (h.command.empty() ? "" : " (" + outside_text(h.command) + ")");
         std::fprintf(out, "%s\n  driver %s, usb %s:%s, manufacturer %s, product %s, serial %s\n  %s\n",
-                     p.device_path.c_str(), or_dash(p.driver).c_str(), or_dash(p.vendor_id).c_str(),
+                     outside_text(p.device_path).c_str(), or_dash(p.driver).c_str(), or_dash(p.vendor_id).c_str(),
                      or_dash(p.product_id).c_str(), or_dash(p.manufacturer).c_str(), or_dash(p.product).c_str(),
                      or_dash(p.serial).c_str(), held.c_str());
         for (const std::string& link : p.by_id)
-            std::fprintf(out, "  %s\n", link.c_str());
+            std::fprintf(out, "  %s\n", outside_text(link).c_str());
     }
     return kExitCompleted;
 }

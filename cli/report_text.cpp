@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "cli/outside_text.h"
 #include "cli/text_fill.h"
 
 namespace tovan::cli {
@@ -22,7 +23,7 @@ std::string rate_text(double bytes_per_second)
 
 std::string label(const DeviceView& view)
 {
-    return view.port + ": ";
+    return outside_text(view.port) + ": ";
 }
 
 std::string prefixed(const std::string& prefix, const std::string& text)
@@ -128,7 +129,8 @@ std::string usb_identity(const PortInfo& port)
 {
     if (port.vendor_id.empty())
         return {};
-    return " usb:" + port.vendor_id + ":" + port.product_id + (port.serial.empty() ? "" : ":" + port.serial);
+    return outside_text(" usb:" + port.vendor_id + ":" + port.product_id +
+                        (port.serial.empty() ? "" : ":" + port.serial));
 }
 
 }  // namespace tovan::cli

@@ -10,7 +10,7 @@
 
 namespace tovan::cli {
 
-// "PORT: ", before every line about one device.
+// "PORT: ", before every line about one device; the port name escaped.
 std::string label(const DeviceView& view);
 // Each line of `text` with `prefix` before it.
 std::string prefixed(const std::string& prefix, const std::string& text);
@@ -28,7 +28,7 @@ std::string crc_hex(unsigned crc);
 std::string seconds_text(double seconds);
 // "tally: 3 completed, 1 failed, 118.2 devices/hour".
 std::string tally_text(const Tally& tally);
-// " usb:0403:6001:A10K3X" for a USB adapter; empty for any other port.
+// " usb:0403:6001:A10K3X" for a USB adapter, escaped; empty for any other port.
 std::string usb_identity(const PortInfo& port);
 // "93% 65792/70274 bytes", with the rate and the time to go once bytes went.
 std::string progress_text(const DeviceView& view, double now);

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <chrono>
 
+#include "cli/outside_text.h"
 #include "cli/report_text.h"
 #include "platform/system_error.h"
 #include "cli/text_fill.h"
@@ -29,7 +30,9 @@ Reporter::Reporter(std::FILE* out, std::FILE* err, TraceOptions trace, const std
 
 void Reporter::log(std::FILE* stream, const std::string& text)
 {
-    std::fputs(text.c_str(), stream);
+    // Whatever a line holds from outside the program reaches the terminal
+    // escaped; the JSON lines have nothing left to escape.
+    std::fputs(outside_text(text, LineEnds::Keep).c_str(), stream);
     flush(stream);
 }
 

@@ -25,7 +25,7 @@ int run_send(const SendOptions& options, const SendIo& io, StopRequest& stop)
     ImageDigest digest;
     if (pass_image_gate(options.image, options.expected, hashing ? &digest : nullptr, *reporter) != 0)
         return kExitImage;
-    DeviceLog log;
+    DeviceLog log([&reporter](const std::string& text) { reporter->notice(text); });
     std::vector<PortInfo> listing;
     if (logging) {
         std::string failure;

@@ -165,7 +165,7 @@ int run_station(const StationOptions& options, const StationIo& io, StopRequest&
     ImageDigest digest;
     if (pass_image_gate(options.image, options.expected, &digest, *reporter) != 0)
         return kExitImage;
-    DeviceLog log;
+    DeviceLog log([&reporter](const std::string& text) { reporter->notice(text); });
     if (!options.log.empty()) {
         std::string failure;
         if (log.open(options.log, {std::filesystem::path(options.image).filename().string(), digest, options.version},

@@ -1,7 +1,10 @@
 // A file that records are appended to, each with one write and flushed to
 // the disk before the append returns, so that a crash or a power cut loses at
-// most the record being written and never tears one in the middle.
+// most the record being written and never tears one in the middle. Appends
+// from several programs take turns under the file's exclusive lock, and each
+// goes to the file that is at the path now, not to one moved or deleted.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -18,11 +21,21 @@ public:
     // Opens `path` for appending, creating it when missing. 0, or -1 with
     // last_error().
     int open(const std::string& path);
-    // The file's length when it was opened.
-    std::uint64_t length_at_open() const { return length_at_open_; }
-    // False when the file ended mid-line when it was opened (a record cut
-    // short by a crash).
-    bool ended_whole() const { return ended_whole_; }
+    // Takes the exclusive lock of the file at the path, waiting while another
+    // program holds it. First the open file is checked to be still the one at
+    // the path (the same device and inode, still linked): when it is not, the
+    // path is opened afresh, creating the file when missing, and `reopened`
+    // says so. 0, or -1 with last_error() and nothing locked.
+    int lock(bool& reopened);
+    void unlock();
+    // A regular file (not a pipe or a device), whose length and bytes mean
+    // what was appended to it.
+    bool regular() const;
+    // The file's length now. 0, or -1 with last_error().
+    int length(std::uint64_t& length);
+    // Up to `size` bytes from `offset`; `got` fewer at the end. 0, or -1
+    // with last_error().
+    int read_at(std::uint64_t offset, char* data, std::size_t size, std::size_t& got);
     // Appends `text` in one write at the end of the file and flushes it to
     // the disk. 0, or -1 with last_error().
     int append(const std::string& text);
@@ -31,8 +44,6 @@ public:
 private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
-    std::uint64_t length_at_open_ = 0;
-    bool ended_whole_ = true;
 };
 
 }  // namespace tovan

@@ -1,23 +1,56 @@
 // Appending on POSIX: O_APPEND puts every write at the end, even with other
-// programs appending; fsync then puts it on the disk.
+// programs appending; fsync then puts it on the disk. flock is the lock that
+// programs appending to the same log take turns under.
 #include "platform/append_file.h"
 
 #include <cerrno>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace tovan {
 
 struct AppendFile::Impl {
+    std::string path;
     int fd = -1;
+    bool regular = false;
     int error = 0;
 
     int fail(int code)
     {
         error = code;
         return -1;
+    }
+
+    // Opens `path` in place of the file open now. 0, or -1 with the reason.
+    int open_path()
+    {
+        const int opened = ::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+        if (opened < 0)
+            return fail(errno);
+        struct stat st {};
+        if (::fstat(opened, &st) != 0) {
+            const int code = errno;
+            ::close(opened);
+            return fail(code);
+        }
+        if (fd >= 0)
+            ::close(fd);
+        fd = opened;
+        regular = S_ISREG(st.st_mode);
+        return 0;
+    }
+
+    // Whether the open file is the one at the path: the same device and
+    // inode, and still linked (a file deleted while open keeps its inode but
+    // has no link left).
+    bool at_path() const
+    {
+        struct stat open_file {}, named {};
+        return ::fstat(fd, &open_file) == 0 && open_file.st_nlink > 0 && ::stat(path.c_str(), &named) == 0 &&
+               named.st_dev == open_file.st_dev && named.st_ino == open_file.st_ino;
     }
 };
 
@@ -31,18 +64,54 @@ AppendFile::~AppendFile()
 
 int AppendFile::open(const std::string& path)
 {
-    const int fd = ::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return impl_->fail(errno);
-    impl_->fd = fd;
+    impl_->path = path;
+    return impl_->open_path();
+}
+
+int AppendFile::lock(bool& reopened)
+{
+    reopened = !impl_->at_path();
+    if (reopened && impl_->open_path() != 0)
+        return -1;
+    while (::flock(impl_->fd, LOCK_EX) != 0) {
+        if (errno != EINTR)
+            return impl_->fail(errno);
+    }
+    return 0;
+}
+
+void AppendFile::unlock()
+{
+    ::flock(impl_->fd, LOCK_UN);
+}
+
+bool AppendFile::regular() const
+{
+    return impl_->regular;
+}
+
+int AppendFile::length(std::uint64_t& length)
+{
     struct stat st {};
-    if (::fstat(fd, &st) != 0)
+    if (::fstat(impl_->fd, &st) != 0)
         return impl_->fail(errno);
-    length_at_open_ = static_cast<std::uint64_t>(st.st_size);
-    char last = '\n';
-    if (st.st_size > 0 && ::pread(fd, &last, 1, st.st_size - 1) != 1)
-        return impl_->fail(errno);
-    ended_whole_ = last == '\n';
+    length = static_cast<std::uint64_t>(st.st_size);
+    return 0;
+}
+
+int AppendFile::read_at(std::uint64_t offset, char* data, std::size_t size, std::size_t& got)
+{
+    got = 0;
+    while (got < size) {
+        const ssize_t n = ::pread(impl_->fd, data + got, size - got, static_cast<off_t>(offset + got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return impl_->fail(errno);
+        if (n == 0)
+            break;
+        got += static_cast<std::size_t>(n);
+    }
     return 0;
 }
 

@@ -1,6 +1,7 @@
 // Appending on Windows: a handle with append access only writes at the end of
 // the file, even with other programs appending; FlushFileBuffers then puts it
-// on the disk.
+// on the disk. LockFileEx over the whole file is the lock that programs
+// appending to the same log take turns under.
 #include "platform/append_file.h"
 
 #include <windows.h>
@@ -8,15 +9,59 @@
 #include "platform/windows_text.h"
 
 namespace tovan {
+namespace {
+
+// The whole file, as far as a lock can reach.
+constexpr DWORD kWholeLow = MAXDWORD, kWholeHigh = MAXDWORD;
+
+}  // namespace
 
 struct AppendFile::Impl {
+    std::wstring path;
     HANDLE handle = INVALID_HANDLE_VALUE;
+    bool regular = false;
     int error = 0;
 
     int fail(DWORD code)
     {
         error = static_cast<int>(code);
         return -1;
+    }
+
+    // Opens the path in place of the file open now. 0, or -1 with the reason.
+    int open_path()
+    {
+        const HANDLE opened = ::CreateFileW(path.c_str(), FILE_READ_DATA | FILE_APPEND_DATA | SYNCHRONIZE,
+                                            FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+                                            FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (opened == INVALID_HANDLE_VALUE)
+            return fail(::GetLastError());
+        if (handle != INVALID_HANDLE_VALUE)
+            ::CloseHandle(handle);
+        handle = opened;
+        regular = ::GetFileType(opened) == FILE_TYPE_DISK;
+        return 0;
+    }
+
+    // Whether the open file is the one at the path: the same volume and
+    // file index, and still linked. (Without FILE_SHARE_DELETE no other
+    // program can delete or rename it while it is open; this still holds
+    // when the file system lets one.)
+    bool at_path() const
+    {
+        BY_HANDLE_FILE_INFORMATION open_file{}, named{};
+        if (handle == INVALID_HANDLE_VALUE || !::GetFileInformationByHandle(handle, &open_file) ||
+            open_file.nNumberOfLinks == 0)
+            return false;
+        const HANDLE probe = ::CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
+                                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        if (probe == INVALID_HANDLE_VALUE)
+            return false;
+        const BOOL known = ::GetFileInformationByHandle(probe, &named);
+        ::CloseHandle(probe);
+        return known && named.dwVolumeSerialNumber == open_file.dwVolumeSerialNumber &&
+               named.nFileIndexHigh == open_file.nFileIndexHigh && named.nFileIndexLow == open_file.nFileIndexLow;
     }
 };
 
@@ -30,30 +75,62 @@ AppendFile::~AppendFile()
 
 int AppendFile::open(const std::string& path)
 {
-    std::wstring wide;
-    if (wide_from_utf8(path, wide) != 0)
+    if (wide_from_utf8(path, impl_->path) != 0)
         return impl_->fail(ERROR_INVALID_NAME);
-    const HANDLE handle = ::CreateFileW(wide.c_str(), FILE_READ_DATA | FILE_APPEND_DATA | SYNCHRONIZE,
-                                        FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
-                                        FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE)
+    return impl_->open_path();
+}
+
+int AppendFile::lock(bool& reopened)
+{
+    reopened = !impl_->at_path();
+    if (reopened && impl_->open_path() != 0)
+        return -1;
+    // The handle is synchronous: LockFileEx returns once the lock is held.
+    OVERLAPPED whole{};
+    if (!::LockFileEx(impl_->handle, LOCKFILE_EXCLUSIVE_LOCK, 0, kWholeLow, kWholeHigh, &whole))
         return impl_->fail(::GetLastError());
-    impl_->handle = handle;
+    return 0;
+}
+
+void AppendFile::unlock()
+{
+    OVERLAPPED whole{};
+    ::UnlockFileEx(impl_->handle, 0, kWholeLow, kWholeHigh, &whole);
+}
+
+bool AppendFile::regular() const
+{
+    return impl_->regular;
+}
+
+int AppendFile::length(std::uint64_t& length)
+{
     LARGE_INTEGER size{};
-    if (!::GetFileSizeEx(handle, &size))
+    if (!::GetFileSizeEx(impl_->handle, &size))
         return impl_->fail(::GetLastError());
-    length_at_open_ = static_cast<std::uint64_t>(size.QuadPart);
-    char last = '\n';
-    if (size.QuadPart > 0) {
+    length = static_cast<std::uint64_t>(size.QuadPart);
+    return 0;
+}
+
+int AppendFile::read_at(std::uint64_t offset, char* data, std::size_t size, std::size_t& got)
+{
+    got = 0;
+    while (got < size) {
         OVERLAPPED at{};
-        const std::uint64_t offset = length_at_open_ - 1;
-        at.Offset = static_cast<DWORD>(offset);
-        at.OffsetHigh = static_cast<DWORD>(offset >> 32);
-        DWORD got = 0;
-        if (!::ReadFile(handle, &last, 1, &got, &at) || got != 1)
-            return impl_->fail(::GetLastError());
+        const std::uint64_t from = offset + got;
+        at.Offset = static_cast<DWORD>(from);
+        at.OffsetHigh = static_cast<DWORD>(from >> 32);
+        DWORD n = 0;
+        if (!::ReadFile(impl_->handle, data + got, static_cast<DWORD>(size - got), &n, &at)) {
+            const DWORD code = ::GetLastError();
+            if (code == ERROR_HANDLE_EOF)
+                break;
+            return impl_->fail(code);
+        }
+        if (n == 0)
+            break;
+        got += n;
     }
-    ended_whole_ = last == '\n';
     return 0;
 }
 

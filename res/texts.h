@@ -189,6 +189,8 @@ inline constexpr char kHintImageHash[] =
 inline constexpr char kCliImageChanged[] =
     "the image changed during the download: its bytes now have the SHA-256 {}, not {} as when it was checked";
 inline constexpr char kCliLogOpenFailed[] = "tovan-cli: the log {} cannot be written: {} (error {}); no device was sent the image";
+inline constexpr char kCliLogReopened[] =
+    "tovan-cli: the log {} was moved or deleted: the records go on in a file opened again at that path";
 inline constexpr char kCliLogWriteFailed[] =
     "tovan-cli: the record of {} could not be written to the log {}: {} (error {}); no new device is taken";
 

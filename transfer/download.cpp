@@ -29,6 +29,7 @@ private:
     ImageFile image_;
     std::vector<std::uint8_t> block_ = std::vector<std::uint8_t>(kBlockWire);
     std::uint64_t bytes_sent_ = 0;
+    std::uint64_t bytes_accepted_ = 0;
     unsigned unit_ = 0;  // the unit being sent, or the last one sent
 };
 
@@ -41,6 +42,7 @@ DownloadOutcome Download::end(DownloadResult result, int code, std::string messa
     outcome.error_code = code;
     outcome.message = std::move(message);
     outcome.bytes_sent = bytes_sent_;
+    outcome.bytes_accepted = bytes_accepted_;
     outcome.unit = unit_;
     hooks_.finished(outcome);
     return outcome;
@@ -97,10 +99,13 @@ int Download::send_unit(const Unit& unit, DownloadResult write_failure, Download
         outcome.refusal_code = reply.refusal_code;
         outcome.message = reply_failure_text(reply);
         outcome.bytes_sent = bytes_sent_;
+        outcome.bytes_accepted = bytes_accepted_;
         outcome.unit = unit_;
         hooks_.finished(outcome);
         return -1;
     }
+    if (unit.kind != UnitKind::StartFrame)
+        bytes_accepted_ += unit.size;
     hooks_.unit_accepted(unit);
     return 0;
 }

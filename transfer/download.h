@@ -30,6 +30,7 @@ struct DownloadOutcome {
     std::uint16_t refusal_code = 0;  // Refused
     std::string message;             // what the user was told; empty on success
     std::uint64_t bytes_sent = 0;    // after the start frame, CRCs included
+    std::uint64_t bytes_accepted = 0;  // of those, in blocks the device accepted
     // The unit the download ended at (0 the start frame, k the k-th block):
     // the one that failed or was refused; else the last one sent.
     unsigned unit = 0;

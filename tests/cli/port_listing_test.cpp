@@ -6,6 +6,7 @@
 #include "platform/port_listing.h"
 #include "cli/port_selector.h"
 #include "cli/ports_command.h"
+#include "tests/cli/control_bytes.h"
 #include "tests/support/fake_ports.h"
 #include "tests/support/file_bytes.h"
 
@@ -91,6 +92,22 @@ TEST_F(PortDiscoveryTest, PortsJsonIsOneObjectAPortWithItsLinksAndHolders)
                         "\"serial\":\"\",\"by_id\":[],\"held\":false,\"holders\":[]}\n" +
                         usb("ttyUSB2", "0403", "6001", "A2", "ftdi_sio", "[{\"pid\":4242,\"command\":\"minicom\"}]") +
                         usb("ttyUSB10", "0403", "6001", "A3", "ftdi_sio", "[]"));
+}
+
+// A serial number and a holder's command line from outside the program are
+// listed with their control characters and invalid bytes escaped.
+TEST_F(PortDiscoveryTest, PortsListingShowsOutsideTextEscaped)
+{
+    ports.add_usb("ttyUSB7", "0403", "6001", "Z\x1b[2J\x07\xfe", "ftdi_sio", "1-7");
+    ports.hold(4343, "evil\x1b]0;x\x07", "ttyUSB7");
+    std::FILE* out = std::tmpfile();
+    ASSERT_NE(out, nullptr);
+    EXPECT_EQ(run_ports(ports.roots(), false, out, stderr), 0);
+    const std::string text = test::take_text(out);
+    EXPECT_EQ(test::control_bytes(text), "") << text;
+    EXPECT_NE(text.find("serial Z\\x1b[2J\\x07\\xfe\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("held by pid 4343 (evil\\x1b]0;x\\x07)"), std::string::npos) << text;
+    EXPECT_NE(text.find("usb-FTDI-Z\\x1b[2J\\x07\\xfe-if00-port0"), std::string::npos) << text;
 }
 
 TEST_F(PortDiscoveryTest, SelectorsResolveToExactlyOneDeviceOrSayWhichMatch)

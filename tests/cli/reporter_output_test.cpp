@@ -7,11 +7,13 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <regex>
 #include <vector>
 
 #include "cli/reporter.h"
 #include "cli/send_command.h"
 #include "res/texts.h"
+#include "tests/cli/control_bytes.h"
 #include "tests/support/file_bytes.h"
 
 namespace tovan::cli {
@@ -165,6 +167,85 @@ TEST_P(ReporterOutput, AnImageFailureIsAsKept)
     err = test::take_text(err_file);
     EXPECT_EQ(out, golden(name + "-no-image.out"));
     EXPECT_EQ(err, golden("no-image.stderr"));
+}
+
+// Text from outside the program, in every place the outputs people read show
+// it: control characters and invalid UTF-8 escaped, Japanese unchanged.
+class OutsideTextOutput : public ::testing::TestWithParam<Output> {};
+
+TEST_P(OutsideTextOutput, ReachesTheTerminalEscaped)
+{
+    const std::string port = "ポート\x1b]0;title\x07\r1";
+    std::FILE* out_file = std::tmpfile();
+    std::FILE* err_file = std::tmpfile();
+    ASSERT_TRUE(out_file && err_file);
+    {
+        double now = 1000.0;
+        const auto r = make_reporter(GetParam().mode, out_file, err_file, {}, {}, [&now] { return now; });
+        r->tally({});
+        const std::size_t slot = r->add_slot(port);
+        PortInfo identity;
+        identity.vendor_id = "0403";
+        identity.product_id = "6001";
+        identity.serial = "SN\x1b[31m\xff\xc2\x9b";
+        r->plugged(slot, identity);
+        r->started(slot, *layout_for(70000));
+        r->message(slot, "CRC\x07ｴﾗｰ");
+        DeviceResult refused;
+        refused.port = port;
+        refused.outcome.result = DownloadResult::Refused;
+        refused.message = "CRC\x07ｴﾗｰ";
+        r->finished(slot, refused, "the device on " + port + " refused unit 1");
+        r->remove_device(slot);
+        r->summary({refused}, 6);
+    }
+    std::string out = test::take_text(out_file);
+    const std::string err = test::take_text(err_file);
+    // The live view's own moves: up to its first line, and clear below.
+    out = std::regex_replace(out, std::regex("\x1b\\[[0-9]+F\x1b\\[J"), "");
+    EXPECT_EQ(test::control_bytes(out), "") << out;
+    EXPECT_EQ(test::control_bytes(err), "") << err;
+    const std::string shown_port = "ポート\\x1b]0;title\\x07\\x0d1";
+    EXPECT_NE(out.find(shown_port + ": plugged in usb:0403:6001:SN\\x1b[31m\\xff\\xc2\\x9b"), std::string::npos)
+        << out;
+    EXPECT_NE(err.find(shown_port + ": CRC\\x07ｴﾗｰ"), std::string::npos) << err;
+    EXPECT_NE(err.find("the device on " + shown_port + " refused unit 1"), std::string::npos) << err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Outputs, OutsideTextOutput,
+                         ::testing::Values(Output{"terminal", OutputMode::Terminal},
+                                           Output{"plain", OutputMode::Plain}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A port name too long for the table gets a line of its own; the columns of
+// every row stay where the header puts them.
+TEST(SummaryTable, ALongPortNameKeepsEveryColumn)
+{
+    DeviceResult long_named, short_named;
+    long_named.port = "/dev/serial/by-path/" + std::string(500, 'p');
+    long_named.outcome.result = DownloadResult::Refused;
+    long_named.outcome.bytes_sent = 131584;
+    long_named.seconds = 1.5;
+    long_named.message = "CRCｴﾗｰ";
+    short_named.port = "COM3";
+    short_named.outcome.bytes_sent = 150586;
+    std::FILE* out_file = std::tmpfile();
+    ASSERT_TRUE(out_file);
+    make_reporter(OutputMode::Plain, out_file, stderr, {}, {"x", "y"}, [] { return 0.0; })
+        ->summary({long_named, short_named}, 6);
+    const std::string out = test::take_text(out_file);
+
+    std::vector<std::string> lines;
+    for (std::size_t from = 0, nl; (nl = out.find('\n', from)) != std::string::npos; from = nl + 1)
+        lines.push_back(out.substr(from, nl - from));
+    ASSERT_EQ(lines.size(), 5U) << out;  // summary:, the header, the long name, its row, the short one's row
+    const std::size_t outcome_at = lines[1].find("OUTCOME");
+    EXPECT_EQ(lines[2], long_named.port);
+    EXPECT_EQ(lines[3].find("refused"), outcome_at) << lines[3];
+    EXPECT_NE(lines[3].find("131584      1.5 s  CRCｴﾗｰ"), std::string::npos) << lines[3];
+    EXPECT_EQ(lines[4].rfind("COM3 ", 0), 0U) << lines[4];
+    EXPECT_EQ(lines[4].find("completed"), outcome_at) << lines[4];
+    EXPECT_NE(lines[4].find("150586"), std::string::npos) << lines[4];
 }
 
 INSTANTIATE_TEST_SUITE_P(Outputs, ReporterOutput,

@@ -20,6 +20,7 @@
 
 #include "cli/log_record.h"
 #include "cli/station_command.h"
+#include "tests/cli/csv_reader.h"
 #include "tests/cli/json_reader.h"
 #include "tests/support/child_process.h"
 #include "tests/support/fake_ports.h"
@@ -33,6 +34,7 @@ namespace tovan::cli {
 namespace {
 
 namespace fs = std::filesystem;
+using test::csv_fields;
 using test::Json;
 using test::ServingDevice;
 
@@ -54,25 +56,6 @@ std::vector<std::string> lines_of(const std::string& text)
     for (std::size_t nl; (nl = text.find('\n', from)) != std::string::npos; from = nl + 1)
         lines.push_back(text.substr(from, nl - from));
     return lines;
-}
-
-// The fields of one CSV line (quoted fields with doubled quotes).
-std::vector<std::string> csv_fields(const std::string& line)
-{
-    std::vector<std::string> fields(1);
-    bool quoted = false;
-    for (std::size_t i = 0; i < line.size(); ++i) {
-        const char c = line[i];
-        if (quoted && c == '"' && i + 1 < line.size() && line[i + 1] == '"')
-            fields.back() += line[++i];
-        else if (c == '"')
-            quoted = !quoted;
-        else if (c == ',' && !quoted)
-            fields.emplace_back();
-        else
-            fields.back() += c;
-    }
-    return fields;
 }
 
 // A device in the fixture: a simulated device behind a USB adapter of the
@@ -418,16 +401,23 @@ TEST_F(StationTest, OnATerminalEachPortHasOneLiveLineOverTheTally)
     EXPECT_EQ(next, states.size()) << "never drawn: " << (next < states.size() ? states[next] : "");
 }
 
-// A log that a crash left ending mid-line: the next record starts a line of
-// its own, and every line but the torn one stays whole.
-TEST_F(StationTest, ALogTornByACrashGetsALineEndBeforeTheNextRecord)
+// A log that a crash left ending mid-line: the torn record is closed (an
+// open CSV quote first, then the line end), so that the next record starts a
+// line of its own and every record but the torn one reads whole.
+TEST_F(StationTest, ALogTornByACrashIsClosedBeforeTheNextRecord)
 {
     const struct {
         const char* name;
-        std::string before;  // a whole line (a record, the header), then a record cut short
+        std::string before;   // a whole line (a record, the header), then a record cut short
+        const char* closing;  // what the log gets before the next record
     } cases[] = {
-        {"devices.jsonl", R"({"port":"earlier","outcome":"completed"})" "\n" R"({"start":"2026-01-02T03:04:05.)"},
-        {"devices.csv", csv_header() + "2026-01-02T03:04:05.000Z,2026-01-0"},
+        {"devices.jsonl", R"({"port":"earlier","outcome":"completed"})" "\n" R"({"start":"2026-01-02T03:04:05.)",
+         "\n"},
+        {"devices.csv", csv_header() + "2026-01-02T03:04:05.000Z,2026-01-0", "\n"},
+        {"quoted.csv", csv_header() + R"(2026-01-02T03:04:05.000Z,2026-01-02T03:04:06.000Z,"dev,1",,,"SN ""7"" b)",
+         "\"\n"},
+        // Longer than a piece read back: the quotes are counted across pieces.
+        {"long.csv", csv_header() + "2026-01-02T03:04:05.000Z,,\"a \"\"b\"\" " + std::string(9000, 'x') + "\"\"c", "\"\n"},
     };
     for (const auto& c : cases) {
         const std::string log = (dir / c.name).string();
@@ -439,11 +429,16 @@ TEST_F(StationTest, ALogTornByACrashGetsALineEndBeforeTheNextRecord)
         unplug(0);
 
         const std::string text = test::file_text(log);
-        ASSERT_EQ(text.rfind(c.before + "\n", 0), 0U) << text;
+        ASSERT_EQ(text.rfind(c.before + c.closing, 0), 0U) << text;
         const std::vector<std::string> lines = lines_of(text);
         ASSERT_EQ(lines.size(), 3U) << text;  // a whole line, the torn one, the new record
         if (std::string(c.name).ends_with(".csv")) {
-            const std::vector<std::string> header = csv_fields(lines[0]), record = csv_fields(lines[2]);
+            // Read as a spreadsheet reads it: the torn record is one bad row.
+            const auto rows = test::csv_rows(text);
+            ASSERT_EQ(rows.size(), 3U) << text;
+            EXPECT_LT(rows[1].size(), rows[0].size());
+            const std::vector<std::string>& header = rows[0];
+            const std::vector<std::string>& record = rows[2];
             ASSERT_EQ(record.size(), header.size()) << lines[2];
             for (std::size_t k = 0; k < header.size(); ++k) {
                 if (header[k] == "port" || header[k] == "outcome") {
@@ -536,10 +531,69 @@ TEST_P(StationLogTest, OneWholeRecordPerDeviceWithEveryField)
         EXPECT_EQ(r.at("message"), good ? "" : "CRCｴﾗｰ");
         EXPECT_GE(std::stod(r.at("seconds")), 0.0);
         EXPECT_EQ(r.at("version"), "9.8.7");
+        EXPECT_EQ(r.at("unit"), good ? "3" : "1");  // the tail block; the refused first block
+        EXPECT_EQ(r.at("bytes"), good ? "150586" : "0");
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, StationLogTest, ::testing::Values("jsonl", "csv"));
+
+// The log deleted, or moved away, while the station runs: the next record
+// goes into a new file at the log's path (a CSV one under its header), the
+// station says so, and what was moved keeps what it had.
+TEST_F(StationTest, ALogMovedOrDeletedIsOpenedAgainAtItsPath)
+{
+    for (const bool moved : {false, true}) {
+        const fs::path log = dir / (moved ? "devices.csv" : "devices.jsonl");
+        const fs::path elsewhere = dir / "elsewhere.csv";
+        start(log.string());
+        plug(0);
+        wait_for("done", 0);
+        if (moved)
+            fs::rename(log, elsewhere);
+        else
+            fs::remove(log);
+        plug(1);
+        wait_for("done", 1);
+        EXPECT_EQ(finish(), 130);
+        unplug(0);
+        unplug(1);
+
+        EXPECT_NE(stderr_text.find("the log " + log.string() + " was moved or deleted"), std::string::npos)
+            << stderr_text;
+        const std::string text = test::file_text(log);
+        const std::vector<std::string> lines = lines_of(text);
+        ASSERT_EQ(lines.size(), moved ? 2U : 1U) << text;
+        if (moved) {
+            EXPECT_EQ(lines[0] + "\n", csv_header());
+            EXPECT_EQ(csv_fields(lines[1])[2], port_of(1));
+            const std::vector<std::string> kept = lines_of(test::file_text(elsewhere));
+            ASSERT_EQ(kept.size(), 2U);
+            EXPECT_EQ(csv_fields(kept[1])[2], port_of(0));
+        } else {
+            Json record;
+            ASSERT_TRUE(test::JsonReader::parse(lines[0], record)) << lines[0];
+            EXPECT_EQ(record["port"].string, port_of(1));
+        }
+    }
+}
+
+// A log whose path cannot be opened again (its folder is gone) takes no
+// record: the station says why and ends with 9, as for any log failure.
+TEST_F(StationTest, ALogThatCannotBeOpenedAgainStopsTakingDevices)
+{
+    const fs::path folder = dir / "line";
+    fs::create_directories(folder);
+    start((folder / "devices.jsonl").string());
+    plug(0);
+    wait_for("done", 0);
+    fs::remove_all(folder);
+    plug(1);
+    EXPECT_EQ(finish(false), 9);
+    EXPECT_NE(stderr_text.find("the record of " + port_of(1) + " could not be written to the log"), std::string::npos)
+        << stderr_text;
+    EXPECT_FALSE(fs::exists(folder));
+}
 
 // A log that cannot be opened, or cannot take the CSV header, stops the
 // station before any device is sent the image.

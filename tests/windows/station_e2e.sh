@@ -120,7 +120,7 @@ done
 sha=$(sha256sum "$image" | cut -d ' ' -f 1)
 records=$(wc -l < "$log")
 [ "$records" -eq 5 ] || fail "log: $records record(s), wanted 5: $(cat "$log")"
-whole=$(grep -c "^{\"start\":\"[^\"]*\",.*\"sha256\":\"$sha\",.*\"version\":\"[^\"]*\"}\$" "$log" || true)
+whole=$(grep -c "^{\"start\":\"[^\"]*\",.*\"sha256\":\"$sha\",.*\"version\":\"[^\"]*\",\"unit\":[0-9]*,\"bytes\":[0-9]*}\$" "$log" || true)
 [ "$whole" -eq "$records" ] || fail "log: $whole of $records record(s) whole with the image's SHA-256: $(cat "$log")"
 for record in 30:completed 31:completed 32:completed 33:refused 33:completed; do
   grep -q "\"port\":\"COM${record%:*}\",.*\"outcome\":\"${record#*:}\"" "$log" ||
