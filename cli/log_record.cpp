@@ -15,9 +15,10 @@ namespace {
 // quote, with quotes doubled.
 std::string csv_field(const std::string& text)
 {
-    std::string field = (!text.empty() && std::string_view("=+-@\t\r").find(text[0]) != std::string_view::npos)
-                            ? "'" + outside_text(text)
-                            : outside_text(text);
+    std::string field;
+    if (!text.empty() && std::string_view("=+-@\t\r").find(text[0]) != std::string_view::npos)
+        field = "'";
+    field += outside_text(text);
     if (field.find_first_of(",\"") == std::string::npos)
         return field;
     std::string quoted = "\"";
@@ -148,8 +149,11 @@ std::vector<std::string> csv_columns()
 std::string csv_header()
 {
     std::string header;
-    for (const Column& column : kColumns)
-        header += (header.empty() ? "" : ",") + std::string(column.name);
+    for (const Column& column : kColumns) {
+        if (!header.empty())
+            header += ',';
+        header += column.name;
+    }
     return header + "\n";
 }
 
@@ -175,7 +179,9 @@ std::string csv_record(const LogRecord& r, const std::vector<std::string>& colum
     std::string row;
     for (std::size_t i = 0; i < columns.size(); ++i) {
         const Column* column = column_named(columns[i]);
-        row += (i ? "," : "") + csv_field(column ? column->value(r) : std::string());
+        if (i)
+            row += ',';
+        row += csv_field(column ? column->value(r) : std::string());
     }
     return row + "\n";
 }
