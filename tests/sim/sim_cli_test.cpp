@@ -46,6 +46,22 @@ struct UsageCase {
 
 void PrintTo(const UsageCase& c, std::ostream* os) { *os << c.name; }
 
+// Sends an image through the simulator's link; the simulator ends well and
+// has saved every byte of it.
+void deliver_and_expect_saved(const std::string& link, tovan::test::ChildProcess& sim, const std::string& save,
+                              unsigned seed)
+{
+    const Bytes image = random_bytes(100000, seed);
+    {
+        Host host(link);
+        ASSERT_TRUE(host.ok());
+        EXPECT_TRUE(host.deliver(make_units(image)));
+    }
+    EXPECT_EQ(sim.wait(), 0);
+    const std::string saved = file_text(save);
+    EXPECT_EQ(Bytes(saved.begin(), saved.end()), image);
+}
+
 class SimCliUsage : public ::testing::TestWithParam<UsageCase> {};
 
 TEST_P(SimCliUsage, ExitsWithTwo)
@@ -82,15 +98,7 @@ TEST(SimCli, SavesACompletedDownloadThroughItsLink)
     ASSERT_GT(::readlink(link.c_str(), target, sizeof target - 1), 0);
     EXPECT_EQ(std::string(target), slave);
 
-    const Bytes image = random_bytes(100000, 7);
-    {
-        Host host(link);
-        ASSERT_TRUE(host.ok());
-        EXPECT_TRUE(host.deliver(make_units(image)));
-    }
-    EXPECT_EQ(sim.wait(), 0);
-    const std::string saved = file_text(save);
-    EXPECT_EQ(Bytes(saved.begin(), saved.end()), image);
+    deliver_and_expect_saved(link, sim, save, 7);
     EXPECT_FALSE(exists(link));
 }
 
@@ -192,15 +200,7 @@ TEST(SimCli, ServesWithItsStandardStreamsClosed)
         ::usleep(10000);
     ASSERT_TRUE(exists(link));
 
-    const Bytes image = random_bytes(100000, 9);
-    {
-        Host host(link);
-        ASSERT_TRUE(host.ok());
-        EXPECT_TRUE(host.deliver(make_units(image)));
-    }
-    EXPECT_EQ(sim.wait(), 0);
-    const std::string saved = file_text(save);
-    EXPECT_EQ(Bytes(saved.begin(), saved.end()), image);
+    deliver_and_expect_saved(link, sim, save, 9);
 }
 
 TEST(SimCli, TermSignalEndsServingAndRemovesTheLink)
