@@ -196,12 +196,17 @@ inline constexpr char kCliPlugged[] = "{}: plugged in{}";
 inline constexpr char kCliRemoveDevice[] = "{}: {}: remove the device";
 inline constexpr char kCliRemoved[] = "{}: removed";
 inline constexpr char kCliTally[] = "tally: {} completed, {} failed, {} devices/hour";
+inline constexpr char kCliPortBusy[] =
+    "held by another program{} as it appeared: waiting up to {} s for it to let go of the port";
+inline constexpr char kCliRemovedWhileStoring[] =
+    "taken out in settling wait {} of {}, before it had stored the image: flash this device again";
 
 // Hints after a failure: what failed and how to fix it.
 inline constexpr char kHintPortMissing[] =
     "the port {} does not exist: check the name, or run 'tovan-cli ports' to list the serial devices present";
 inline constexpr char kHintPortHeld[] =
-    "the port {} is held by another program{}: close that program and send again";
+    "the port {} is held by another program{}: close that program and send again "
+    "(a modem manager probing new ports can be kept away by a udev rule, see the README)";
 inline constexpr char kHintPortDenied[] =
     "no permission to open {}: add the user to the port's group (often 'dialout') and log in again";
 inline constexpr char kHintNotSerial[] =
