@@ -15,8 +15,8 @@ namespace tovan {
 // name in between.
 struct PortIdentity {
     bool present = false;
-    // POSIX: the numbers of the name's node and of the device it leads to
-    // (a node made anew gets a new inode); Windows: the COM number.
+    // POSIX: the numbers of the device node the name leads to (a node made
+    // anew gets a new inode); Windows: the COM number.
     std::string node;
     bool operator==(const PortIdentity&) const = default;
 };

@@ -22,11 +22,12 @@ std::string numbers(const struct stat& st)
 
 PortIdentity port_identity(const std::string& port, const std::vector<PortInfo>&)
 {
-    const std::string path = device_path_for(port);
-    struct stat name {}, device {};
-    if (::lstat(path.c_str(), &name) != 0 || ::stat(path.c_str(), &device) != 0)
+    // The node the name leads to, not a link on the way: udev may make a
+    // link anew for the same device.
+    struct stat device {};
+    if (::stat(device_path_for(port).c_str(), &device) != 0)
         return {};
-    return {true, numbers(name) + "/" + numbers(device)};
+    return {true, numbers(device)};
 }
 
 std::string device_key(const std::string& port)

@@ -205,8 +205,7 @@ inline constexpr char kCliRemovedWhileStoring[] =
 inline constexpr char kHintPortMissing[] =
     "the port {} does not exist: check the name, or run 'tovan-cli ports' to list the serial devices present";
 inline constexpr char kHintPortHeld[] =
-    "the port {} is held by another program{}: close that program and send again "
-    "(a modem manager probing new ports can be kept away by a udev rule, see the README)";
+    "the port {} is held by another program{}: close that program and send again";
 inline constexpr char kHintPortDenied[] =
     "no permission to open {}: add the user to the port's group (often 'dialout') and log in again";
 inline constexpr char kHintNotSerial[] =
