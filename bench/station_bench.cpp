@@ -167,6 +167,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: tovan-station-bench TOVAN_CLI [SLOTS] [PROCESSES]\n");
         return 2;
     }
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);  // each figure as soon as it is measured
     const std::string cli = argv[1];
     const int slots = argc > 2 ? std::atoi(argv[2]) : 32;
     const int processes = argc > 3 ? std::atoi(argv[3]) : 500;

@@ -769,9 +769,9 @@ TEST_F(StationTest, ADeviceTakenOutInItsSettlingWaitIsRecordedRemovedWhileStorin
     EXPECT_EQ(record["exit"].number, 5);
 }
 
-// One device under two names: two --port are refused at the start, as send
-// refuses them; a selector that covers a named port leaves it to that slot.
-TEST_F(StationTest, OneDeviceUnderTwoNamesIsSentTheImageOnce)
+// One device under two --port names (a link to it, another node of it) is
+// refused at the start, as send refuses it.
+TEST_F(StationTest, TwoPortsNamingOneDeviceAreRefused)
 {
     Fixture& f = plug(0);
     const std::string by_id = ports.dev("serial/by-id/usb-FTDI-SN0-if00-port0");
@@ -784,7 +784,14 @@ TEST_F(StationTest, OneDeviceUnderTwoNamesIsSentTheImageOnce)
         EXPECT_NE(stderr_text.find("is named more than once"), std::string::npos) << stderr_text;
         EXPECT_TRUE(f.device->records().empty()) << other;
     }
+}
 
+// A selector that covers a named port leaves it to the named slot: one
+// download, under the name given.
+TEST_F(StationTest, ASelectorLeavesANamedPortToItsSlot)
+{
+    Fixture& f = plug(0);
+    const std::string by_id = ports.dev("serial/by-id/usb-FTDI-SN0-if00-port0");
     options.ports = {by_id};
     start();  // and every ttyUSB matched
     {
