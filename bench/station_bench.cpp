@@ -2,10 +2,10 @@
 // busy line PC. SLOTS USB adapters (32) in a fake device tree, beside 64
 // virtual terminals as a real machine has; PROCESSES other processes (500)
 // each holding 40 descriptors, in the real /proc. It measures the station's
-// CPU while it waits with nothing plugged in, how long after each plug-in and
-// removal the station reports it (the arrival of its JSON event), and whether
-// a device taken out and another put in under the same name 0.1 s later is
-// ever missed.
+// CPU while it waits (with no device, and with a device in every slot waiting
+// to be taken out), how long after each plug-in and removal the station
+// reports it (the arrival of its JSON event), and whether a device taken out
+// and another put in under the same name 0.1 s later is ever missed.
 // The device folder is on a tmpfs (/dev/shm), as /dev is: a node made anew
 // gets a new inode there. Each device node is an empty file, which the
 // station reports at once as "not a serial device" and then asks to remove.
@@ -197,13 +197,17 @@ int main(int argc, char** argv)
     std::printf("station: %d slots, %d other processes holding %d descriptors each\n", slots, processes,
                 kDescriptors);
 
-    // Past the station's start and the device folder's last change.
-    std::this_thread::sleep_for(std::chrono::seconds(3));
-    const std::uint64_t idle_from = cpu_ns(station.pid());
-    std::this_thread::sleep_for(std::chrono::duration<double>(kIdleSeconds));
-    const double idle = (cpu_ns(station.pid()) - idle_from) / 1e9 / kIdleSeconds;
-    std::printf("%-28s %.3f%% of one core over %.0f s (target: at most 0.1%%)\n", "idle CPU", idle * 100,
-                kIdleSeconds);
+    // The station's CPU while nothing changes, from past the device folder's
+    // last change.
+    const auto idle = [&](const char* what) {
+        std::this_thread::sleep_for(std::chrono::seconds(3));
+        const std::uint64_t from = cpu_ns(station.pid());
+        std::this_thread::sleep_for(std::chrono::duration<double>(kIdleSeconds));
+        const double share = (cpu_ns(station.pid()) - from) / 1e9 / kIdleSeconds;
+        std::printf("%-28s %.3f%% of one core over %.0f s (target: at most 0.1%%)\n", what, share * 100,
+                    kIdleSeconds);
+    };
+    idle("idle CPU, no device");
 
     // Each change at a random moment between two of the station's looks.
     std::mt19937 random(7);
@@ -217,13 +221,14 @@ int main(int argc, char** argv)
         plugged.add(events.wait("appeared", ports.dev(name(n)), 1), made);
         events.wait("done", ports.dev(name(n)), 1);
     }
+    plugged.print("noticed plugged in");
+    idle("idle CPU, every slot full");
     for (int n = 0; n < slots; ++n) {
         pause();
         const Clock::time_point made = Clock::now();
         unplug(n);  // the node goes first
         removed.add(events.wait("removed", ports.dev(name(n)), 1), made);
     }
-    plugged.print("noticed plugged in");
     removed.print("noticed taken out");
 
     // Swaps: out, and another in under the same name 0.1 s later.
