@@ -21,6 +21,7 @@ public:
     // peak resident memory in KiB.
     int wait(long& max_rss_kib);
     int wait();
+    pid_t pid() const { return pid_; }
 
 private:
     pid_t pid_ = -1;

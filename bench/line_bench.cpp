@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "bench/child_process.h"
+#include "bench/json_field.h"
 #include "bench/null_device.h"
 #include "cli/info_command.h"
 
@@ -27,22 +28,10 @@ namespace {
 
 namespace fs = std::filesystem;
 using tovan::bench::ChildProcess;
+using tovan::bench::field;
 using Clock = std::chrono::steady_clock;
 
 std::string g_cli, g_sim;
-
-// The value of `"key":` in a JSON line: a string's text or a number's digits.
-std::string field(const std::string& line, const std::string& key)
-{
-    const std::string mark = "\"" + key + "\":";
-    std::size_t at = line.find(mark);
-    if (at == std::string::npos)
-        return {};
-    at += mark.size();
-    if (line[at] == '"')
-        return line.substr(at + 1, line.find('"', at + 1) - at - 1);
-    return line.substr(at, line.find_first_of(",}", at) - at);
-}
 
 struct Sim {
     ChildProcess process;

@@ -2,6 +2,8 @@
 
 #include <chrono>
 
+#include "cli/text_fill.h"
+#include "res/texts.h"
 #include "transfer/download.h"
 #include "transfer/port_setup.h"
 
@@ -15,19 +17,25 @@ DeviceResult download_to_device(std::size_t device, const std::string& port, con
     result.began = std::chrono::system_clock::now();
     result.port = port;
     SerialLine line;
-    if (open_port(line, result.port, result.port_failure) != 0 ||
+    if (job.open(line, result.port, result.port_failure) != 0 ||
         configure_port(line, result.port_failure) != 0) {
         result.port_failed = true;
         result.message = port_failure_text(result.port_failure);
         reporter.message(device, result.message);
     } else {
-        DeviceHooks hooks(device, reporter, job.settle, stop, job.expected);
+        DeviceHooks hooks(device, reporter, job.settle, stop, job.expected, job.taken_out);
         result.outcome = run_download(line, job.image, hooks);
         result.unit = result.outcome.unit;
         result.layout = hooks.layout();
         result.settle_wait = hooks.settle_wait();
         result.message = hooks.messages();
-        if (result.interrupted()) {
+        result.removed_while_storing = hooks.removed_while_storing();
+        if (result.removed_while_storing) {
+            result.message = fill_text(text::kCliRemovedWhileStoring,
+                                       {std::to_string(result.settle_wait),
+                                        std::to_string(result.layout.settling_waits())});
+            reporter.message(device, result.message);
+        } else if (result.interrupted()) {
             result.stop_status = stop.exit_status();
             result.message = interruption_text(result);
             reporter.message(device, result.message);

@@ -3,19 +3,27 @@
 // how it ended. The caller reports the end, once the record is kept.
 #pragma once
 #include <cstddef>
+#include <functional>
 #include <string>
 
 #include "cli/device_hooks.h"
 #include "cli/device_result.h"
 #include "cli/reporter.h"
 #include "cli/stop_request.h"
+#include "transfer/port_setup.h"
 
 namespace tovan::cli {
+
+// Opens a port for the download; open_port(), or one that waits for it.
+using OpenFn = std::function<int(SerialLine& line, const std::string& port, PortFailure& failure)>;
 
 struct DeviceJob {
     std::string image;
     SettleFn settle;
     const Sha256Digest* expected = nullptr;  // when set, the bytes read must have this digest
+    OpenFn open = open_port;
+    // Station: requested once the device is taken out, and on every stop.
+    const StopRequest* taken_out = nullptr;
 };
 
 DeviceResult download_to_device(std::size_t device, const std::string& port, const DeviceJob& job,

@@ -22,8 +22,9 @@ void sleep_settle(unsigned ms, const StopRequest& stop, const std::function<void
 }
 
 DeviceHooks::DeviceHooks(std::size_t device, Reporter& reporter, SettleFn settle, const StopRequest& stop,
-                         const Sha256Digest* expected)
-    : device_(device), reporter_(reporter), settle_(std::move(settle)), stop_(stop), expected_(expected)
+                         const Sha256Digest* expected, const StopRequest* taken_out)
+    : device_(device), reporter_(reporter), settle_(std::move(settle)), stop_(stop), expected_(expected),
+      taken_out_(taken_out)
 {
 }
 
@@ -39,10 +40,12 @@ void DeviceHooks::settle(unsigned index, unsigned count, unsigned ms)
 {
     settle_wait_ = index + 1;
     bool first = true;
-    settle_(ms, stop_, [&](unsigned left_ms) {
+    settle_(ms, taken_out_ ? *taken_out_ : stop_, [&](unsigned left_ms) {
         reporter_.settling(device_, index, count, left_ms, first);
         first = false;
     });
+    if (taken_out_ && taken_out_->requested() && !stop_.requested())
+        removed_ = true;
 }
 
 void DeviceHooks::message(const std::string& text)

@@ -23,8 +23,11 @@ void sleep_settle(unsigned ms, const StopRequest& stop, const std::function<void
 
 class DeviceHooks : public DownloadHooks {
 public:
+    // `taken_out`, when given, is requested once the device is seen taken out
+    // (and on every stop): the settling waits end then too, and the download
+    // ends as interrupted, with removed_while_storing() set.
     DeviceHooks(std::size_t device, Reporter& reporter, SettleFn settle, const StopRequest& stop,
-                const Sha256Digest* expected = nullptr);
+                const Sha256Digest* expected = nullptr, const StopRequest* taken_out = nullptr);
 
     void started(const ImageLayout& layout) override;
     void step() override;
@@ -36,7 +39,7 @@ public:
     void unit_written(const Unit& unit) override;
     void unit_accepted(const Unit& unit) override;
     void reply_read(const std::uint8_t* frame, std::size_t delivered, bool failed) override;
-    bool stop_requested() override { return stop_.requested(); }
+    bool stop_requested() override { return stop_.requested() || removed_; }
     void image_read(const std::uint8_t* data, std::size_t size) override;
     std::string image_changed() override;
 
@@ -46,6 +49,8 @@ public:
     const ImageLayout& layout() const { return layout_; }
     // The settling wait begun last, counted from 1; 0 before the first.
     unsigned settle_wait() const { return settle_wait_; }
+    // The device was taken out before its settling waits ended.
+    bool removed_while_storing() const { return removed_; }
 
 private:
     std::size_t device_;
@@ -53,6 +58,8 @@ private:
     SettleFn settle_;
     const StopRequest& stop_;
     const Sha256Digest* expected_;
+    const StopRequest* taken_out_;
+    bool removed_ = false;
     Sha256 read_;  // the bytes read so far
     ImageLayout layout_;
     unsigned settle_wait_ = 0;

@@ -11,6 +11,8 @@ const char* outcome_name(const DeviceResult& result)
 {
     if (result.port_failed)
         return "port-failed";
+    if (result.removed_while_storing)
+        return "removed-while-storing";
     switch (result.outcome.result) {
     case DownloadResult::Completed: return "completed";
     case DownloadResult::ImageOpenFailed: return "image-open-failed";

@@ -23,15 +23,21 @@ struct DeviceResult {
     double seconds = 0;            // from opening the port to the end
     std::chrono::system_clock::time_point began, ended;  // the same, on the calendar
     std::string message;           // the system's message; empty on success
+    bool removed_while_storing = false;  // station: taken out before its settling waits ended
 
     ExitCode exit_code() const
     {
         if (port_failed)
             return kExitPort;
+        if (removed_while_storing)
+            return kExitWrite;
         return interrupted() ? stop_status : exit_code_for(outcome.result);
     }
     bool completed() const { return !port_failed && outcome.result == DownloadResult::Completed; }
-    bool interrupted() const { return !port_failed && outcome.result == DownloadResult::Interrupted; }
+    bool interrupted() const
+    {
+        return !port_failed && !removed_while_storing && outcome.result == DownloadResult::Interrupted;
+    }
     // Stopped after the tail block was accepted: the device has every byte.
     bool interrupted_settling() const { return interrupted() && unit > layout.blocks; }
 };

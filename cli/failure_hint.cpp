@@ -10,15 +10,6 @@
 namespace tovan::cli {
 namespace {
 
-std::string holders_text(const std::vector<PortHolder>& holders)
-{
-    std::string text;
-    for (const PortHolder& holder : holders)
-        text += (text.empty() ? " (pid " : ", pid ") + std::to_string(holder.pid) +
-                (holder.command.empty() ? "" : " " + holder.command);
-    return text.empty() ? text : text + ")";
-}
-
 std::string port_hint(const DeviceResult& result, const DiscoveryRoots& roots)
 {
     const int code = result.port_failure.code;
@@ -38,6 +29,15 @@ std::string port_hint(const DeviceResult& result, const DiscoveryRoots& roots)
 }
 
 }  // namespace
+
+std::string holders_text(const std::vector<PortHolder>& holders)
+{
+    std::string text;
+    for (const PortHolder& holder : holders)
+        text += (text.empty() ? " (pid " : ", pid ") + std::to_string(holder.pid) +
+                (holder.command.empty() ? "" : " " + holder.command);
+    return text.empty() ? text : text + ")";
+}
 
 std::string image_open_hint(const std::string& image, int code)
 {

@@ -9,6 +9,9 @@
 
 namespace tovan::cli {
 
+// " (pid 4242 minicom, pid 77 ModemManager)", or "" when none is known.
+std::string holders_text(const std::vector<PortHolder>& holders);
+
 // Empty for a completed device.
 std::string failure_hint(const DeviceResult& result, const std::string& image, const DiscoveryRoots& roots);
 

@@ -2,12 +2,11 @@
 
 #include <algorithm>
 #include <cctype>
-#include <filesystem>
 #include <set>
 
 #include "cli/text_fill.h"
 #include "res/texts.h"
-#include "platform/port_name.h"
+#include "platform/port_presence.h"
 #include "platform/serial_line.h"
 
 namespace tovan::cli {
@@ -31,14 +30,6 @@ std::string candidates_text(const std::vector<const PortInfo*>& ports)
     for (const PortInfo* port : ports)
         text += "\n  " + describe_port(*port);
     return text;
-}
-
-// The same device however it was named: the resolved path.
-std::string identity_of(const std::string& port)
-{
-    std::error_code ec;
-    const auto path = std::filesystem::weakly_canonical(device_path_for(port), ec);
-    return ec ? port : path.string();
 }
 
 }  // namespace
@@ -84,9 +75,9 @@ bool selector_matches(const PortSelector& selector, const PortInfo& port)
 
 PortInfo listed_port(const std::string& port, const std::vector<PortInfo>& listing)
 {
-    const std::string identity = identity_of(port);
+    const std::string identity = device_key(port);
     for (const PortInfo& info : listing) {
-        if (identity_of(info.device_path) == identity)
+        if (device_key(info.device_path) == identity)
             return info;
     }
     PortInfo bare;
@@ -133,9 +124,14 @@ int resolve_ports(const std::vector<PortRequest>& requests, const DiscoveryRoots
         for (const PortInfo* port : matches)
             ports.push_back(port->device_path);
     }
+    return refuse_named_twice(ports, error);
+}
+
+int refuse_named_twice(const std::vector<std::string>& ports, std::string& error)
+{
     std::set<std::string> seen;
     for (const std::string& port : ports) {
-        if (!seen.insert(identity_of(port)).second) {
+        if (!seen.insert(device_key(port)).second) {
             error = fill_text(text::kCliPortTwice, {port});
             return -1;
         }

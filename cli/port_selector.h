@@ -39,4 +39,8 @@ struct PortRequest {
 int resolve_ports(const std::vector<PortRequest>& requests, const DiscoveryRoots& roots,
                   std::vector<std::string>& ports, std::string& error);
 
+// -1, with `error` naming the port, when two of `ports` name one device (by
+// its canonical path or its device number); else 0.
+int refuse_named_twice(const std::vector<std::string>& ports, std::string& error);
+
 }  // namespace tovan::cli

@@ -3,7 +3,9 @@
 #include <atomic>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <mutex>
+#include <set>
 #include <thread>
 
 #include "cli/device_download.h"
@@ -12,6 +14,7 @@
 #include "cli/failure_hint.h"
 #include "cli/image_gate.h"
 #include "cli/port_selector.h"
+#include "cli/port_wait.h"
 #include "platform/port_presence.h"
 
 namespace tovan::cli {
@@ -24,26 +27,23 @@ struct Slot {
     std::string port;
     std::size_t view = 0;
     std::atomic<State> state{Empty};
+    // The device in the slot, as it was when plugged in: another identity at
+    // the same name is another device.
+    PortIdentity identity;
+    std::string device;  // its device_key(), so that no two slots take one device
+    // Requested once the device is seen taken out, or on a stop.
+    std::unique_ptr<StopRequest> taken_out;
     std::thread thread;
 };
 
-// The devices present now, by the path their port opens with.
-std::map<std::string, PortInfo> present_devices(const StationOptions& options)
+// The identity of the device behind `port` now, with its USB serial number
+// where the listing knows one.
+PortIdentity identity_now(const std::string& port, const PortInfo& info, const std::vector<PortInfo>& listing)
 {
-    const std::vector<PortInfo> listing = discover_ports(options.roots);
-    std::map<std::string, PortInfo> present;
-    for (const std::string& port : options.ports) {
-        if (port_present(port, listing))
-            present.emplace(port, listed_port(port, listing));
-    }
-    for (const PortInfo& info : listing) {
-        for (const DeviceMatch& match : options.matches) {
-            // The node may come a moment after the listing shows the port.
-            if (device_matches(match, info) && port_present(info.device_path, listing))
-                present.emplace(info.device_path, info);
-        }
-    }
-    return present;
+    PortIdentity identity = port_identity(port, listing);
+    if (identity.present && !info.serial.empty())
+        identity.node += " serial " + info.serial;
+    return identity;
 }
 
 class Station {
@@ -65,7 +65,12 @@ public:
     }
 
 private:
+    void refresh();
     void look();
+    void watch(Slot& slot, const PortIdentity& now, const PortInfo& info);
+    bool taken_elsewhere(const Slot& slot, const std::string& device) const;
+    bool sending() const;
+    Slot& slot_for(const std::string& port);
     void send(Slot& slot, const PortInfo& identity);
 
     const StationOptions& options_;
@@ -75,6 +80,12 @@ private:
     DeviceLog* log_;
     const DeviceJob job_;
     std::map<std::string, Slot> slots_;
+    // The listing as last read, and the ports watched in it: the named ones
+    // first, then those the selectors match that no named one stands for.
+    std::vector<PortInfo> listing_;
+    std::vector<std::pair<std::string, PortInfo>> watched_;
+    std::string mark_;
+    bool listed_ = false;
     std::atomic<bool> log_failed_{false};
     std::mutex tally_mutex_;
     Tally tally_;
@@ -84,12 +95,19 @@ private:
 int Station::run()
 {
     reporter_.tally(tally_);
-    while (!stop_.requested() && !log_failed_) {
+    for (;;) {
         look();
+        // After a failed record no device is taken, but the ones under way
+        // are still watched until they end.
+        if (log_failed_ && !sending())
+            break;
         if (io_.next_poll(stop_))
             break;
     }
     for (auto& [path, slot] : slots_) {
+        // A stop cuts short the waits that watch for the device's removal.
+        if (stop_.requested() && slot.taken_out)
+            slot.taken_out->request(stop_.exit_status());
         if (slot.thread.joinable())
             slot.thread.join();
     }
@@ -98,30 +116,99 @@ int Station::run()
     return kExitLog;
 }
 
+// Reads the listing again only when a port may have come or gone: the look
+// itself asks for a few file identities and nothing more.
+void Station::refresh()
+{
+    const std::string mark = listing_mark(options_.roots);
+    if (listed_ && !mark.empty() && mark == mark_)
+        return;
+    listed_ = true;
+    mark_ = mark;
+    listing_ = list_ports(options_.roots);
+    watched_.clear();
+    std::set<std::string> named;
+    for (const std::string& port : options_.ports) {
+        watched_.emplace_back(port, listed_port(port, listing_));
+        named.insert(device_key(port));
+    }
+    for (const PortInfo& info : listing_) {
+        for (const DeviceMatch& match : options_.matches) {
+            if (device_matches(match, info) && named.count(device_key(info.device_path)) == 0) {
+                watched_.emplace_back(info.device_path, info);
+                break;
+            }
+        }
+    }
+}
+
 void Station::look()
 {
-    const std::map<std::string, PortInfo> present = present_devices(options_);
-    for (const auto& [path, identity] : present) {
-        Slot& slot = slots_[path];
-        if (slot.port.empty()) {
-            slot.port = path;
-            slot.view = reporter_.add_slot(path);
-        }
-        // A failed record stops the taking of devices at once, even mid-look.
-        if (slot.state == Slot::Empty && !log_failed_) {
-            if (slot.thread.joinable())
-                slot.thread.join();
-            slot.state = Slot::Sending;
-            reporter_.plugged(slot.view, identity);
-            slot.thread = std::thread([this, &slot, device = identity] { send(slot, device); });
-        }
+    refresh();
+    std::set<std::string> seen;
+    for (const auto& [port, info] : watched_) {
+        if (seen.insert(port).second)
+            watch(slot_for(port), identity_now(port, info, listing_), info);
     }
-    for (auto& [path, slot] : slots_) {
-        if (slot.state == Slot::Remove && present.count(path) == 0) {
-            slot.state = Slot::Empty;
-            reporter_.removed(slot.view);
-        }
+    // A matched port that left the listing: its device is gone.
+    for (auto& [port, slot] : slots_) {
+        if (seen.count(port) == 0)
+            watch(slot, {}, {});
     }
+}
+
+void Station::watch(Slot& slot, const PortIdentity& now, const PortInfo& info)
+{
+    const bool same = now.present && now == slot.identity;
+    if (slot.state == Slot::Sending && !same)
+        slot.taken_out->request(kExitWrite);
+    if (slot.state == Slot::Remove && !same) {
+        slot.state = Slot::Empty;
+        reporter_.removed(slot.view);
+    }
+    // A failed record or a stop ends the taking of devices at once, even mid-look.
+    if (slot.state != Slot::Empty || !now.present || log_failed_ || stop_.requested())
+        return;
+    const std::string device = device_key(slot.port);
+    if (taken_elsewhere(slot, device))
+        return;
+    if (slot.thread.joinable())
+        slot.thread.join();
+    slot.identity = now;
+    slot.device = device;
+    slot.taken_out = std::make_unique<StopRequest>();
+    slot.state = Slot::Sending;
+    reporter_.plugged(slot.view, info);
+    slot.thread = std::thread([this, &slot, device = info] { send(slot, device); });
+}
+
+// Whether another slot has this device already, under another name.
+bool Station::taken_elsewhere(const Slot& slot, const std::string& device) const
+{
+    for (const auto& [port, other] : slots_) {
+        if (&other != &slot && other.state != Slot::Empty && other.device == device)
+            return true;
+    }
+    return false;
+}
+
+bool Station::sending() const
+{
+    for (const auto& [port, slot] : slots_) {
+        if (slot.state == Slot::Sending)
+            return true;
+    }
+    return false;
+}
+
+Slot& Station::slot_for(const std::string& port)
+{
+    Slot& slot = slots_[port];
+    if (slot.port.empty()) {
+        slot.port = port;
+        slot.view = reporter_.add_slot(port);
+    }
+    return slot;
 }
 
 void Station::send(Slot& slot, const PortInfo& identity)
@@ -131,7 +218,14 @@ void Station::send(Slot& slot, const PortInfo& identity)
         if (first_plugged_ < 0)
             first_plugged_ = io_.clock();
     }
-    const DeviceResult result = download_to_device(slot.view, slot.port, job_, reporter_, stop_);
+    DeviceJob job = job_;
+    job.taken_out = slot.taken_out.get();
+    const PortWait wait{options_.roots, io_.clock, slot.taken_out.get(),
+                        [this, &slot](const std::string& text) { reporter_.message(slot.view, text); }};
+    job.open = [&wait](SerialLine& line, const std::string& port, PortFailure& failure) {
+        return open_when_free(line, port, failure, wait);
+    };
+    const DeviceResult result = download_to_device(slot.view, slot.port, job, reporter_, stop_);
     std::string failure;
     if (log_ && log_->write(result, identity, failure) != 0) {
         log_failed_ = true;
@@ -161,6 +255,11 @@ bool poll_twice_a_second(const StopRequest& stop)
 int run_station(const StationOptions& options, const StationIo& io, StopRequest& stop)
 {
     const std::unique_ptr<Reporter> reporter = make_reporter(options.mode, io.out, io.err, {}, {}, io.clock);
+    std::string twice;
+    if (refuse_named_twice(options.ports, twice) != 0) {
+        reporter->notice("tovan-cli: " + twice);
+        return kExitUsage;
+    }
     // The digest is always taken: every device's bytes are checked against it.
     ImageDigest digest;
     if (pass_image_gate(options.image, options.expected, &digest, *reporter) != 0)

@@ -2,7 +2,8 @@
 // the image to each device as it is plugged in, on a thread of its own while
 // the others go on. A device that has been sent the image (whatever the end)
 // has to be taken out before its port is used again, so a device left in the
-// fixture is never sent it twice.
+// fixture is never sent it twice; a device put in under the same name between
+// two looks is told apart by its node's identity.
 #pragma once
 #include <cstdio>
 #include <functional>
@@ -43,8 +44,9 @@ struct StationIo {
 };
 
 // Runs until a stop is requested (its status, 130 or 143) or a record cannot
-// be written (9); 4 when the image cannot be sent or is not the one expected,
-// 9 when the log cannot be opened, before any device is sent the image.
+// be written (9); 2 when two --port name one device; 4 when the image cannot
+// be sent or is not the one expected, 9 when the log cannot be opened, before
+// any device is sent the image.
 int run_station(const StationOptions& options, const StationIo& io, StopRequest& stop);
 
 }  // namespace tovan::cli

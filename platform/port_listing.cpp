@@ -3,6 +3,14 @@
 
 namespace tovan {
 
+std::vector<PortInfo> discover_ports(const DiscoveryRoots& roots)
+{
+    std::vector<PortInfo> ports = list_ports(roots);
+    for (PortInfo& port : ports)
+        port.holders = find_holders(roots, port.device_path);
+    return ports;
+}
+
 std::string describe_port(const PortInfo& port)
 {
     std::string text = port.device_path;

@@ -43,12 +43,21 @@ bool port_listing_supported();
 // Every serial device with hardware behind it, in natural name order. The
 // placeholder ports of the 8250 driver that have no hardware are left out.
 // On Windows, every COM port that can be opened now: in the serial-port map,
-// or a started device of the Ports class.
+// or a started device of the Ports class. Who holds a port is not looked up:
+// that reads every process's descriptors.
+std::vector<PortInfo> list_ports(const DiscoveryRoots& roots);
+
+// list_ports() with the holders of each port, for listings and error texts.
 std::vector<PortInfo> discover_ports(const DiscoveryRoots& roots);
 
 // The processes with `device_path` open. Only processes whose descriptors
 // this user may read are seen (all of them as root); none on Windows.
 std::vector<PortHolder> find_holders(const DiscoveryRoots& roots, const std::string& device_path);
+
+// Those of `holders` that still have `device_path` open: a second look that
+// reads only their descriptors.
+std::vector<PortHolder> holders_remaining(const DiscoveryRoots& roots, const std::string& device_path,
+                                          const std::vector<PortHolder>& holders);
 
 // One line about a port for listings and error texts, e.g.
 // "/dev/ttyUSB0 usb:0403:6001:A10K3X (FTDI FT232R USB UART)".

@@ -8,6 +8,8 @@
 #include <fstream>
 #include <system_error>
 
+#include <sys/stat.h>
+
 #include "platform/natural_order.h"
 
 namespace tovan {
@@ -60,6 +62,33 @@ void read_usb_identity(const fs::path& sysfs_root, const fs::path& device, PortI
     }
 }
 
+// What a path leads to: one file, or one device however many nodes it has.
+struct FileIdentity {
+    struct stat st {};
+
+    bool read(const fs::path& path) { return ::stat(path.c_str(), &st) == 0; }
+    bool same_as(const FileIdentity& other) const
+    {
+        if (S_ISCHR(st.st_mode) && S_ISCHR(other.st.st_mode))
+            return st.st_rdev == other.st.st_rdev;
+        return st.st_dev == other.st.st_dev && st.st_ino == other.st.st_ino;
+    }
+};
+
+// Whether the process in `proc_dir` has `device` open. Each descriptor's link
+// is followed by stat to the file it has open: no path is resolved, which on a
+// machine with thousands of descriptors would take seconds.
+bool has_open(const fs::path& proc_dir, const FileIdentity& device)
+{
+    std::error_code ec;
+    for (fs::directory_iterator fd(proc_dir / "fd", ec), end; !ec && fd != end; fd.increment(ec)) {
+        FileIdentity open;
+        if (open.read(fd->path()) && open.same_as(device))
+            return true;
+    }
+    return false;
+}
+
 void add_by_id_links(const DiscoveryRoots& roots, std::vector<PortInfo>& ports)
 {
     std::error_code ec;
@@ -78,7 +107,7 @@ void add_by_id_links(const DiscoveryRoots& roots, std::vector<PortInfo>& ports)
 
 bool port_listing_supported() { return true; }
 
-std::vector<PortInfo> discover_ports(const DiscoveryRoots& roots)
+std::vector<PortInfo> list_ports(const DiscoveryRoots& roots)
 {
     std::vector<PortInfo> ports;
     std::error_code ec;
@@ -100,15 +129,15 @@ std::vector<PortInfo> discover_ports(const DiscoveryRoots& roots)
     std::sort(ports.begin(), ports.end(),
               [](const PortInfo& a, const PortInfo& b) { return natural_less(a.name, b.name); });
     add_by_id_links(roots, ports);
-    for (PortInfo& port : ports)
-        port.holders = find_holders(roots, port.device_path);
     return ports;
 }
 
 std::vector<PortHolder> find_holders(const DiscoveryRoots& roots, const std::string& device_path)
 {
     std::vector<PortHolder> holders;
-    const fs::path device = resolved(device_path);
+    FileIdentity device;
+    if (!device.read(device_path))
+        return holders;
     std::error_code ec;
     for (fs::directory_iterator proc(roots.proc, ec), end; !ec && proc != end; proc.increment(ec)) {
         // Only folders named by a pid that fits an int are processes.
@@ -117,19 +146,26 @@ std::vector<PortHolder> find_holders(const DiscoveryRoots& roots, const std::str
         const auto [last, parse_ec] = std::from_chars(name.data(), name.data() + name.size(), pid);
         if (name.empty() || name[0] == '-' || parse_ec != std::errc() || last != name.data() + name.size())
             continue;
-        std::error_code fd_ec;
-        for (fs::directory_iterator fd(proc->path() / "fd", fd_ec); !fd_ec && fd != end; fd.increment(fd_ec)) {
-            std::error_code link_ec;
-            const fs::path target = fs::read_symlink(fd->path(), link_ec);
-            if (link_ec || (target != device && resolved(target) != device))
-                continue;
+        if (has_open(proc->path(), device))
             holders.push_back({pid, read_attribute(proc->path() / "comm")});
-            break;
-        }
     }
     std::sort(holders.begin(), holders.end(),
               [](const PortHolder& a, const PortHolder& b) { return a.pid < b.pid; });
     return holders;
+}
+
+std::vector<PortHolder> holders_remaining(const DiscoveryRoots& roots, const std::string& device_path,
+                                          const std::vector<PortHolder>& holders)
+{
+    std::vector<PortHolder> remaining;
+    FileIdentity device;
+    if (!device.read(device_path))
+        return remaining;
+    for (const PortHolder& holder : holders) {
+        if (has_open(fs::path(roots.proc) / std::to_string(holder.pid), device))
+            remaining.push_back(holder);
+    }
+    return remaining;
 }
 
 }  // namespace tovan

@@ -6,8 +6,13 @@ namespace tovan {
 
 bool port_listing_supported() { return false; }
 
-std::vector<PortInfo> discover_ports(const DiscoveryRoots&) { return {}; }
+std::vector<PortInfo> list_ports(const DiscoveryRoots&) { return {}; }
 
 std::vector<PortHolder> find_holders(const DiscoveryRoots&, const std::string&) { return {}; }
+
+std::vector<PortHolder> holders_remaining(const DiscoveryRoots&, const std::string&, const std::vector<PortHolder>&)
+{
+    return {};
+}
 
 }  // namespace tovan

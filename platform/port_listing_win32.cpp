@@ -198,7 +198,7 @@ void add_device_details(std::vector<PortInfo>& ports)
 
 bool port_listing_supported() { return true; }
 
-std::vector<PortInfo> discover_ports(const DiscoveryRoots&)
+std::vector<PortInfo> list_ports(const DiscoveryRoots&)
 {
     std::vector<PortInfo> ports;
     add_mapped_ports(ports);
@@ -211,5 +211,10 @@ std::vector<PortInfo> discover_ports(const DiscoveryRoots&)
 // Windows has no per-process descriptor table to read (no /proc): which
 // program holds a port is not found, and every port is listed as free.
 std::vector<PortHolder> find_holders(const DiscoveryRoots&, const std::string&) { return {}; }
+
+std::vector<PortHolder> holders_remaining(const DiscoveryRoots&, const std::string&, const std::vector<PortHolder>&)
+{
+    return {};
+}
 
 }  // namespace tovan

@@ -1,6 +1,7 @@
-// Whether a port has a device behind it now, asked over and over by a station
-// that waits for devices to be plugged in and taken out. Nothing here opens
-// the port.
+// What a station asks over and over while it waits for devices: whether a
+// port may have come or gone since its last look, and which device is behind
+// a port now. Nothing here opens a port or reads who holds one, so a look
+// costs a few system calls however busy the machine is.
 #pragma once
 #include <string>
 #include <vector>
@@ -9,9 +10,33 @@
 
 namespace tovan {
 
+// The device behind a port at one look. Two looks that give different
+// identities saw two devices, even when the second came back under the same
+// name in between.
+struct PortIdentity {
+    bool present = false;
+    // POSIX: the numbers of the device node the name leads to (a node made
+    // anew gets a new inode); Windows: the COM number.
+    std::string node;
+    bool operator==(const PortIdentity&) const = default;
+};
+
 // POSIX: the port's device node exists (a link to a device that has gone
 // counts as absent). Windows: the port is in `listing`, which follows the
 // adapters plugged in.
-bool port_present(const std::string& port, const std::vector<PortInfo>& listing);
+PortIdentity port_identity(const std::string& port, const std::vector<PortInfo>& listing);
+
+// The device a port name stands for, the same however it is named: POSIX the
+// device number of a character device, else the canonical path; Windows the
+// COM number, else the canonical path.
+std::string device_key(const std::string& port);
+
+// A mark that changes whenever a port may have come or gone, so that the
+// listing is read again only then. Empty when that cannot be told: on
+// Windows, where the listing itself is what shows a port, and on POSIX for a
+// while after the device folder changed (sysfs and the node come a moment
+// apart, and two changes within one tick of the file system's clock would
+// leave one mark).
+std::string listing_mark(const DiscoveryRoots& roots);
 
 }  // namespace tovan

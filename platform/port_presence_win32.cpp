@@ -1,16 +1,32 @@
 #include "platform/port_presence.h"
 
 #include <algorithm>
+#include <filesystem>
 
 #include "platform/port_name.h"
 
 namespace tovan {
 
-bool port_present(const std::string& port, const std::vector<PortInfo>& listing)
+PortIdentity port_identity(const std::string& port, const std::vector<PortInfo>& listing)
 {
     const unsigned number = com_number(port);
-    return number != 0 && std::any_of(listing.begin(), listing.end(),
-                                      [number](const PortInfo& info) { return com_number(info.name) == number; });
+    const bool listed = number != 0 && std::any_of(listing.begin(), listing.end(), [number](const PortInfo& info) {
+                            return com_number(info.name) == number;
+                        });
+    return listed ? PortIdentity{true, "COM" + std::to_string(number)} : PortIdentity{};
 }
+
+std::string device_key(const std::string& port)
+{
+    const unsigned number = com_number(port);
+    if (number != 0)
+        return "COM" + std::to_string(number);
+    std::error_code ec;
+    const auto canonical = std::filesystem::weakly_canonical(port, ec);
+    return ec ? port : canonical.string();
+}
+
+// The serial-port map is read at every look: it is what shows a port here.
+std::string listing_mark(const DiscoveryRoots&) { return {}; }
 
 }  // namespace tovan

@@ -10,6 +10,8 @@ namespace tovan {
 enum class ErrorKind { Missing, Held, Denied, NotSerial, OwnTerminal, Gone, TooManyOpen, Other };
 
 ErrorKind classify_error(int code);
+// The code of a port that another program has open, as an open reports it.
+int port_busy_code();
 // The platform's own description of the code, in UTF-8.
 std::string error_description(int code);
 

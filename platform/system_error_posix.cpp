@@ -24,6 +24,8 @@ ErrorKind classify_error(int code)
     }
 }
 
+int port_busy_code() { return EBUSY; }
+
 std::string error_description(int code)
 {
     return std::strerror(code);

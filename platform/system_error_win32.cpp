@@ -27,6 +27,8 @@ ErrorKind classify_error(int code)
     }
 }
 
+int port_busy_code() { return ERROR_SHARING_VIOLATION; }
+
 std::string error_description(int code)
 {
     wchar_t* text = nullptr;

@@ -199,6 +199,10 @@ inline constexpr char kCliPlugged[] = "{}: plugged in{}";
 inline constexpr char kCliRemoveDevice[] = "{}: {}: remove the device";
 inline constexpr char kCliRemoved[] = "{}: removed";
 inline constexpr char kCliTally[] = "tally: {} completed, {} failed, {} devices/hour";
+inline constexpr char kCliPortBusy[] =
+    "held by another program{} as it appeared: waiting up to {} s for it to let go of the port";
+inline constexpr char kCliRemovedWhileStoring[] =
+    "taken out in settling wait {} of {}, before it had stored the image: flash this device again";
 
 // Hints after a failure: what failed and how to fix it.
 inline constexpr char kHintPortMissing[] =

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -19,6 +20,7 @@
 #include <thread>
 
 #include "cli/log_record.h"
+#include "cli/port_wait.h"
 #include "cli/station_command.h"
 #include "tests/cli/csv_reader.h"
 #include "tests/cli/json_reader.h"
@@ -87,12 +89,13 @@ protected:
     }
 
     // Plugs a simulated device (serving downloads until it is taken out) in
-    // as ttyUSB`n`, with these faults.
-    Fixture& plug(unsigned n, std::map<unsigned, sim::Fault> faults = {}, unsigned baud = 0)
+    // as ttyUSB`n`, with these faults; its serial number is SN`n` unless given.
+    Fixture& plug(unsigned n, std::map<unsigned, sim::Fault> faults = {}, unsigned baud = 0,
+                  const std::string& serial = {})
     {
         Fixture& f = fixtures[n];
         f.name = "ttyUSB" + std::to_string(n);
-        f.serial = "SN" + std::to_string(n);
+        f.serial = serial.empty() ? "SN" + std::to_string(n) : serial;
         f.bus_port = "1-" + std::to_string(n + 1);
         sim::SimConfig config;
         config.faults = std::move(faults);
@@ -150,18 +153,23 @@ protected:
             StationIo io;
             io.out = out;
             io.err = err;
-            io.settle = [this](unsigned ms, const StopRequest&, const std::function<void(unsigned)>& tick) {
+            io.settle = [this](unsigned ms, const StopRequest& s, const std::function<void(unsigned)>& tick) {
                 settles += ms;
                 tick(ms);
+                if (hold_settle)
+                    s.wait_for(10000);  // a wait that only its stop cuts short
             };
             io.next_poll = [this](const StopRequest& s) {
                 {
-                    std::lock_guard lock(mutex);
+                    std::unique_lock lock(mutex);
                     ++looks;
+                    changed.notify_all();
+                    while (paused && !s.requested())
+                        changed.wait_for(lock, std::chrono::milliseconds(10));
                 }
-                changed.notify_all();
                 return s.wait_for(2);
             };
+            io.clock = [this] { return monotonic_seconds() + clock_ahead; };
             status = run_station(options, io, *stop);
             std::fclose(out);
             stderr_text = test::take_text(err);
@@ -271,6 +279,34 @@ protected:
         ADD_FAILURE() << "the station ended before " << event << " from " << port;
         return {};
     }
+    // Holds the station between two looks until resume(): what changes
+    // meanwhile happens, for it, at once.
+    void pause()
+    {
+        std::unique_lock lock(mutex);
+        paused = true;
+        const unsigned until = looks + 1;
+        EXPECT_TRUE(changed.wait_for(lock, kGuard, [&] { return looks >= until || ended; }));
+    }
+    void resume()
+    {
+        {
+            std::lock_guard lock(mutex);
+            paused = false;
+        }
+        changed.notify_all();
+    }
+    // Whether the station ends by itself (within the guard); if not, it is stopped.
+    bool ends_by_itself()
+    {
+        std::unique_lock lock(mutex);
+        const bool by_itself = changed.wait_for(lock, kGuard, [&] { return ended; });
+        lock.unlock();
+        if (!by_itself)
+            stop->request(kExitInterrupted);
+        return by_itself;
+    }
+
     // Waits until the station has looked at the ports `more` more times.
     void wait_looks(unsigned more)
     {
@@ -297,6 +333,8 @@ protected:
     StationOptions options;
     std::unique_ptr<StopRequest> stop;
     std::atomic<unsigned> settles{0};
+    std::atomic<bool> hold_settle{false};    // settling waits last until cut short
+    std::atomic<double> clock_ahead{0};     // seconds the station's clock is put forward
     std::FILE* out = nullptr;
     std::FILE* err = nullptr;
     std::thread runner, reader;
@@ -309,6 +347,7 @@ protected:
     test::PtyPair pty;
     test::TerminalScreen screen;
     unsigned looks = 0;
+    bool paused = false;
     bool ended = false;
 };
 
@@ -733,6 +772,149 @@ TEST_F(StationTest, KilledMidRunItLeavesALogWhoseEveryLineParses)
         EXPECT_TRUE(test::JsonReader::parse(record, json)) << record;
         EXPECT_EQ(json["outcome"].string, "refused");
     }
+}
+
+}  // namespace
+}  // namespace tovan::cli
+
+namespace tovan::cli {
+namespace {
+
+// One adapter taken out and another put in under the same name between two
+// looks: the station sees a new device, not the old one left in.
+TEST_F(StationTest, ADeviceSwappedBetweenTwoLooksIsSentTheImage)
+{
+    start();
+    plug(0, {{1, refusal(2)}});
+    EXPECT_EQ(wait_for("done", 0)["outcome"].string, "refused");
+    pause();
+    unplug(0);
+    plug(0, {}, 0, "SN-next");
+    resume();
+    EXPECT_EQ(wait_for("done", 0, 2)["outcome"].string, "completed");
+    EXPECT_EQ(fixtures[0].device->last_image(), image);
+    EXPECT_EQ(wait_for("appeared", 0, 2)["serial"].string, "SN-next");
+    EXPECT_EQ(count("removed", 0), 1U);
+    EXPECT_EQ(finish(), 130);
+}
+
+// A device pulled while it stores the image has not stored it: its own
+// outcome, counted as failed, with a message to flash it again.
+TEST_F(StationTest, ADeviceTakenOutInItsSettlingWaitIsRecordedRemovedWhileStoring)
+{
+    const std::string log = (dir / "devices.jsonl").string();
+    hold_settle = true;
+    start(log);
+    plug(0);
+    wait_for("settle", 0);
+    unplug(0);
+    const Json done = wait_for("done", 0);
+    EXPECT_EQ(done["outcome"].string, "removed-while-storing");
+    EXPECT_EQ(done["exit"].number, 5);
+    EXPECT_NE(done["message"].string.find("flash this device again"), std::string::npos) << done["message"].string;
+    wait_for("removed", 0);
+    EXPECT_EQ(finish(), 130);
+    EXPECT_EQ(summary()["completed"].number, 0);
+    EXPECT_EQ(summary()["failed"].number, 1);
+    EXPECT_NE(stderr_text.find(port_of(0) + ": taken out in settling wait 1 of 1"), std::string::npos) << stderr_text;
+    Json record;
+    ASSERT_TRUE(test::JsonReader::parse(lines_of(test::file_text(log)).at(0), record));
+    EXPECT_EQ(record["outcome"].string, "removed-while-storing");
+    EXPECT_EQ(record["exit"].number, 5);
+}
+
+// One device under two --port names (a link to it, another node of it) is
+// refused at the start, as send refuses it.
+TEST_F(StationTest, TwoPortsNamingOneDeviceAreRefused)
+{
+    Fixture& f = plug(0);
+    const std::string by_id = ports.dev("serial/by-id/usb-FTDI-SN0-if00-port0");
+    fs::create_symlink(f.device->slave_path(), dir / "same-device");
+    for (const std::string& other : {by_id, (dir / "same-device").string()}) {
+        options.ports = {port_of(0), other};
+        start();
+        ASSERT_TRUE(ends_by_itself()) << other;
+        EXPECT_EQ(finish(false), 2) << other;
+        EXPECT_NE(stderr_text.find("is named more than once"), std::string::npos) << stderr_text;
+        EXPECT_TRUE(f.device->records().empty()) << other;
+    }
+}
+
+// A selector that covers a named port leaves it to the named slot: one
+// download, under the name given.
+TEST_F(StationTest, ASelectorLeavesANamedPortToItsSlot)
+{
+    Fixture& f = plug(0);
+    const std::string by_id = ports.dev("serial/by-id/usb-FTDI-SN0-if00-port0");
+    options.ports = {by_id};
+    start();  // and every ttyUSB matched
+    {
+        std::unique_lock lock(mutex);
+        ASSERT_TRUE(changed.wait_for(lock, kGuard, [&] { return count_locked("done", by_id) == 1; }));
+    }
+    wait_looks(20);
+    EXPECT_EQ(finish(), 130);
+    EXPECT_EQ(f.device->records().size(), 1U);
+    EXPECT_EQ(count("appeared", 0), 0U) << "the selector took the named port too";
+    EXPECT_EQ(stderr_text.find("held by another program"), std::string::npos) << stderr_text;
+}
+
+// A device that another program has open as it appears (a modem manager
+// probing it) is waited for, and sent the image once the port is free; the
+// station never opens a line that another program has open.
+TEST_F(StationTest, ADeviceBusyAsItAppearsIsSentTheImageOnceThePortIsFree)
+{
+    for (const bool locked : {true, false}) {
+        start();
+        pause();
+        Fixture& f = plug(0);
+        const int held = ::open(f.device->slave_path().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+        ASSERT_GE(held, 0);
+        if (locked)
+            ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+        else
+            ports.hold(4242, "ModemManager", "ttyUSB0");
+        resume();
+        wait_for("appeared", 0);
+        wait_looks(100);
+        EXPECT_EQ(count("done", 0), 0U) << locked;
+        EXPECT_EQ(f.device->bytes_received(), 0U) << locked;
+        ports.release(4242);
+        ::close(held);
+        EXPECT_EQ(wait_for("done", 0)["outcome"].string, "completed") << locked;
+        EXPECT_EQ(finish(), 130);
+        EXPECT_NE(stderr_text.find(port_of(0) + ": held by another program" +
+                                   (locked ? "" : " (pid 4242 ModemManager)") + " as it appeared"),
+                  std::string::npos)
+            << stderr_text;
+        unplug(0);
+    }
+}
+
+// Held for good, it is recorded port-failed after 30 s (of the station's
+// clock, put forward here), with a hint that names the holder.
+TEST_F(StationTest, ADeviceHeldForThirtySecondsIsRecordedPortFailed)
+{
+    start();
+    pause();
+    Fixture& f = plug(0);
+    const int held = ::open(f.device->slave_path().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ports.hold(4242, "ModemManager", "ttyUSB0");
+    resume();
+    wait_for("appeared", 0);
+    wait_looks(100);
+    EXPECT_EQ(count("done", 0), 0U);
+    clock_ahead = kBusyWaitSeconds;
+    const Json done = wait_for("done", 0);
+    EXPECT_EQ(done["outcome"].string, "port-failed");
+    EXPECT_EQ(done["exit"].number, 3);
+    EXPECT_EQ(finish(), 130);
+    ::close(held);
+    EXPECT_EQ(f.device->bytes_received(), 0U);
+    EXPECT_NE(stderr_text.find("the port " + port_of(0) + " is held by another program (pid 4242 ModemManager)"),
+              std::string::npos)
+        << stderr_text;
 }
 
 }  // namespace

@@ -82,6 +82,9 @@ public:
         std::filesystem::create_symlink("/nonexistent/log", proc / "fd" / "4");
     }
 
+    // Process `pid` ends, or lets go of everything it held.
+    void release(int pid) { std::filesystem::remove_all(root_ / "proc" / std::to_string(pid)); }
+
     std::string dev(const std::string& name) const { return (root_ / "dev" / name).string(); }
 
 private:
