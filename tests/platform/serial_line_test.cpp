@@ -73,15 +73,19 @@ int in_child(const std::function<int()>& body)
 }
 
 // 0 when a user without privileges can open the device now, else the errno
-// of the refusal. Exclusive use does not stop root, so the child gives it up.
+// of the refusal. Exclusive use does not stop root, so the child gives it up,
+// once it holds the device's folder: the folders above it (a chroot's top
+// among them) need not be open to that user.
 int open_as_normal_user(const std::string& path)
 {
     if (::chmod(path.c_str(), 0666) != 0)
         return -1;
+    const std::filesystem::path device(path);
     return in_child([&] {
-        if (::geteuid() == 0 && ::setuid(65534) != 0)
+        const int folder = ::open(device.parent_path().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (folder < 0 || (::geteuid() == 0 && ::setuid(65534) != 0))
             return 255;
-        return ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK) >= 0 ? 0 : errno;
+        return ::openat(folder, device.filename().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK) >= 0 ? 0 : errno;
     });
 }
 
