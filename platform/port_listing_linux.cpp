@@ -4,11 +4,13 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
 
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 #include "platform/natural_order.h"
 
@@ -75,18 +77,54 @@ struct FileIdentity {
     }
 };
 
-// Whether the process in `proc_dir` has `device` open. Each descriptor's link
-// is followed by stat to the file it has open: no path is resolved, which on a
-// machine with thousands of descriptors would take seconds.
+// The number of the pseudo-terminal `device` is the slave of, or -1.
+int pty_slave_index(const FileIdentity& device)
+{
+    constexpr unsigned kFirstSlaveMajor = 136, kSlaveMajors = 8;  // Linux's Unix 98 slaves
+    if (!S_ISCHR(device.st.st_mode) || major(device.st.st_rdev) < kFirstSlaveMajor ||
+        major(device.st.st_rdev) >= kFirstSlaveMajor + kSlaveMajors)
+        return -1;
+    return static_cast<int>((major(device.st.st_rdev) - kFirstSlaveMajor) * 256 + minor(device.st.st_rdev));
+}
+
+// Whether descriptor `fd` of the process in `proc_dir`, open on `open`, is
+// the master of pseudo-terminal `index`: its fdinfo names the terminal.
+bool is_master_of(const fs::path& proc_dir, const fs::path& fd, const FileIdentity& open, int index)
+{
+    if (index < 0 || !S_ISCHR(open.st.st_mode) || open.st.st_rdev != makedev(5, 2))
+        return false;
+    std::ifstream info(proc_dir / "fdinfo" / fd.filename());
+    for (std::string line; std::getline(info, line);) {
+        if (line.rfind("tty-index:", 0) == 0)
+            return std::atoi(line.c_str() + 10) == index;
+    }
+    return false;
+}
+
+// Whether the process in `proc_dir` has `device` open as another user of the
+// line. A process holding the master of the pseudo-terminal that `device` is
+// plays the device itself (a simulator, a bridge), and is no such user. Each
+// descriptor's link is followed by stat to the file it has open: no path is
+// resolved, which on a machine with thousands of descriptors would take
+// seconds.
 bool has_open(const fs::path& proc_dir, const FileIdentity& device)
 {
+    const int index = pty_slave_index(device);
+    bool open_on_device = false;
     std::error_code ec;
     for (fs::directory_iterator fd(proc_dir / "fd", ec), end; !ec && fd != end; fd.increment(ec)) {
         FileIdentity open;
-        if (open.read(fd->path()) && open.same_as(device))
-            return true;
+        if (!open.read(fd->path()))
+            continue;
+        if (is_master_of(proc_dir, fd->path(), open, index))
+            return false;
+        if (open.same_as(device)) {
+            if (index < 0)
+                return true;  // only a pseudo-terminal has a master to look for
+            open_on_device = true;
+        }
     }
-    return false;
+    return open_on_device;
 }
 
 void add_by_id_links(const DiscoveryRoots& roots, std::vector<PortInfo>& ports)
