@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -260,14 +263,56 @@ TEST_F(SendTest, AStopWhileSettlingSaysTheDeviceHasEverything)
     EXPECT_EQ(stdout_text.find(text::kCompletionCaption), std::string::npos) << stdout_text;
 }
 
+// Another program holding a port as a serial program does (its lock and
+// exclusive use) until the test ends it; only system calls after the fork.
+class PortHolderProcess {
+public:
+    explicit PortHolderProcess(const std::string& port)
+    {
+        int ready[2];
+        if (::pipe(ready) != 0)
+            return;
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            // Nothing of the test's own comes along (the simulated device's
+            // end of the line among it): the pipe moves to 0, the rest goes.
+            if (::dup2(ready[1], 0) != 0 || ::close_range(3, ~0U, 0) != 0)
+                ::_exit(1);
+            const int fd = ::open(port.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+            if (fd < 0 || ::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::ioctl(fd, TIOCEXCL) != 0)
+                ::_exit(1);
+            [[maybe_unused]] const ssize_t n = ::write(0, "h", 1);
+            for (;;)
+                ::pause();
+        }
+        ::close(ready[1]);
+        char byte = 0;
+        holding_ = pid_ > 0 && ::read(ready[0], &byte, 1) == 1;
+        ::close(ready[0]);
+    }
+    ~PortHolderProcess()
+    {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+    bool holding() const { return holding_; }
+    pid_t pid() const { return pid_; }
+
+private:
+    pid_t pid_ = -1;
+    bool holding_ = false;
+};
+
 TEST_F(SendTest, AHeldPortNamesItsHolder)
 {
     ServingDevice device;
     ASSERT_EQ(device.start(), 0);
-    SerialLine holder;
-    ASSERT_EQ(holder.open(device->slave_path()), 0);
+    const PortHolderProcess holder(device->slave_path());
+    ASSERT_TRUE(holder.holding());
     EXPECT_EQ(send({device->slave_path()}, OutputMode::Quiet), 3);
-    EXPECT_NE(stderr_text.find("is held by another program (pid " + std::to_string(::getpid())),
+    EXPECT_NE(stderr_text.find("is held by another program (pid " + std::to_string(holder.pid())),
               std::string::npos)
         << stderr_text;
     EXPECT_TRUE(stdout_text.empty()) << stdout_text;
