@@ -37,7 +37,17 @@ trap 'exit 130' INT TERM
 
 failures=0
 fail() { printf 'desktop e2e: FAIL: %s\n' "$*"; failures=$((failures + 1)); }
-die() { printf 'desktop e2e: FAIL: %s\n' "$*"; exit 1; }
+# A failure that ends the run shows what Tovan.exe printed (Wine's messages
+# among it), and the windows on the screen.
+die() {
+  printf 'desktop e2e: FAIL: %s\n' "$*"
+  [ ! -s "$work/tovan.log" ] || { echo "Tovan.exe printed:"; tail -n 30 "$work/tovan.log"; }
+  echo "windows shown:"
+  for w in $(xdotool search --onlyvisible --name . 2>/dev/null); do
+    printf '  %s\n' "$(xdotool getwindowname "$w" 2>/dev/null)"
+  done
+  exit 1
+}
 
 # A caption from res/texts.h, by its constant's name.
 caption() {
