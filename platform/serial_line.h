@@ -68,9 +68,11 @@ public:
     int write(const std::uint8_t* buffer, std::size_t count);
     // Waits until what was written has left the host: a write may return as
     // soon as a driver's buffers took the bytes (a USB adapter takes a whole
-    // block). Output that makes no progress for the stall limit fails as a
-    // stalled write does, with its code. On a handle that is not a terminal
-    // it does nothing.
+    // block). On POSIX, output that makes no progress for the stall limit
+    // fails as a stalled write does, with its code; Windows waits as its
+    // driver does. Like the write, it ends on no stop request: a stop takes
+    // effect between units. On a handle that is not a terminal it does
+    // nothing.
     int drain();
     // Closes the port when one is open: DTR and RTS drop and the port is open
     // to others again; a POSIX terminal gets back the settings the open found.
