@@ -43,7 +43,7 @@ struct LineSettings {
 // record's write time-out is left (a line without flow control drains at line
 // rate, so a live device never stalls a write this long). The Windows write
 // hands each block to the driver in one synchronous call and keeps to the
-// time-outs record alone.
+// time-outs record alone. The POSIX drain keeps to the same limit.
 inline constexpr std::chrono::milliseconds kWriteStallLimit{10000};
 
 class SerialLine {
@@ -66,6 +66,14 @@ public:
     int read(std::uint8_t* buffer, std::size_t count, std::size_t& got);
     // Writes all `count` bytes within the write time-out, or fails.
     int write(const std::uint8_t* buffer, std::size_t count);
+    // Waits until what was written has left the host: a write may return as
+    // soon as a driver's buffers took the bytes (a USB adapter takes a whole
+    // block). On POSIX, output that makes no progress for the stall limit
+    // fails as a stalled write does, with its code; Windows waits as its
+    // driver does. Like the write, it ends on no stop request: a stop takes
+    // effect between units. On a handle that is not a terminal it does
+    // nothing.
+    int drain();
     // Closes the port when one is open: DTR and RTS drop and the port is open
     // to others again; a POSIX terminal gets back the settings the open found.
     // Otherwise does nothing.

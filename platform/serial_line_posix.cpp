@@ -5,6 +5,7 @@
 
 #include "platform/deadline.h"
 #include "platform/open_lines.h"
+#include "platform/output_drain.h"
 #include "platform/port_name.h"
 #include "res/texts.h"
 
@@ -275,6 +276,36 @@ int SerialLine::write(const std::uint8_t* buffer, std::size_t count)
             !(pfd.revents & POLLOUT))
             return impl_->fail(EIO);
     }
+    return 0;
+}
+
+int SerialLine::drain()
+{
+    if (impl_->fd < 0)
+        return impl_->fail(EBADF);
+    if (!impl_->terminal)
+        return 0;
+    // TIOCOUTQ: the bytes the driver still holds (a USB adapter's in its
+    // write requests, a UART's in its transmit buffer).
+    const int fd = impl_->fd;
+    const QueuedOutput queued = [fd](std::size_t& bytes, int& error) {
+        int n = 0;
+        if (::ioctl(fd, TIOCOUTQ, &n) != 0) {
+            error = errno;
+            return -1;
+        }
+        bytes = n > 0 ? static_cast<std::size_t>(n) : 0;
+        return 0;
+    };
+    int error = 0;
+    if (wait_for_empty_output(queued, write_stall_limit_, ETIMEDOUT, error) != 0)
+        return impl_->fail(error);
+    // The driver's queue is empty; a UART may still hold a FIFO's worth in
+    // hardware. tcdrain waits for that now, and the driver bounds its wait to
+    // a few character times.
+    while (::tcdrain(fd) != 0)
+        if (errno != EINTR)
+            return impl_->fail_errno();
     return 0;
 }
 

@@ -173,6 +173,19 @@ int SerialLine::write(const std::uint8_t* buffer, std::size_t count)
     return 0;
 }
 
+int SerialLine::drain()
+{
+    if (!impl_->open())
+        return impl_->fail(ERROR_INVALID_HANDLE);
+    if (!impl_->serial_port)
+        return 0;
+    // On a serial port this returns once the driver has transmitted its
+    // output buffer.
+    if (!::FlushFileBuffers(impl_->handle))
+        return impl_->fail_last();
+    return 0;
+}
+
 void SerialLine::close()
 {
     if (impl_->open()) {

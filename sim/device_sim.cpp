@@ -167,6 +167,10 @@ struct DeviceSim::State {
             case Fault::Kind::HangUp:
                 note("unit %u: %zu bytes, hanging up (injected)", unit_no, size);
                 conclude(false);
+                // A device that resets drops the line a moment after the unit.
+                if (fault->hang_up_pause_ms != 0 &&
+                    !stop.sleep_until(now_ns() + fault->hang_up_pause_ms * kNanosPerMs))
+                    return Answer::Stopped;
                 line.hang_up();
                 return Answer::Closed;
             }

@@ -12,6 +12,7 @@ struct Fault {
     std::uint16_t refusal_code = 0;     // Refuse: the code sent back
     unsigned split_at = 4;              // Split: bytes sent before the pause
     unsigned split_pause_ms = 300;      // Split: the pause
+    unsigned hang_up_pause_ms = 0;      // HangUp: the pause before the line drops
 };
 
 }  // namespace tovan::sim

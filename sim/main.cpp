@@ -48,7 +48,7 @@ constexpr const char* kUsage =
     "  --garbage UNIT         reply to UNIT with 8 bytes that are not a reply frame\n"
     "  --split UNIT[:AT[:MS]] send UNIT's accept as AT bytes (default 4), a pause\n"
     "                         of MS ms (default 300), then the rest\n"
-    "  --hangup UNIT          close the line on UNIT\n"
+    "  --hangup UNIT[:MS]     close the line MS ms (default 0) after UNIT\n"
     "  --help                 show this text\n"
     "  --version              show the version\n"
     "\n"
@@ -120,10 +120,13 @@ bool add_fault(SimConfig& config, const std::string& option, const std::string& 
             ok = parse_number(f[1], 1, 7, fault.split_at);
         if (ok && f.size() == 3)
             ok = parse_number(f[2], 0, 3'600'000, fault.split_pause_ms);
+    } else if (option == "--hangup") {
+        fault.kind = Fault::Kind::HangUp;
+        ok = ok && f.size() <= 2;
+        if (ok && f.size() == 2)
+            ok = parse_number(f[1], 0, 3'600'000, fault.hang_up_pause_ms);
     } else {
-        fault.kind = option == "--silent"    ? Fault::Kind::Silent
-                     : option == "--garbage" ? Fault::Kind::Garbage
-                                             : Fault::Kind::HangUp;
+        fault.kind = option == "--silent" ? Fault::Kind::Silent : Fault::Kind::Garbage;
         ok = ok && f.size() == 1;
     }
     if (!ok) {

@@ -76,12 +76,14 @@ DownloadOutcome Download::image_read_failure()
                               format_error(text::kImageReadFailed, image_.last_error()));
 }
 
-// Writes one unit in one write and checks the reply: 0 to go on, or -1 with
-// the outcome of the way out.
+// Writes one unit in one write, waits until it has left the host, and checks
+// the reply: 0 to go on, or -1 with the outcome of the way out.
 int Download::send_unit(const Unit& unit, DownloadResult write_failure, DownloadOutcome& outcome)
 {
     unit_ = unit.index;
-    if (line_.write(unit.data, unit.size) != 0) {
+    // The reply window starts once the unit has left the host, not when a
+    // driver's buffers took it: a drain that fails is a failed write.
+    if (line_.write(unit.data, unit.size) != 0 || line_.drain() != 0) {
         const int code = line_.last_error();
         outcome = end_after_progress(write_failure, code, format_error(text::kWriteFailed, code));
         return -1;

@@ -43,7 +43,8 @@ start_sim --refuse 1:2
 expect "refused" 6 "CRCｴﾗｰ" -- send --port "$port" "$work/image.bin"
 wait "$sim_pid"
 
-start_sim --hangup 1
+# The device drops the line a moment after the block has left the host.
+start_sim --hangup 1:200
 expect "hang-up" 8 "[ReadFile] Error Code = 5" -- send --port "$port" "$work/image.bin"
 wait "$sim_pid"
 

@@ -189,6 +189,8 @@ TEST_F(ConfiguredLine, HangUpFailsReadsAndWritesWithTheirCode)
     EXPECT_EQ(line.last_error(), EIO);
     EXPECT_EQ(line.write(buf, 8), -1);
     EXPECT_EQ(line.last_error(), EIO);
+    EXPECT_EQ(line.drain(), -1);
+    EXPECT_EQ(line.last_error(), EIO);
 }
 
 TEST_F(ConfiguredLine, PortHeldByAnotherProgramDoesNotOpen)
@@ -239,6 +241,16 @@ TEST_F(ConfiguredLine, WriteToASlowReaderThatKeepsTakingBytesCompletes)
     EXPECT_TRUE(received == block);
 }
 
+TEST_F(ConfiguredLine, DrainAfterAWriteTheReaderTookSucceeds)
+{
+    // A pseudo-terminal hands written bytes straight to the master's side and
+    // reports no queued output, so its drain has nothing to wait for.
+    const std::vector<std::uint8_t> block(4096, 0x3C);
+    ASSERT_EQ(line.write(block.data(), block.size()), 0);
+    EXPECT_EQ(line.drain(), 0) << line.last_error();
+    EXPECT_EQ(drain(pty.master, block.size()), block);
+}
+
 TEST_F(ConfiguredLine, CloseIsIdempotentAndLaterWritesFail)
 {
     line.close();
@@ -246,6 +258,8 @@ TEST_F(ConfiguredLine, CloseIsIdempotentAndLaterWritesFail)
     EXPECT_FALSE(line.is_open());
     const std::uint8_t byte = 0;
     EXPECT_EQ(line.write(&byte, 1), -1);
+    EXPECT_EQ(line.last_error(), EBADF);
+    EXPECT_EQ(line.drain(), -1);
     EXPECT_EQ(line.last_error(), EBADF);
 }
 
@@ -320,6 +334,7 @@ TEST(SerialLine, FileThatIsNoTerminalFailsConfigurationAndTakesNoTransfer)
     const std::uint8_t frame[8] = {0x51, 0x22};
     EXPECT_EQ(line.write(frame, 8), -1);
     EXPECT_EQ(line.last_error(), ENOTTY);
+    EXPECT_EQ(line.drain(), 0);  // nothing to wait for
     line.close();
     EXPECT_EQ(std::filesystem::file_size(path), 0U);
     std::filesystem::remove(path);

@@ -78,6 +78,7 @@ INSTANTIATE_TEST_SUITE_P(
                       UsageCase{"CodeOverSixteenBits", {"--refuse", "3:70000"}},
                       UsageCase{"SplitPastTheFrame", {"--split", "1:8"}},
                       UsageCase{"SplitWithExtraField", {"--split", "1:2:3:4"}},
+                      UsageCase{"HangUpWithExtraField", {"--hangup", "1:2:3"}},
                       UsageCase{"BaudNotANumber", {"--baud", "fast"}},
                       UsageCase{"ZeroIdleTime", {"--idle-ms", "0"}},
                       UsageCase{"ZeroHostTimeout", {"--host-timeout", "0"}},

@@ -211,8 +211,12 @@ TEST_F(DownloadTest, SilentDeviceEndsWithTheNoReplyMessage)
 
 TEST_F(DownloadTest, HangUpClosesThePortAndTheNextStartFailsAtItsFirstWrite)
 {
+    // The device drops the line a moment after the block, once the block has
+    // left the host: without the pause it could drop it before the download
+    // has seen the block leave, which is a failed write.
     sim::Fault hang_up;
     hang_up.kind = sim::Fault::Kind::HangUp;
+    hang_up.hang_up_pause_ms = 200;
     start_device({{2, hang_up}});
     const auto image = write_image(random_bytes(3 * 65536, 5));
     DownloadOutcome outcome = run_download(line, image, hooks);

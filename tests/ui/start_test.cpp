@@ -127,6 +127,7 @@ TEST_F(StartTest, ReadFailureClosesThePortAndTheNextStartFrameWriteFails)
 {
     sim::Fault hang_up;
     hang_up.kind = sim::Fault::Kind::HangUp;
+    hang_up.hang_up_pause_ms = 200;  // after the frame has left the host
     ready(random_bytes(1000, 8), {{0, hang_up}});
     press_start();
     ASSERT_EQ(modals.seen.size(), 1U);

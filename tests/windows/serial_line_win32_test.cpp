@@ -97,6 +97,7 @@ TEST_F(NullModemLines, SettingsReadBackAndAllByteValuesPassBothWays)
 
     const auto bytes = all_byte_values();
     ASSERT_EQ(a.write(bytes.data(), bytes.size()), 0);
+    EXPECT_EQ(a.drain(), 0) << a.last_error();
     EXPECT_EQ(read_all(b, 256), bytes);
     ASSERT_EQ(b.write(bytes.data(), bytes.size()), 0);
     EXPECT_EQ(read_all(a, 256), bytes);
@@ -158,6 +159,8 @@ TEST_F(NullModemLines, ClosedLineFailsWritesWithTheInvalidHandleCode)
     const std::uint8_t byte = 0;
     EXPECT_EQ(a.write(&byte, 1), -1);
     EXPECT_EQ(a.last_error(), ERROR_INVALID_HANDLE);
+    EXPECT_EQ(a.drain(), -1);
+    EXPECT_EQ(a.last_error(), ERROR_INVALID_HANDLE);
 }
 
 TEST(SerialLineWin32, NamesThatDoNotOpen)
@@ -201,6 +204,7 @@ TEST(SerialLineWin32, FileThatIsNoSerialPortFailsConfigurationAndTakesNoTransfer
     const std::uint8_t frame[8] = {0x51, 0x22};
     EXPECT_EQ(line.write(frame, 8), -1);
     EXPECT_EQ(line.last_error(), ERROR_INVALID_HANDLE);
+    EXPECT_EQ(line.drain(), 0);  // nothing to wait for
     line.close();
     EXPECT_EQ(std::filesystem::file_size(path), 0U);
     std::filesystem::remove(path);
