@@ -1,7 +1,7 @@
 // tovan-sim: a simulated device on a pseudo-terminal, or on an existing tty
-// with --port. Prints the path the host opens on the first line of stdout, narrates each unit on stderr, and exits 0 after a
-// completed download, 1 after a failed one (a host gone mid-download too), 2
-// on a usage error.
+// with --port. Prints the path the host opens on the first line of stdout,
+// narrates each unit on stderr, and exits 0 after a completed download, 1
+// after a failed one (a host gone mid-download too), 2 on a usage error.
 #include <signal.h>
 
 #include <cerrno>
@@ -33,13 +33,14 @@ using tovan::sim::SimConfig;
 
 constexpr const char* kUsage =
     "Usage: tovan-sim [OPTION]...\n"
-    "Simulates the device end of a firmware download on a pseudo-terminal.\n"
-    "The slave path is printed on the first line of standard output.\n"
+    "Simulates the device end of a firmware download on a pseudo-terminal, or\n"
+    "on an existing tty with --port. The slave path (or the port's) is printed\n"
+    "on the first line of standard output.\n"
     "\n"
     "  --link PATH            also make PATH a symlink to the slave\n"
     "  --port PATH            serve on the existing tty PATH (a USB gadget port,\n"
     "                         one end of a null-modem cable) instead of a\n"
-    "                         pseudo-terminal; PATH is printed as the first line\n"
+    "                         pseudo-terminal; not with --link\n"
     "  --save FILE            save the completed image to FILE\n"
     "  --baud N               pace the line at N baud (ten bits a byte)\n"
     "  --serve                keep serving downloads until interrupted\n"

@@ -4,6 +4,7 @@
 // exclusivity, and so that the device side closing never hangs the line up
 // under replies the host has not read yet.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
@@ -125,6 +126,19 @@ TEST_F(PortTest, AnswersAFaultAndPutsTheLineBack)
     ASSERT_TRUE(host.send(units[1]));
     EXPECT_EQ(host.receive().bytes, reply_frame(kStatusRefused, 261));
     EXPECT_EQ(sim.wait(), 1);
+    expect_put_back();
+}
+
+// Serving until interrupted, the line is put back when the signal ends it.
+TEST_F(PortTest, AnInterruptedServerPutsTheLineBack)
+{
+    SimProcess sim({"--port", pty.slave, "--serve"});
+    ASSERT_EQ(sim.first_line(), pty.slave);
+    Host host(host_end());
+    EXPECT_TRUE(host.deliver(make_units(random_bytes(5000, 14))));
+    expect_served_settings();
+    ASSERT_EQ(sim.signal(SIGINT), 0);
+    EXPECT_NE(sim.wait(), -1);
     expect_put_back();
 }
 
