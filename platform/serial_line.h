@@ -80,6 +80,9 @@ public:
     void close();
 
     bool is_open() const;
+    // The open descriptor (POSIX) or handle (Windows), for waiting on it
+    // together with other events; -1 or INVALID_HANDLE_VALUE while closed.
+    std::intptr_t native_handle() const;
     int last_error() const;
     // The message, with "%d" for the code, for the last failed open: it
     // tells how this platform's open call failed.

@@ -332,6 +332,11 @@ bool SerialLine::is_open() const
     return impl_->fd >= 0;
 }
 
+std::intptr_t SerialLine::native_handle() const
+{
+    return impl_->fd;
+}
+
 int SerialLine::last_error() const
 {
     return impl_->error;

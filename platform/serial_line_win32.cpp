@@ -200,6 +200,11 @@ bool SerialLine::is_open() const
     return impl_->open();
 }
 
+std::intptr_t SerialLine::native_handle() const
+{
+    return reinterpret_cast<std::intptr_t>(impl_->handle);
+}
+
 int SerialLine::last_error() const
 {
     return impl_->error;

@@ -1,91 +1,15 @@
 #include "sim/device_line.h"
 
-#include <fcntl.h>
 #include <poll.h>
-#include <sys/stat.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
-#include <cstdlib>
 
 namespace tovan::sim {
-namespace {
-
-void close_fd(int& fd)
-{
-    if (fd >= 0)
-        ::close(fd);
-    fd = -1;
-}
-
-}  // namespace
-
-DeviceLine::~DeviceLine()
-{
-    close();
-}
-
-int DeviceLine::open(const std::string& link_path)
-{
-    if (master_ >= 0) {
-        errno = EBUSY;
-        return -1;
-    }
-    const auto fail = [this] {
-        const int saved = errno;
-        close();
-        errno = saved;
-        return -1;
-    };
-    master_ = ::posix_openpt(O_RDWR | O_NOCTTY);
-    if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0)
-        return fail();
-    const char* name = ::ptsname(master_);
-    if (!name)
-        return fail();
-    slave_path_ = name;
-    slave_ = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (slave_ < 0)
-        return fail();
-    // Raw at once, so nothing the device writes is ever echoed back to it.
-    termios tio{};
-    if (::tcgetattr(slave_, &tio) != 0)
-        return fail();
-    ::cfmakeraw(&tio);
-    if (::tcsetattr(slave_, TCSANOW, &tio) != 0)
-        return fail();
-    const int fl = fcntl(master_, F_GETFL);
-    if (fl < 0 || fcntl(master_, F_SETFL, fl | O_NONBLOCK) < 0 || fcntl(master_, F_SETFD, FD_CLOEXEC) < 0)
-        return fail();
-    if (!link_path.empty()) {
-        link_path_ = link_path;
-        if (make_link() != 0) {
-            link_path_.clear();
-            return fail();
-        }
-    }
-    return 0;
-}
-
-int DeviceLine::make_link()
-{
-    struct stat st {};
-    if (::lstat(link_path_.c_str(), &st) == 0) {
-        if (!S_ISLNK(st.st_mode)) {
-            errno = EEXIST;
-            return -1;
-        }
-        if (::unlink(link_path_.c_str()) != 0)
-            return -1;
-    }
-    return ::symlink(slave_path_.c_str(), link_path_.c_str());
-}
 
 ssize_t DeviceLine::read(std::uint8_t* data, std::size_t size)
 {
-    const ssize_t n = ::read(master_, data, size);
+    const ssize_t n = ::read(fd(), data, size);
     if (n > 0)
         taken_ += static_cast<std::uint64_t>(n);
     return n;
@@ -93,7 +17,7 @@ ssize_t DeviceLine::read(std::uint8_t* data, std::size_t size)
 
 Step DeviceLine::wait_readable(int timeout_ms, const StopSignal& stop) const
 {
-    pollfd p[2] = {{master_, POLLIN, 0}, {stop.wake_fd(), POLLIN, 0}};
+    pollfd p[2] = {{fd(), POLLIN, 0}, {stop.wake_fd(), POLLIN, 0}};
     const int r = ::poll(p, 2, timeout_ms);
     if (stop.raised())
         return Step::Stopped;
@@ -107,7 +31,7 @@ Step DeviceLine::wait_readable(int timeout_ms, const StopSignal& stop) const
 Step DeviceLine::write(const std::uint8_t* data, std::size_t n, const StopSignal& stop)
 {
     while (n > 0) {
-        const ssize_t w = ::write(master_, data, n);
+        const ssize_t w = ::write(fd(), data, n);
         if (w > 0) {
             data += w;
             n -= static_cast<std::size_t>(w);
@@ -115,7 +39,7 @@ Step DeviceLine::write(const std::uint8_t* data, std::size_t n, const StopSignal
         }
         if (w < 0 && errno != EAGAIN && errno != EINTR)
             return Step::Closed;
-        pollfd p[2] = {{master_, POLLOUT, 0}, {stop.wake_fd(), POLLIN, 0}};
+        pollfd p[2] = {{fd(), POLLOUT, 0}, {stop.wake_fd(), POLLIN, 0}};
         ::poll(p, 2, -1);
         if (stop.raised())
             return Step::Stopped;
@@ -126,52 +50,8 @@ Step DeviceLine::write(const std::uint8_t* data, std::size_t n, const StopSignal
 void DeviceLine::drain()
 {
     std::uint8_t junk[4096];
-    for (ssize_t n; (n = ::read(master_, junk, sizeof junk)) > 0;)
+    for (ssize_t n; (n = ::read(fd(), junk, sizeof junk)) > 0;)
         taken_ += static_cast<std::uint64_t>(n);
-}
-
-void DeviceLine::release_slave()
-{
-    close_fd(slave_);
-}
-
-void DeviceLine::hang_up()
-{
-    close_fd(master_);
-    close_fd(slave_);
-}
-
-Step DeviceLine::wait_for_release(int timeout_ms, const StopSignal& stop)
-{
-    if (master_ < 0)
-        return Step::Done;
-    // The master reports a hang-up once no slave descriptor is open, so ours
-    // goes first; replies still queued stay readable for the host meanwhile.
-    release_slave();
-    for (;;) {
-        pollfd p[2] = {{master_, 0, 0}, {stop.wake_fd(), POLLIN, 0}};
-        const int r = ::poll(p, 2, timeout_ms);
-        if (stop.raised())
-            return Step::Stopped;
-        if (r == 0)
-            return Step::Quiet;
-        if (r > 0 && (p[0].revents & (POLLHUP | POLLERR | POLLNVAL)))
-            return Step::Done;
-        if (r < 0 && errno != EINTR)
-            return Step::Closed;
-    }
-}
-
-void DeviceLine::close()
-{
-    hang_up();
-    if (link_path_.empty())
-        return;
-    char target[PATH_MAX];
-    const ssize_t n = ::readlink(link_path_.c_str(), target, sizeof target - 1);
-    if (n > 0 && slave_path_ == std::string(target, static_cast<std::size_t>(n)))
-        ::unlink(link_path_.c_str());
-    link_path_.clear();
 }
 
 }  // namespace tovan::sim

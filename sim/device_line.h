@@ -1,6 +1,7 @@
-// The device's end of a pseudo-terminal: the master, the device's own slave
-// descriptor that keeps the line up and raw until the host is there, and an
-// optional symlink to the slave.
+// The device's end of the line: bytes in and out over a non-blocking
+// descriptor, whatever kind of terminal holds it. A pseudo-terminal of the
+// simulator's own and an existing tty each say how the line is opened, held
+// and let go.
 #pragma once
 #include <sys/types.h>
 
@@ -20,18 +21,17 @@ enum class Step { Done, Short, Stopped, Closed, Quiet };
 class DeviceLine {
 public:
     DeviceLine() = default;
-    ~DeviceLine();
+    virtual ~DeviceLine() = default;
     DeviceLine(const DeviceLine&) = delete;
     DeviceLine& operator=(const DeviceLine&) = delete;
 
-    // Creates the pseudo-terminal, raw and non-blocking, and the link at
-    // `link_path` if set: a stale symlink there is replaced, anything else
-    // fails with EEXIST. 0 or -1 with errno.
-    int open(const std::string& link_path);
-    bool is_open() const { return master_ >= 0; }
-    const std::string& slave_path() const { return slave_path_; }
+    // Opens the line for serving. 0 or -1 with errno.
+    virtual int open() = 0;
+    bool is_open() const { return fd() >= 0; }
+    // The path the host opens (or, for an existing tty, the path served on).
+    virtual const std::string& path() const = 0;
 
-    // One non-blocking read(2) on the master.
+    // One non-blocking read(2).
     ssize_t read(std::uint8_t* data, std::size_t size);
     // Waits up to `timeout_ms` (-1: without limit) for bytes: Done when some
     // may be there, Quiet after the time, Stopped, or Closed.
@@ -43,24 +43,20 @@ public:
     // Every byte taken off the line so far, read or discarded; safe from other threads.
     std::uint64_t bytes_taken() const { return taken_; }
 
-    // Closes the device's own slave descriptor: from then on the host
-    // closing the line reads as a hang-up.
-    void release_slave();
+    // Lets go of whatever the device side holds to keep the line up, so that
+    // from then on the host closing the line reads as a hang-up.
+    virtual void release_hold() {}
     // Closes the line at once, as a device that drops off the port.
-    void hang_up();
-    // Waits until the host has closed the line (Done), for at most
-    // `timeout_ms` (-1: without limit; Quiet after it), or a stop.
-    Step wait_for_release(int timeout_ms, const StopSignal& stop);
-    // Hangs up and removes the link, unless something else has replaced it.
-    void close();
+    virtual void hang_up() = 0;
+    // Waits until the host can no longer miss a reply: Done, Quiet after
+    // `timeout_ms` (-1: without limit), or Stopped.
+    virtual Step wait_for_release(int timeout_ms, const StopSignal& stop) = 0;
+
+protected:
+    // The descriptor the device reads and writes; -1 while closed.
+    virtual int fd() const = 0;
 
 private:
-    int make_link();
-
-    std::string slave_path_;
-    std::string link_path_;  // set once the link is made
-    int master_ = -1;
-    int slave_ = -1;
     std::atomic<std::uint64_t> taken_{0};
 };
 

@@ -11,8 +11,10 @@
 #include "sim/device_line.h"
 #include "sim/fault_table.h"
 #include "sim/line_pacing.h"
+#include "sim/pty_device_line.h"
 #include "sim/recorder.h"
 #include "sim/stop_signal.h"
+#include "sim/tty_device_line.h"
 #include "sim/unit_receiver.h"
 #include "transfer/protocol.h"
 #include "transfer/reply.h"
@@ -55,13 +57,21 @@ int host_wait_ms(const SimConfig& config)
     return static_cast<int>(std::min<unsigned>(config.host_timeout_ms, INT_MAX));
 }
 
+std::unique_ptr<DeviceLine> make_line(const SimConfig& config)
+{
+    if (!config.port_path.empty())
+        return std::make_unique<TtyDeviceLine>(config.port_path);
+    return std::make_unique<PtyDeviceLine>(config.link_path);
+}
+
 }  // namespace
 
 struct DeviceSim::State {
     explicit State(SimConfig c)
         : config(std::move(c)),
+          line(make_line(config)),
           pacing(config.baud),
-          receiver(line, pacing, stop, config.idle_ms, host_wait_ms(config)),
+          receiver(*line, pacing, stop, config.idle_ms, host_wait_ms(config)),
           faults(config.faults),
           recorder(config.save_path, config.keep_image)
     {
@@ -69,7 +79,7 @@ struct DeviceSim::State {
 
     const SimConfig config;
     StopSignal stop;
-    DeviceLine line;
+    std::unique_ptr<DeviceLine> line;
     LinePacing pacing;
     UnitReceiver receiver;
     FaultTable faults;
@@ -101,7 +111,7 @@ struct DeviceSim::State {
     {
         if (pacing.paced() && !stop.sleep_until(pacing.sent(n, now_ns())))
             return Step::Stopped;
-        return line.write(data, n, stop);
+        return line->write(data, n, stop);
     }
 
     static Answer sent(Step s, Answer on_done)
@@ -131,7 +141,7 @@ struct DeviceSim::State {
         if (fault) {
             switch (fault->kind) {
             case Fault::Kind::Refuse:
-                line.drain();
+                line->drain();
                 recorder.current().refusal_code = fault->refusal_code;
                 note("unit %u: %zu bytes, refused with code %u (injected)", unit_no, size,
                      fault->refusal_code);
@@ -139,12 +149,12 @@ struct DeviceSim::State {
                 make_reply(frame, kStatusRefused, fault->refusal_code);
                 return sent(send(frame, sizeof frame), Answer::Failed);
             case Fault::Kind::Silent:
-                line.drain();
+                line->drain();
                 note("unit %u: %zu bytes, no reply (injected)", unit_no, size);
                 conclude(false);
                 return Answer::Failed;
             case Fault::Kind::Garbage: {
-                line.drain();
+                line->drain();
                 note("unit %u: %zu bytes, garbage reply (injected)", unit_no, size);
                 conclude(false);
                 const std::uint8_t garbage[kFrameSize] = {0xA5, kStatusAccepted, 0x5A, 0xFF,
@@ -171,12 +181,12 @@ struct DeviceSim::State {
                 if (fault->hang_up_pause_ms != 0 &&
                     !stop.sleep_until(now_ns() + fault->hang_up_pause_ms * kNanosPerMs))
                     return Answer::Stopped;
-                line.hang_up();
+                line->hang_up();
                 return Answer::Closed;
             }
         }
         if (code != 0) {
-            line.drain();
+            line->drain();
             recorder.current().refusal_code = code;
             note("unit %u: %zu bytes, refused with code %u", unit_no, size, code);
             conclude(false);
@@ -228,7 +238,7 @@ struct DeviceSim::State {
         // download, our own slave descriptor goes then, so that the host
         // closing the line reads as a hang-up here.
         if (!config.keep_serving)
-            line.release_slave();
+            line->release_hold();
         recorder.begin();
         DownloadRecord& record = recorder.current();
         record.download_length = download_length;
@@ -270,11 +280,11 @@ DeviceSim::~DeviceSim() = default;
 int DeviceSim::open()
 {
     State& s = *state_;
-    if (s.line.is_open()) {
+    if (s.line->is_open()) {
         errno = EBUSY;
         return -1;
     }
-    if (s.stop.open() != 0 || s.line.open(s.config.link_path) != 0) {
+    if (s.stop.open() != 0 || s.line->open() != 0) {
         const int saved = errno;
         s.stop.close();
         errno = saved;
@@ -285,13 +295,13 @@ int DeviceSim::open()
 
 const std::string& DeviceSim::slave_path() const
 {
-    return state_->line.slave_path();
+    return state_->line->path();
 }
 
 int DeviceSim::run()
 {
     State& s = *state_;
-    if (!s.line.is_open()) {
+    if (!s.line->is_open()) {
         errno = EBADF;
         return 1;
     }
@@ -326,7 +336,7 @@ std::vector<std::uint8_t> DeviceSim::last_image() const
 
 std::uint64_t DeviceSim::bytes_received() const
 {
-    return state_->line.bytes_taken();
+    return state_->line->bytes_taken();
 }
 
 void DeviceSim::narrate_units(bool on)
@@ -337,7 +347,7 @@ void DeviceSim::narrate_units(bool on)
 int DeviceSim::wait_for_host_release()
 {
     State& s = *state_;
-    const Step step = s.line.wait_for_release(host_wait_ms(s.config), s.stop);
+    const Step step = s.line->wait_for_release(host_wait_ms(s.config), s.stop);
     if (step == Step::Quiet)
         s.note("the host kept the line %u ms without closing it", s.config.host_timeout_ms);
     return step == Step::Done ? 0 : -1;

@@ -20,6 +20,8 @@ struct SimConfig {
                                         // to save_path + ".part", renamed on completion)
     bool keep_image = false;            // keep each completed image in memory, for last_image()
     std::string link_path;              // a symlink to the slave, if set
+    std::string port_path;              // an existing tty to serve on instead of a
+                                        // pseudo-terminal of its own, if set
     unsigned idle_ms = 500;             // a gap this long inside a unit ends it (short unit)
     unsigned host_timeout_ms = 0;       // one download: the host silent this long ends it (0: no limit)
 };
@@ -31,10 +33,11 @@ public:
     DeviceSim(const DeviceSim&) = delete;
     DeviceSim& operator=(const DeviceSim&) = delete;
 
-    // Creates the pseudo-terminal (and the link). 0 or -1 with errno; EEXIST
-    // when something other than a symlink is at the link's path.
+    // Creates the pseudo-terminal (and the link), or opens the port. 0 or -1
+    // with errno; EEXIST when something other than a symlink is at the link's
+    // path.
     int open();
-    // The slave's path, for the host to open.
+    // The slave's path, for the host to open; with a port, the port's path.
     const std::string& slave_path() const;
     // Serves downloads until one ends (or, when keep_serving, until stop()).
     // Returns 0 when the last download completed, else 1. Serving one

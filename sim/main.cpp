@@ -1,7 +1,7 @@
-// tovan-sim: a simulated device on a pseudo-terminal. Prints the slave path on
-// the first line of stdout, narrates each unit on stderr, and exits 0 after a
-// completed download, 1 after a failed one (a host gone mid-download too), 2
-// on a usage error.
+// tovan-sim: a simulated device on a pseudo-terminal, or on an existing tty
+// with --port. Prints the path the host opens on the first line of stdout,
+// narrates each unit on stderr, and exits 0 after a completed download, 1
+// after a failed one (a host gone mid-download too), 2 on a usage error.
 #include <signal.h>
 
 #include <cerrno>
@@ -33,10 +33,14 @@ using tovan::sim::SimConfig;
 
 constexpr const char* kUsage =
     "Usage: tovan-sim [OPTION]...\n"
-    "Simulates the device end of a firmware download on a pseudo-terminal.\n"
-    "The slave path is printed on the first line of standard output.\n"
+    "Simulates the device end of a firmware download on a pseudo-terminal, or\n"
+    "on an existing tty with --port. The slave path (or the port's) is printed\n"
+    "on the first line of standard output.\n"
     "\n"
     "  --link PATH            also make PATH a symlink to the slave\n"
+    "  --port PATH            serve on the existing tty PATH (a USB gadget port,\n"
+    "                         one end of a null-modem cable) instead of a\n"
+    "                         pseudo-terminal; not with --link\n"
     "  --save FILE            save the completed image to FILE\n"
     "  --baud N               pace the line at N baud (ten bits a byte)\n"
     "  --serve                keep serving downloads until interrupted\n"
@@ -155,7 +159,7 @@ int main(int argc, char** argv)
             option.resize(eq);
             has_value = true;
         }
-        const bool wants_value = option == "--link" || option == "--save" || option == "--baud" ||
+        const bool wants_value = option == "--link" || option == "--port" || option == "--save" || option == "--baud" ||
                                  option == "--idle-ms" || option == "--host-timeout" ||
                                  option == "--refuse" || option == "--silent" || option == "--garbage" ||
                                  option == "--split" || option == "--hangup";
@@ -181,6 +185,8 @@ int main(int argc, char** argv)
         std::string error;
         if (option == "--link") {
             config.link_path = value;
+        } else if (option == "--port") {
+            config.port_path = value;
         } else if (option == "--save") {
             config.save_path = value;
         } else if (option == "--baud") {
@@ -197,14 +203,17 @@ int main(int argc, char** argv)
         } else if (!add_fault(config, option, value, error)) {
             return usage_error(error);
         }
-        if ((option == "--link" || option == "--save") && value.empty())
+        if ((option == "--link" || option == "--port" || option == "--save") && value.empty())
             return usage_error("option " + option + " needs a path");
     }
 
     if (config.keep_serving && config.host_timeout_ms != 0)
         return usage_error("--host-timeout is for one download, not with --serve");
+    if (!config.port_path.empty() && !config.link_path.empty())
+        return usage_error("--link is for the simulator's own pseudo-terminal, not with --port");
     const bool keep_serving = config.keep_serving;
     const std::string link_path = config.link_path;
+    const std::string port_path = config.port_path;
     DeviceSim sim(std::move(config));
     if (sim.open() != 0) {
         if (errno == EEXIST)
@@ -212,6 +221,11 @@ int main(int argc, char** argv)
                          "tovan-sim: %s exists and is not a link made by tovan-sim; remove it or choose "
                          "another path\n",
                          link_path.c_str());
+        else if (!port_path.empty() && (errno == EWOULDBLOCK || errno == EBUSY))
+            std::fprintf(stderr, "tovan-sim: cannot open %s: another program is using it\n",
+                         port_path.c_str());
+        else if (!port_path.empty())
+            std::fprintf(stderr, "tovan-sim: cannot open %s: %s\n", port_path.c_str(), std::strerror(errno));
         else
             std::fprintf(stderr, "tovan-sim: cannot create the pseudo-terminal: %s\n", std::strerror(errno));
         return 1;

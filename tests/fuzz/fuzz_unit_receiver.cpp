@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "finding.h"
+#include "sim/pty_device_line.h"
 #include "sim/refusal_code.h"
 #include "sim/unit_receiver.h"
 #include "transfer/crc16.h"
@@ -107,11 +108,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (flip && sent_size > 0)
         sent[be24(&head[7]) % sent_size] ^= 0x01;
 
-    DeviceLine line;
+    PtyDeviceLine line({});
     StopSignal stop;
-    if (line.open({}) != 0 || stop.open() != 0)
+    if (line.open() != 0 || stop.open() != 0)
         return 0;
-    const int host = ::open(line.slave_path().c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    const int host = ::open(line.path().c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
     if (host < 0)
         return 0;
     std::thread sender([&] {

@@ -1,4 +1,4 @@
-// The host end for the simulator's tests: plain POSIX calls on the slave, and
+// The host end for the simulator's tests: plain POSIX calls on a terminal, and
 // the units of a download built from an image.
 #pragma once
 #include <fcntl.h>
@@ -92,15 +92,18 @@ struct Observed {
 
 class Host {
 public:
-    explicit Host(const std::string& path)
+    // Opens the terminal at `path` and makes it raw.
+    explicit Host(const std::string& path) : fd_(::open(path.c_str(), O_RDWR | O_NOCTTY))
     {
-        fd_ = ::open(path.c_str(), O_RDWR | O_NOCTTY);
         termios tio{};
         if (fd_ >= 0 && ::tcgetattr(fd_, &tio) == 0) {
             ::cfmakeraw(&tio);
             ::tcsetattr(fd_, TCSANOW, &tio);
         }
     }
+    // Takes over `fd` as it is: a pseudo-terminal's master, whose settings
+    // are the slave's and belong to the device side.
+    explicit Host(int fd) : fd_(fd) {}
     ~Host()
     {
         if (fd_ >= 0)

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "tests/sim/host.h"
+#include "tests/sim/sim_process.h"
 #include "tests/support/child_process.h"
 #include "tests/support/file_bytes.h"
 
@@ -15,29 +16,6 @@ namespace tovan::sim::test {
 namespace {
 
 using tovan::test::file_text;
-
-// tovan-sim with these arguments; its narration goes to `stderr_path` if given.
-class SimProcess : public tovan::test::ChildProcess {
-public:
-    explicit SimProcess(std::vector<std::string> args, const std::string& stderr_path = {})
-        : ChildProcess(with_program(std::move(args)), stderr_path)
-    {
-    }
-
-    // The first line of its stdout: the slave's path.
-    std::string first_line()
-    {
-        std::string line;
-        return read_line(line, kGuardMs) ? line : std::string();
-    }
-
-private:
-    static std::vector<std::string> with_program(std::vector<std::string> args)
-    {
-        args.insert(args.begin(), TOVAN_SIM_EXE);
-        return args;
-    }
-};
 
 struct UsageCase {
     const char* name;
@@ -83,7 +61,8 @@ INSTANTIATE_TEST_SUITE_P(
                       UsageCase{"ZeroIdleTime", {"--idle-ms", "0"}},
                       UsageCase{"ZeroHostTimeout", {"--host-timeout", "0"}},
                       UsageCase{"HostTimeoutWhileServing", {"--serve", "--host-timeout", "5"}},
-                      UsageCase{"TwoFaultsOnOneUnit", {"--silent", "2", "--garbage", "2"}}),
+                      UsageCase{"TwoFaultsOnOneUnit", {"--silent", "2", "--garbage", "2"}},
+                      UsageCase{"PortWithLink", {"--port", "/dev/null", "--link", "/tmp/tovan-sim-unused"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SimCli, SavesACompletedDownloadThroughItsLink)
