@@ -40,9 +40,6 @@ protected:
     void SetUp() override
     {
         ASSERT_FALSE(pty.slave.empty());
-        // The simulator must not inherit the master: the host closing its end
-        // would not hang the line up.
-        ASSERT_EQ(::fcntl(pty.master, F_SETFD, FD_CLOEXEC), 0);
         held = ::open(pty.slave.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
         ASSERT_GE(held, 0);
         ASSERT_EQ(::tcgetattr(held, &found), 0);

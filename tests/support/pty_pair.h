@@ -13,7 +13,9 @@ struct PtyPair {
 
     PtyPair()
     {
-        master = ::posix_openpt(O_RDWR | O_NOCTTY);
+        // Close-on-exec: a program the test starts must not hold the master too,
+        // or the line never hangs up when the test closes it.
+        master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
         if (master >= 0 && ::grantpt(master) == 0 && ::unlockpt(master) == 0)
             slave = ::ptsname(master);
     }
