@@ -28,11 +28,21 @@ int TtyDeviceLine::read_waits_for_a_byte()
     return ::tcsetattr(fd(), TCSANOW, &tio);
 }
 
+bool TtyDeviceLine::keeps_its_own_speed(const LineSettings& asked)
+{
+    // A USB gadget's port has no line of its own: its driver keeps the speed
+    // it was made with whatever is asked, and takes the raw mode all the same.
+    LineSettings now;
+    return serial_.last_error() == EINVAL && serial_.get_settings(now) == 0 &&
+           now.baud_rate == found_speed_ && asked.baud_rate != found_speed_;
+}
+
 int TtyDeviceLine::open()
 {
     LineSettings settings;
     if (serial_.open(path_) != 0 || serial_.get_settings(settings) != 0)
         return fail(serial_.last_error());
+    found_speed_ = settings.baud_rate;
     settings.baud_rate = 115200;
     settings.byte_size = 8;
     settings.parity = 0;
@@ -41,7 +51,7 @@ int TtyDeviceLine::open()
     settings.out_dsr_flow = false;
     settings.dtr_control = 1;
     settings.rts_control = 1;
-    if (serial_.set_settings(settings) != 0)
+    if (serial_.set_settings(settings) != 0 && !keeps_its_own_speed(settings))
         return fail(serial_.last_error());
     if (read_waits_for_a_byte() != 0)
         return fail(errno);

@@ -1,8 +1,10 @@
 // The device's end on an existing terminal (a USB gadget's serial port, one
 // end of a null-modem pair, a second adapter on a cable): opened for
 // exclusive use, raw 115200 8N1 without flow control, as tovan-cli opens its
-// port, and put back as it was found when closed.
+// port, and put back as it was found when closed. A terminal whose driver
+// keeps its own speed (a USB gadget's port) is served at that speed.
 #pragma once
+#include <cstdint>
 #include <string>
 
 #include "platform/serial_line.h"
@@ -27,11 +29,15 @@ public:
 private:
     int fd() const override { return static_cast<int>(serial_.native_handle()); }
     int read_waits_for_a_byte();
+    // After a refused speed: true when the driver still has the speed the
+    // open found, so the refusal is that of a port with no line speed.
+    bool keeps_its_own_speed(const LineSettings& asked);
     // Closes what the open got to; -1 with errno set to `code`.
     int fail(int code);
 
     const std::string path_;
     SerialLine serial_;
+    std::uint32_t found_speed_ = 0;
 };
 
 }  // namespace tovan::sim
