@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cctype>
 
+#include "ui/kit/modal_placement.h"
 #include "ui/kit/progress_bar.h"
+#include "ui/kit/screen_areas.h"
 
 namespace tovan::kit {
 
@@ -37,6 +39,13 @@ void Dialog::window_sys_command(unsigned command) { OnSysCommand(command, 0); }
 void Dialog::window_paint(PaintContext& context) { OnPaint(context); }
 
 bool Dialog::window_init() { return OnInitDialog(); }
+
+void Dialog::place_over_owner()
+{
+    if (owner_)
+        MoveWindow(modal_box_origin(owner_->GetWindowOrigin(), owner_->GetWindowSize(), GetWindowSize(),
+                                    screen_work_areas()));
+}
 
 void Dialog::UpdateData(bool save)
 {

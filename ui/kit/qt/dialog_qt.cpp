@@ -142,6 +142,7 @@ int Dialog::DoModal()
     Create();
     if (ended_)
         return result();
+    place_over_owner();
     return run_modal(*this);
 }
 
@@ -191,7 +192,15 @@ Point Dialog::GetWindowOrigin() const
     return {corner.x(), corner.y()};
 }
 
-Size Dialog::GetWindowSize() const { return {frameGeometry().width(), frameGeometry().height()}; }
+Size Dialog::GetWindowSize() const
+{
+    QSize frame = frameGeometry().size();
+    // A window its window manager has not framed yet is taken to get its
+    // owner's frame: the same decorations.
+    if (!isVisible() && frame == size() && owner_ && owner_->isVisible())
+        frame += owner_->frameGeometry().size() - owner_->size();
+    return {frame.width(), frame.height()};
+}
 
 Point Dialog::ClientToScreen(Point client) const
 {

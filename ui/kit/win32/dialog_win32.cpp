@@ -119,6 +119,7 @@ int Dialog::DoModal()
     if (!hwnd_)
         return -1;
     if (!ended_) {
+        place_over_owner();
         modal_ = true;
         run_modal(hwnd_, ended_, [this] { window_command(IDCANCEL); });
         modal_ = false;
