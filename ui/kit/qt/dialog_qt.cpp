@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
+#include <QWindow>
 #include <algorithm>
 
 #include "res/texts.h"
@@ -184,7 +185,15 @@ void Dialog::BringWindowToTop()
     activateWindow();
 }
 
-void Dialog::MoveWindow(Point frame_origin) { move(frame_origin.x, frame_origin.y); }
+void Dialog::MoveWindow(Point frame_origin)
+{
+    // The frame's corner, given as such to the window system (north-west
+    // gravity on X11): a window not yet framed by its window manager would
+    // otherwise have it taken for its inner corner.
+    create();
+    move(frame_origin.x, frame_origin.y);
+    windowHandle()->setFramePosition(QPoint(frame_origin.x, frame_origin.y));
+}
 
 Point Dialog::GetWindowOrigin() const
 {
