@@ -4,12 +4,12 @@
 // modal box opens centred over the main window. Where a frame stands is read
 // from the X server itself.
 #include <QApplication>
-#include <QMessageBox>
 #include <QTest>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -73,13 +73,13 @@ protected:
         fs::remove_all(dir_);
         fs::create_directories(dir_);
         kit::set_application_name("Tovan");
+        // Each modal window goes to on_modal, else it is accepted (the
+        // message box of a start without settings).
         kit::set_modal_hook([this](QDialog& d) {
-            if (auto* box = qobject_cast<QMessageBox*>(&d)) {
-                box->accept();
-                return;
-            }
             if (on_modal)
                 on_modal(d);
+            else
+                d.accept();
         });
     }
 
@@ -149,8 +149,8 @@ TEST_F(FramePosition, MainWindowStandsWhereSavedAndEscSavesTheSameCorner)
     }
 }
 
-// The port dialog, the version, about and completion boxes: each one's
-// centre on the main window's, as the X server has their frames.
+// The port dialog, a message box, the version, about and completion boxes:
+// each one's centre on the main window's, as the X server has their frames.
 TEST_F(FramePosition, EveryModalBoxOpensCentredOverTheMainWindow)
 {
     constexpr int kFewPixels = 2;
@@ -179,9 +179,9 @@ TEST_F(FramePosition, EveryModalBoxOpensCentredOverTheMainWindow)
         QTest::keyClick(&dialog, Qt::Key_Escape);
         kit::set_main_window(nullptr);
 
-        const char* const wanted[] = {text::kPortDialogCaption, text::kVersionCaption, text::kAboutCaption,
+        const char* const wanted[] = {text::kPortDialogCaption, "Tovan", text::kVersionCaption, text::kAboutCaption,
                                       text::kCompletionCaption};
-        ASSERT_EQ(centres.size(), 4u);
+        ASSERT_EQ(centres.size(), std::size(wanted));
         for (std::size_t i = 0; i < centres.size(); ++i) {
             const auto& [caption, centre] = centres[i];
             EXPECT_EQ(caption, wanted[i]);

@@ -8,6 +8,7 @@
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -141,8 +142,8 @@ TEST_F(MainDialogRun, EnterAtStartUpOpensTheFileDialog)
     }
 }
 
-// The port dialog, the version, about and completion boxes: each one's
-// centre on the main window's, wherever the main window stands.
+// The port dialog, a message box, the version, about and completion boxes:
+// each one's centre on the main window's, wherever the main window stands.
 TEST_F(MainDialogRun, EveryModalBoxOpensCentredOverTheMainWindow)
 {
     constexpr LONG kFewPixels = 2;
@@ -160,7 +161,7 @@ TEST_F(MainDialogRun, EveryModalBoxOpensCentredOverTheMainWindow)
                     [&](HWND main) {
                         ::SetWindowPos(main, nullptr, corner.x, corner.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
                         main_centre = centre_of(main);
-                        answers_ = {note_and_close, press_ok};  // then "cancelled"
+                        answers_ = {note_and_close, note_and_close};  // then the "cancelled" box
                         click(main, res::kIdPortButton);
                         answers_ = {note_and_close};
                         click(main, res::kIdVersionButton);
@@ -171,9 +172,9 @@ TEST_F(MainDialogRun, EveryModalBoxOpensCentredOverTheMainWindow)
                         completion.DoModal();
                     }};
         run_main();
-        ASSERT_EQ(centres.size(), 4u);
-        const char* const wanted[] = {text::kPortDialogCaption, text::kVersionCaption, text::kAboutCaption,
+        const char* const wanted[] = {text::kPortDialogCaption, "Tovan", text::kVersionCaption, text::kAboutCaption,
                                       text::kCompletionCaption};
+        ASSERT_EQ(centres.size(), std::size(wanted));
         for (size_t i = 0; i < centres.size(); ++i) {
             const auto& [caption, centre] = centres[i];
             EXPECT_EQ(caption, wanted[i]);

@@ -42,7 +42,7 @@ bool Dialog::window_init() { return OnInitDialog(); }
 
 void Dialog::place_over_owner()
 {
-    if (owner_)
+    if (owner_ && owner_->IsWindowVisible())
         MoveWindow(modal_box_origin(owner_->GetWindowOrigin(), owner_->GetWindowSize(), GetWindowSize(),
                                     screen_work_areas()));
 }

@@ -10,7 +10,6 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
-#include <QWindow>
 #include <algorithm>
 
 #include "res/texts.h"
@@ -19,6 +18,7 @@
 #include "ui/kit/qt/modal_qt.h"
 #include "ui/kit/qt/native_system_menu.h"
 #include "ui/kit/qt/progress_bar_qt.h"
+#include "ui/kit/qt/window_frame.h"
 
 namespace tovan::kit {
 
@@ -185,15 +185,7 @@ void Dialog::BringWindowToTop()
     activateWindow();
 }
 
-void Dialog::MoveWindow(Point frame_origin)
-{
-    // The frame's corner, given as such to the window system (north-west
-    // gravity on X11): a window not yet framed by its window manager would
-    // otherwise have it taken for its inner corner.
-    create();
-    move(frame_origin.x, frame_origin.y);
-    windowHandle()->setFramePosition(QPoint(frame_origin.x, frame_origin.y));
-}
+void Dialog::MoveWindow(Point frame_origin) { place_frame(*this, QPoint(frame_origin.x, frame_origin.y)); }
 
 Point Dialog::GetWindowOrigin() const
 {
@@ -203,11 +195,7 @@ Point Dialog::GetWindowOrigin() const
 
 Size Dialog::GetWindowSize() const
 {
-    QSize frame = frameGeometry().size();
-    // A window its window manager has not framed yet is taken to get its
-    // owner's frame: the same decorations.
-    if (!isVisible() && frame == size() && owner_ && owner_->isVisible())
-        frame += owner_->frameGeometry().size() - owner_->size();
+    const QSize frame = frame_size(*this, owner_);
     return {frame.width(), frame.height()};
 }
 
