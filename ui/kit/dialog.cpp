@@ -7,7 +7,6 @@
 
 #include "ui/kit/modal_placement.h"
 #include "ui/kit/progress_bar.h"
-#include "ui/kit/screen_areas.h"
 
 namespace tovan::kit {
 
@@ -43,8 +42,7 @@ bool Dialog::window_init() { return OnInitDialog(); }
 void Dialog::place_over_owner()
 {
     if (owner_ && owner_->IsWindowVisible())
-        MoveWindow(modal_box_origin(owner_->GetWindowOrigin(), owner_->GetWindowSize(), GetWindowSize(),
-                                    screen_work_areas()));
+        MoveWindow(modal_box_origin(*owner_, GetWindowSize()));
 }
 
 void Dialog::UpdateData(bool save)

@@ -55,4 +55,9 @@ Point modal_box_origin(Point owner_origin, Size owner_size, Size box, const std:
     return {static_cast<int>(x), static_cast<int>(y)};
 }
 
+Point modal_box_origin(const Dialog& owner, Size box)
+{
+    return modal_box_origin(owner.GetWindowOrigin(), owner.GetWindowSize(), box, screen_work_areas());
+}
+
 }  // namespace tovan::kit

@@ -15,4 +15,7 @@ namespace tovan::kit {
 // no screens known the box is only centred.
 Point modal_box_origin(Point owner_origin, Size owner_size, Size box, const std::vector<ScreenArea>& screens);
 
+// The same for a box over `owner` as it stands, on the screens there are now.
+Point modal_box_origin(const Dialog& owner, Size box);
+
 }  // namespace tovan::kit

@@ -9,7 +9,6 @@
 #include "ui/kit/modal_placement.h"
 #include "ui/kit/qt/modal_qt.h"
 #include "ui/kit/qt/window_frame.h"
-#include "ui/kit/screen_areas.h"
 
 namespace tovan::kit {
 
@@ -31,8 +30,7 @@ protected:
         if (!owner || !owner->IsWindowVisible())
             return;
         const QSize frame = frame_size(*this, owner);
-        const Point at = modal_box_origin(owner->GetWindowOrigin(), owner->GetWindowSize(),
-                                          {frame.width(), frame.height()}, screen_work_areas());
+        const Point at = modal_box_origin(*owner, {frame.width(), frame.height()});
         place_frame(*this, QPoint(at.x, at.y));
     }
 };

@@ -21,10 +21,10 @@ void message_box(const std::string& text)
     wide_from_utf8(text, wide_text);
     wide_from_utf8(g_application_name, caption);
     const Dialog* owner = main_window();
-    const HWND owner_window = owner ? owner->GetSafeHwnd() : nullptr;
-    SystemBoxPlacement placement(owner_window);
+    SystemBoxPlacement placement(owner);
     SystemBoxWatch watch;
-    ::MessageBoxW(owner_window, wide_text.c_str(), caption.c_str(), MB_OK | MB_ICONWARNING);
+    ::MessageBoxW(owner ? owner->GetSafeHwnd() : nullptr, wide_text.c_str(), caption.c_str(),
+                  MB_OK | MB_ICONWARNING);
 }
 
 }  // namespace tovan::kit

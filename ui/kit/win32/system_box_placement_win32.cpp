@@ -1,7 +1,6 @@
 // Before <windows.h>, whose IDOK and IDCANCEL macros would take the names of
 // the kit's constants.
 #include "ui/kit/modal_placement.h"
-#include "ui/kit/screen_areas.h"
 
 #include "ui/kit/win32/system_box_placement_win32.h"
 
@@ -11,21 +10,18 @@ namespace {
 
 thread_local SystemBoxPlacement* t_innermost = nullptr;
 
-Point origin_of(const RECT& r) { return {r.left, r.top}; }
-Size size_of(const RECT& r) { return {r.right - r.left, r.bottom - r.top}; }
-
 // The box is activated as it is first shown: placed then, it opens where
 // it belongs.
 LRESULT CALLBACK place_on_activation(int code, WPARAM wparam, LPARAM lparam)
 {
     SystemBoxPlacement* placement = t_innermost;
     const HWND box = reinterpret_cast<HWND>(wparam);
-    if (code == HCBT_ACTIVATE && placement && !placement->placed && ::GetWindow(box, GW_OWNER) == placement->owner &&
-        ::IsWindowVisible(placement->owner)) {
+    if (code == HCBT_ACTIVATE && placement && !placement->placed &&
+        ::GetWindow(box, GW_OWNER) == placement->owner->GetSafeHwnd() && placement->owner->IsWindowVisible()) {
         placement->placed = true;
-        RECT owner{}, frame{};
-        if (::GetWindowRect(placement->owner, &owner) && ::GetWindowRect(box, &frame)) {
-            const Point at = modal_box_origin(origin_of(owner), size_of(owner), size_of(frame), screen_work_areas());
+        RECT frame{};
+        if (::GetWindowRect(box, &frame)) {
+            const Point at = modal_box_origin(*placement->owner, {frame.right - frame.left, frame.bottom - frame.top});
             ::SetWindowPos(box, nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
         }
     }
@@ -34,9 +30,9 @@ LRESULT CALLBACK place_on_activation(int code, WPARAM wparam, LPARAM lparam)
 
 }  // namespace
 
-SystemBoxPlacement::SystemBoxPlacement(HWND owner_window) : owner(owner_window)
+SystemBoxPlacement::SystemBoxPlacement(const Dialog* owner_dialog) : owner(owner_dialog)
 {
-    if (!owner)
+    if (!owner || !owner->GetSafeHwnd())
         return;
     hook = ::SetWindowsHookExW(WH_CBT, place_on_activation, nullptr, ::GetCurrentThreadId());
     if (hook) {
