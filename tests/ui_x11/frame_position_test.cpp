@@ -1,8 +1,9 @@
 // Window positions on a real X server, with and without a window manager
 // that frames windows (a title bar and borders): the main window's frame
 // stands where the settings say and Esc saves that same corner back; every
-// modal box opens centred over the main window. Where a frame stands is read
-// from the X server itself.
+// modal box opens centred over the main window; the progress window stands
+// on the main window's client area. Where a frame stands is read from the X
+// server itself.
 #include <QApplication>
 #include <QTest>
 #include <cstdlib>
@@ -21,6 +22,7 @@
 #include "res/dialog_templates.h"
 #include "res/texts.h"
 #include "settings/settings_file.h"
+#include "ui/cprogress_ctrl_dlg.h"
 #include "ui/ctovan_dlg.h"
 #include "ui/info_boxes.h"
 #include "ui/kit/message_box.h"
@@ -188,6 +190,32 @@ TEST_F(FramePosition, EveryModalBoxOpensCentredOverTheMainWindow)
             EXPECT_LE(std::abs(centre.x - main.x), kFewPixels) << caption << " x " << centre.x << " main " << main.x;
             EXPECT_LE(std::abs(centre.y - main.y), kFewPixels) << caption << " y " << centre.y << " main " << main.y;
         }
+    }
+}
+
+// The progress window keeps its own place: its frame's corner on the top-left
+// corner of the main window's client area.
+TEST_F(FramePosition, ProgressWindowStandsOnTheMainWindowsClientArea)
+{
+    for (const WindowSystem& system : kWindowSystems) {
+        SCOPED_TRACE(system.name);
+        const auto manager = start(system);
+        SettingsFile settings(settings_path());
+        settings.write_int(kSettingsSection, "X", 300);
+        settings.write_int(kSettingsSection, "Y", 200);
+        ui::CTovanDlg dialog(settings);
+        kit::set_main_window(&dialog);
+        dialog.Create();
+        settled_frame(dialog);
+        const QPoint client = dialog.mapToGlobal(QPoint(0, 0));
+
+        ui::CProgressCtrlDlg progress(&dialog);
+        progress.ShowWindow();
+        const XRect frame = settled_frame(progress);
+        EXPECT_EQ(QPoint(frame.x, frame.y), client);
+        progress.ShowWindow(false);
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+        kit::set_main_window(nullptr);
     }
 }
 
