@@ -13,7 +13,8 @@ void place_frame(QWidget& window, QPoint origin)
     window.winId();
     window.move(origin);
     QWindow* handle = window.windowHandle();
-    handle->resize(window.size());
+    if (handle->size() != window.size())
+        handle->resize(window.size());
     handle->setFramePosition(origin);
 }
 
