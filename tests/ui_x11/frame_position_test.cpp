@@ -13,9 +13,9 @@
 #include <iterator>
 #include <memory>
 #include <optional>
-#include <utility>
 #include <string>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 #include "framing_window_manager.h"
