@@ -1,10 +1,11 @@
 // Window positions on a real X server, with and without a window manager
 // that frames windows (a title bar and borders): the main window's frame
 // stands where the settings say and Esc saves that same corner back; every
-// modal box opens centred over the main window; the progress window stands
-// on the main window's client area. Where a frame stands is read from the X
-// server itself.
+// modal box, the toolkit's own too, opens centred over the main window; the
+// progress window stands on the main window's client area. Where a frame
+// stands is read from the X server itself.
 #include <QApplication>
+#include <QFileDialog>
 #include <QTest>
 #include <cstdlib>
 #include <filesystem>
@@ -151,8 +152,9 @@ TEST_F(FramePosition, MainWindowStandsWhereSavedAndEscSavesTheSameCorner)
     }
 }
 
-// The port dialog, a message box, the version, about and completion boxes:
-// each one's centre on the main window's, as the X server has their frames.
+// The port dialog, the file dialog, the message boxes after each, the
+// version, about and completion boxes: each one's centre on the main
+// window's, as the X server has their frames.
 TEST_F(FramePosition, EveryModalBoxOpensCentredOverTheMainWindow)
 {
     constexpr int kFewPixels = 2;
@@ -169,10 +171,12 @@ TEST_F(FramePosition, EveryModalBoxOpensCentredOverTheMainWindow)
 
         std::vector<std::pair<std::string, Centre>> centres;
         on_modal = [&](QDialog& box) {
-            centres.emplace_back(box.windowTitle().toStdString(), centre_of(settled_frame(box)));
+            const std::string name = qobject_cast<QFileDialog*>(&box) ? "(file dialog)" : box.windowTitle().toStdString();
+            centres.emplace_back(name, centre_of(settled_frame(box)));
             box.reject();
         };
         QTest::mouseClick(dialog.GetDlgItem(res::kIdPortButton), Qt::LeftButton);
+        QTest::mouseClick(dialog.GetDlgItem(res::kIdFileButton), Qt::LeftButton);
         QTest::mouseClick(dialog.GetDlgItem(res::kIdVersionButton), Qt::LeftButton);
         dialog.OnSysCommand(kAboutCommand, 0);
         ui::CSuccessDlg completion;
@@ -181,8 +185,8 @@ TEST_F(FramePosition, EveryModalBoxOpensCentredOverTheMainWindow)
         QTest::keyClick(&dialog, Qt::Key_Escape);
         kit::set_main_window(nullptr);
 
-        const char* const wanted[] = {text::kPortDialogCaption, "Tovan", text::kVersionCaption, text::kAboutCaption,
-                                      text::kCompletionCaption};
+        const char* const wanted[] = {text::kPortDialogCaption, "Tovan", "(file dialog)", "Tovan",
+                                      text::kVersionCaption, text::kAboutCaption, text::kCompletionCaption};
         ASSERT_EQ(centres.size(), std::size(wanted));
         for (std::size_t i = 0; i < centres.size(); ++i) {
             const auto& [caption, centre] = centres[i];
