@@ -142,18 +142,20 @@ TEST_F(MainDialogRun, EnterAtStartUpOpensTheFileDialog)
     }
 }
 
-// The port dialog, a message box, the version, about and completion boxes:
-// each one's centre on the main window's, wherever the main window stands.
+// The port dialog, the file dialog, the message boxes after each, the
+// version, about and completion boxes: each one's centre on the main
+// window's, wherever the main window stands.
 TEST_F(MainDialogRun, EveryModalBoxOpensCentredOverTheMainWindow)
 {
     constexpr LONG kFewPixels = 2;
-    const POINT corners[] = {{300, 200}, {37, 411}};
+    // Each with room around it for the file dialog, the largest box.
+    const POINT corners[] = {{300, 200}, {520, 560}};
     for (const POINT corner : corners) {
         SCOPED_TRACE(std::to_string(corner.x) + "," + std::to_string(corner.y));
         POINT main_centre{};
         std::vector<std::pair<std::string, POINT>> centres;
         const Answer note_and_close = [&](HWND box) {
-            centres.emplace_back(kit::window_text(box), centre_of(box));
+            centres.emplace_back(is_file_dialog(box) ? "(file dialog)" : kit::window_text(box), centre_of(box));
             ::PostMessageW(box, WM_KEYDOWN, VK_ESCAPE, 0);
         };
         const Answer press_ok = [](HWND box) { click(box, IDOK); };
@@ -163,6 +165,8 @@ TEST_F(MainDialogRun, EveryModalBoxOpensCentredOverTheMainWindow)
                         main_centre = centre_of(main);
                         answers_ = {note_and_close, note_and_close};  // then the "cancelled" box
                         click(main, res::kIdPortButton);
+                        answers_ = {note_and_close, note_and_close};
+                        click(main, res::kIdFileButton);
                         answers_ = {note_and_close};
                         click(main, res::kIdVersionButton);
                         answers_ = {note_and_close};
@@ -172,8 +176,8 @@ TEST_F(MainDialogRun, EveryModalBoxOpensCentredOverTheMainWindow)
                         completion.DoModal();
                     }};
         run_main();
-        const char* const wanted[] = {text::kPortDialogCaption, "Tovan", text::kVersionCaption, text::kAboutCaption,
-                                      text::kCompletionCaption};
+        const char* const wanted[] = {text::kPortDialogCaption, "Tovan", "(file dialog)", "Tovan",
+                                      text::kVersionCaption, text::kAboutCaption, text::kCompletionCaption};
         ASSERT_EQ(centres.size(), std::size(wanted));
         for (size_t i = 0; i < centres.size(); ++i) {
             const auto& [caption, centre] = centres[i];

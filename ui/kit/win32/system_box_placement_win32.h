@@ -1,16 +1,20 @@
-// The system's message box places itself in the middle of the screen; the
-// kit's rule puts every modal box over its owner instead.
+// The system's own boxes (the message box, the file dialog) place
+// themselves, the message box in the middle of the screen; the kit's rule
+// puts every modal box over its owner instead.
 #pragma once
+// Before <windows.h>, whose IDOK and IDCANCEL macros would take the names of
+// the kit's constants.
+#include "ui/kit/dialog.h"
+
 #include <windows.h>
 
 namespace tovan::kit {
 
-class Dialog;
-
 // For the lifetime of the object, the first window this thread activates
 // with `owner`'s window as its owner opens centred over the owner, on the
-// owner's screen (ui/kit/modal_placement.h). A hidden owner, or none, leaves
-// the box where the system puts it.
+// owner's screen (ui/kit/modal_placement.h), and is centred again once if it
+// has changed its size by the time its own loop runs. A hidden owner, or
+// none, leaves the box where the system puts it.
 class SystemBoxPlacement {
 public:
     explicit SystemBoxPlacement(const Dialog* owner);
@@ -19,7 +23,9 @@ public:
     SystemBoxPlacement& operator=(const SystemBoxPlacement&) = delete;
 
     const Dialog* owner = nullptr;
-    bool placed = false;
+    HWND box = nullptr;     // the window placed
+    Size placed_size;       // its frame's size then
+    UINT_PTR timer = 0;     // places it again from its own loop
     HHOOK hook = nullptr;
     SystemBoxPlacement* outer = nullptr;  // the placement this one nests in
 };
