@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "ui/kit/modal_placement.h"
 #include "ui/kit/progress_bar.h"
 
 namespace tovan::kit {
@@ -37,6 +38,12 @@ void Dialog::window_sys_command(unsigned command) { OnSysCommand(command, 0); }
 void Dialog::window_paint(PaintContext& context) { OnPaint(context); }
 
 bool Dialog::window_init() { return OnInitDialog(); }
+
+void Dialog::place_over_owner()
+{
+    if (owner_ && owner_->IsWindowVisible())
+        MoveWindow(modal_box_origin(*owner_, GetWindowSize()));
+}
 
 void Dialog::UpdateData(bool save)
 {

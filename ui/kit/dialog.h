@@ -126,6 +126,11 @@ protected:
     virtual void OnPaint(PaintContext&) {}
 
 private:
+    // A modal run's window opens centred over its owner, on the owner's
+    // screen (ui/kit/modal_placement.h); a hidden owner leaves it where the
+    // window system puts it.
+    void place_over_owner();
+
     // What the window reports, routed to the handlers above.
     void window_command(int id) final;
     void window_sys_command(unsigned command) final;

@@ -18,6 +18,7 @@
 #include "ui/kit/qt/modal_qt.h"
 #include "ui/kit/qt/native_system_menu.h"
 #include "ui/kit/qt/progress_bar_qt.h"
+#include "ui/kit/qt/window_frame.h"
 
 namespace tovan::kit {
 
@@ -142,6 +143,7 @@ int Dialog::DoModal()
     Create();
     if (ended_)
         return result();
+    place_over_owner();
     return run_modal(*this);
 }
 
@@ -183,7 +185,7 @@ void Dialog::BringWindowToTop()
     activateWindow();
 }
 
-void Dialog::MoveWindow(Point frame_origin) { move(frame_origin.x, frame_origin.y); }
+void Dialog::MoveWindow(Point frame_origin) { place_frame(*this, QPoint(frame_origin.x, frame_origin.y)); }
 
 Point Dialog::GetWindowOrigin() const
 {
@@ -191,7 +193,11 @@ Point Dialog::GetWindowOrigin() const
     return {corner.x(), corner.y()};
 }
 
-Size Dialog::GetWindowSize() const { return {frameGeometry().width(), frameGeometry().height()}; }
+Size Dialog::GetWindowSize() const
+{
+    const QSize frame = frame_size(*this, owner_);
+    return {frame.width(), frame.height()};
+}
 
 Point Dialog::ClientToScreen(Point client) const
 {

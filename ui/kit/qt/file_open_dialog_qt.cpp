@@ -7,13 +7,14 @@
 #include "ui/kit/dialog.h"
 #include "ui/kit/modal.h"
 #include "ui/kit/qt/modal_qt.h"
+#include "ui/kit/qt/placed_box.h"
 
 namespace tovan::kit {
 
 bool choose_file_to_open(const std::string& remembered_file, const char* filter,
                          const char* default_suffix, FileChoice& choice)
 {
-    QFileDialog dialog(main_window());
+    PlacedBox<QFileDialog> dialog(main_window());
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::AnyFile);

@@ -7,6 +7,7 @@
 #include "ui/kit/dialog.h"
 #include "ui/kit/modal.h"
 #include "ui/kit/qt/modal_qt.h"
+#include "ui/kit/qt/placed_box.h"
 
 namespace tovan::kit {
 
@@ -18,8 +19,8 @@ void set_application_name(const std::string& name) { g_application_name = name; 
 
 void message_box(const std::string& text)
 {
-    QMessageBox box(QMessageBox::Warning, QString::fromStdString(g_application_name),
-                    QString::fromStdString(text), QMessageBox::Ok, main_window());
+    PlacedBox<QMessageBox> box(QMessageBox::Warning, QString::fromStdString(g_application_name),
+                               QString::fromStdString(text), QMessageBox::Ok, main_window());
     box.setTextFormat(Qt::PlainText);
     box.setFont(dialog_font(res::kDialogFont, 9));
     run_modal(box);

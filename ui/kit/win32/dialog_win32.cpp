@@ -45,6 +45,14 @@ private:
     HDC dc_;
 };
 
+// The focus to the first enabled tab stop the way the dialog manager moves
+// it: a push button taking it becomes the default one, so Enter presses it.
+void focus_first_tab_stop(HWND dialog)
+{
+    if (const HWND first = ::GetNextDlgTabItem(dialog, nullptr, FALSE))
+        ::SendMessageW(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(first), TRUE);
+}
+
 }  // namespace
 
 // The system's dialog procedure for every kit window: `this` arrives with
@@ -65,7 +73,11 @@ struct DialogProcedure {
     {
         switch (message) {
         case WM_INITDIALOG:
-            return self.window_init() ? TRUE : FALSE;
+            // The focus is set here, not by the system's default: that
+            // leaves the default push button where it was.
+            if (self.window_init())
+                focus_first_tab_stop(self.hwnd_);
+            return FALSE;
         case WM_COMMAND: {
             // Clicks, and IDOK / IDCANCEL from the dialog manager (Enter,
             // Esc, the close box). A disabled button gives no command.
@@ -119,6 +131,7 @@ int Dialog::DoModal()
     if (!hwnd_)
         return -1;
     if (!ended_) {
+        place_over_owner();
         modal_ = true;
         run_modal(hwnd_, ended_, [this] { window_command(IDCANCEL); });
         modal_ = false;
@@ -130,17 +143,15 @@ int Dialog::DoModal()
 void Dialog::Create()
 {
     if (!hwnd_) {
-        // WM_INITDIALOG initialises the dialog; its answer sets the focus.
+        // WM_INITDIALOG initialises the dialog and sets the focus.
         const std::vector<WORD> words = dialog_template_words(template_);
         ::CreateDialogIndirectParamW(::GetModuleHandleW(nullptr), reinterpret_cast<LPCDLGTEMPLATEW>(words.data()),
                                      owner_ ? owner_->GetSafeHwnd() : nullptr, DialogProcedure::procedure,
                                      reinterpret_cast<LPARAM>(static_cast<DialogWindow*>(this)));
         return;
     }
-    if (window_init()) {
-        if (const HWND first = ::GetNextDlgTabItem(hwnd_, nullptr, FALSE))
-            ::SendMessageW(hwnd_, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(first), TRUE);
-    }
+    if (window_init())
+        focus_first_tab_stop(hwnd_);
 }
 
 void Dialog::ShowWindow(bool show)

@@ -1,0 +1,227 @@
+// Window positions on a real X server, with and without a window manager
+// that frames windows (a title bar and borders): the main window's frame
+// stands where the settings say and Esc saves that same corner back; every
+// modal box, the toolkit's own too, opens centred over the main window; the
+// progress window stands on the main window's client area. Where a frame
+// stands is read from the X server itself.
+#include <QApplication>
+#include <QFileDialog>
+#include <QTest>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+#include "framing_window_manager.h"
+#include "res/dialog_templates.h"
+#include "res/texts.h"
+#include "settings/settings_file.h"
+#include "ui/cprogress_ctrl_dlg.h"
+#include "ui/ctovan_dlg.h"
+#include "ui/info_boxes.h"
+#include "ui/kit/message_box.h"
+#include "ui/kit/modal.h"
+#include "ui/kit/qt/modal_qt.h"
+
+namespace tovan::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr unsigned kAboutCommand = 0x0010;
+// The frame of the desktop window manager the window positions went wrong
+// under: a 1-pixel border and a 20-pixel title bar.
+constexpr FrameExtents kTitledFrame{1, 20, 1, 1};
+
+std::uint32_t x_window(QWidget& widget) { return static_cast<std::uint32_t>(widget.winId()); }
+
+// Waits until the X server's frame of `window` stays put (the window manager
+// is done placing it) and the toolkit has heard of it.
+XRect settled_frame(QWidget& window)
+{
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+    XRect last = frame_on_screen(x_window(window));
+    for (int unchanged = 0, rounds = 0; unchanged < 5 && rounds < 200; ++rounds) {
+        QTest::qWait(10);
+        const XRect now = frame_on_screen(x_window(window));
+        unchanged = (now.x == last.x && now.y == last.y && now.width == last.width) ? unchanged + 1 : 0;
+        last = now;
+    }
+    return last;
+}
+
+struct Centre {
+    int x, y;
+};
+Centre centre_of(const XRect& r) { return {r.x + r.width / 2, r.y + r.height / 2}; }
+
+// One run of the window system: none, or the framing window manager.
+struct WindowSystem {
+    const char* name;
+    std::optional<FrameExtents> frame;
+};
+const WindowSystem kWindowSystems[] = {{"no window manager", std::nullopt}, {"framing window manager", kTitledFrame}};
+
+class FramePosition : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        kit::set_application_name("Tovan");
+        // Each modal window goes to on_modal, else it is accepted (the
+        // message box of a start without settings).
+        kit::set_modal_hook([this](QDialog& d) {
+            if (on_modal)
+                on_modal(d);
+            else
+                d.accept();
+        });
+    }
+
+    void TearDown() override
+    {
+        kit::set_modal_hook(nullptr);
+        fs::remove_all(dir_);
+    }
+
+    std::unique_ptr<FramingWindowManager> start(const WindowSystem& system)
+    {
+        if (!system.frame)
+            return nullptr;
+        auto manager = std::make_unique<FramingWindowManager>(*system.frame);
+        EXPECT_TRUE(manager->managing()) << "another window manager runs on this display";
+        return manager;
+    }
+
+    std::string setting(const char* key) const
+    {
+        return SettingsFile(settings_path()).get_string(kSettingsSection, key, "<absent>");
+    }
+    std::string settings_path() const { return (dir_ / "Tovan.ini").string(); }
+
+    const fs::path dir_ = fs::temp_directory_path() / ("tovan-frames-" + std::to_string(::getpid()));
+    std::function<void(QDialog&)> on_modal;
+};
+
+// Placing the main window and reading its corner back is the identity, frame
+// corner in and frame corner out, and so no start moves the window.
+TEST_F(FramePosition, MainWindowStandsWhereSavedAndEscSavesTheSameCorner)
+{
+    const struct {
+        const char* name;
+        std::optional<std::pair<int, int>> saved;
+        XRect want;
+    } starts[] = {
+        {"no settings", std::nullopt, {10, 10}},
+        {"saved 100,100", std::make_pair(100, 100), {100, 100}},
+        {"saved 37,611", std::make_pair(37, 611), {37, 611}},
+    };
+    for (const WindowSystem& system : kWindowSystems) {
+        SCOPED_TRACE(system.name);
+        const auto manager = start(system);
+        for (const auto& s : starts) {
+            SCOPED_TRACE(s.name);
+            fs::remove(dir_ / "Tovan.ini");
+            SettingsFile settings(settings_path());
+            if (s.saved) {
+                settings.write_int(kSettingsSection, "X", s.saved->first);
+                settings.write_int(kSettingsSection, "Y", s.saved->second);
+            }
+            // Twice: the second start from what the first saved.
+            for (int run = 0; run < 2; ++run) {
+                ui::CTovanDlg dialog(settings);
+                kit::set_main_window(&dialog);
+                dialog.Create();
+                const XRect frame = settled_frame(dialog);
+                EXPECT_EQ(frame.x, s.want.x) << "run " << run;
+                EXPECT_EQ(frame.y, s.want.y) << "run " << run;
+                QTest::keyClick(&dialog, Qt::Key_Escape);
+                kit::set_main_window(nullptr);
+                EXPECT_EQ(setting("X"), std::to_string(s.want.x)) << "run " << run;
+                EXPECT_EQ(setting("Y"), std::to_string(s.want.y)) << "run " << run;
+            }
+        }
+    }
+}
+
+// The port dialog, the file dialog, the message boxes after each, the
+// version, about and completion boxes: each one's centre on the main
+// window's, as the X server has their frames.
+TEST_F(FramePosition, EveryModalBoxOpensCentredOverTheMainWindow)
+{
+    constexpr int kFewPixels = 2;
+    for (const WindowSystem& system : kWindowSystems) {
+        SCOPED_TRACE(system.name);
+        const auto manager = start(system);
+        SettingsFile settings(settings_path());
+        settings.write_int(kSettingsSection, "X", 300);
+        settings.write_int(kSettingsSection, "Y", 200);
+        ui::CTovanDlg dialog(settings);
+        kit::set_main_window(&dialog);
+        dialog.Create();
+        const Centre main = centre_of(settled_frame(dialog));
+
+        std::vector<std::pair<std::string, Centre>> centres;
+        on_modal = [&](QDialog& box) {
+            const std::string name = qobject_cast<QFileDialog*>(&box) ? "(file dialog)" : box.windowTitle().toStdString();
+            centres.emplace_back(name, centre_of(settled_frame(box)));
+            box.reject();
+        };
+        QTest::mouseClick(dialog.GetDlgItem(res::kIdPortButton), Qt::LeftButton);
+        QTest::mouseClick(dialog.GetDlgItem(res::kIdFileButton), Qt::LeftButton);
+        QTest::mouseClick(dialog.GetDlgItem(res::kIdVersionButton), Qt::LeftButton);
+        dialog.OnSysCommand(kAboutCommand, 0);
+        ui::CSuccessDlg completion;
+        completion.DoModal();
+        on_modal = nullptr;
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+        kit::set_main_window(nullptr);
+
+        const char* const wanted[] = {text::kPortDialogCaption, "Tovan", "(file dialog)", "Tovan",
+                                      text::kVersionCaption, text::kAboutCaption, text::kCompletionCaption};
+        ASSERT_EQ(centres.size(), std::size(wanted));
+        for (std::size_t i = 0; i < centres.size(); ++i) {
+            const auto& [caption, centre] = centres[i];
+            EXPECT_EQ(caption, wanted[i]);
+            EXPECT_LE(std::abs(centre.x - main.x), kFewPixels) << caption << " x " << centre.x << " main " << main.x;
+            EXPECT_LE(std::abs(centre.y - main.y), kFewPixels) << caption << " y " << centre.y << " main " << main.y;
+        }
+    }
+}
+
+// The progress window keeps its own place: its frame's corner on the top-left
+// corner of the main window's client area.
+TEST_F(FramePosition, ProgressWindowStandsOnTheMainWindowsClientArea)
+{
+    for (const WindowSystem& system : kWindowSystems) {
+        SCOPED_TRACE(system.name);
+        const auto manager = start(system);
+        SettingsFile settings(settings_path());
+        settings.write_int(kSettingsSection, "X", 300);
+        settings.write_int(kSettingsSection, "Y", 200);
+        ui::CTovanDlg dialog(settings);
+        kit::set_main_window(&dialog);
+        dialog.Create();
+        settled_frame(dialog);
+        const QPoint client = dialog.mapToGlobal(QPoint(0, 0));
+
+        ui::CProgressCtrlDlg progress(&dialog);
+        progress.ShowWindow();
+        const XRect frame = settled_frame(progress);
+        EXPECT_EQ(QPoint(frame.x, frame.y), client);
+        progress.ShowWindow(false);
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+        kit::set_main_window(nullptr);
+    }
+}
+
+}  // namespace
+}  // namespace tovan::test
