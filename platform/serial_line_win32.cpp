@@ -94,8 +94,14 @@ int SerialLine::Impl::overlapped(Issue issue, DWORD& moved, DWORD limit, DWORD l
             return finished ? 0 : fail(limit_code);
         return fail_last();
     }
-    if (!::GetOverlappedResult(handle, &call, &moved, FALSE))
-        return fail_last();
+    if (!::GetOverlappedResult(handle, &call, &moved, FALSE)) {
+        // The driver's time-outs end a call with STATUS_TIMEOUT, a success
+        // status that Wine reports as a failure: either way a time-out, with
+        // what had moved by then.
+        if (call.Internal != STATUS_TIMEOUT)
+            return fail_last();
+        moved = static_cast<DWORD>(call.InternalHigh);
+    }
     return 0;
 }
 

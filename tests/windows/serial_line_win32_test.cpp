@@ -67,10 +67,22 @@ std::vector<std::uint8_t> read_all(SerialLine& line, std::size_t count)
     return got;
 }
 
+// Reads that end half a second after the last byte, or after half a second
+// with none: the port setup's multiplier would hold a large empty read for
+// minutes.
+void read_briefly(SerialLine& line)
+{
+    Timeouts t = port_timeouts();
+    t.read_total_multiplier = 0;
+    t.read_total_constant = 500;
+    ASSERT_EQ(line.set_timeouts(t), 0);
+}
+
 // Reads what a write left on its way to `line` until the line is quiet, so
 // the next test starts with an empty cable.
 void empty_the_cable(SerialLine& line)
 {
+    read_briefly(line);
     std::vector<std::uint8_t> buf(1 << 16);
     std::size_t n = 0;
     while (line.read(buf.data(), buf.size(), n) == 0 && n != 0) {
@@ -169,6 +181,7 @@ TEST_F(NullModemLines, SlowReaderGetsEveryByteWithinTheStallLimit)
     // The far end takes 2 KiB at a time with pauses: the write makes progress
     // slowly, never stalls, and every byte arrives in order.
     a.set_write_stall_limit(std::chrono::seconds(2));
+    read_briefly(b);
     std::vector<std::uint8_t> sent(256 * 1024);
     for (std::size_t i = 0; i < sent.size(); ++i)
         sent[i] = static_cast<std::uint8_t>(i * 7 + i / 251);
