@@ -1,9 +1,12 @@
 // The console's control handler runs on a thread of its own, so it can make
-// the stop request itself.
+// the stop request itself, and stop the serial lines: a call pending on a
+// line is cancelled at once rather than waited for.
 #include "cli/stop_signals.h"
 
 #include <stdlib.h>
 #include <windows.h>
+
+#include "platform/line_stop.h"
 
 namespace tovan::cli {
 namespace {
@@ -21,6 +24,7 @@ BOOL WINAPI on_console_event(DWORD event)
     if (g_caught.fetch_add(1) > 0)
         ::_exit(status);
     g_stop->request(status);
+    stop_serial_lines();
     return TRUE;
 }
 
@@ -32,6 +36,7 @@ StopSignals::StopSignals(StopRequest& stop) : impl_(std::make_unique<Impl>())
 {
     g_stop = &stop;
     g_caught.store(0);
+    resume_serial_lines();
     ::SetConsoleCtrlHandler(on_console_event, TRUE);
 }
 

@@ -41,9 +41,8 @@ struct LineSettings {
 // A write that moves no byte for this long has met a device that stopped
 // reading: it fails with the write time-out's code, however much of the
 // record's write time-out is left (a line without flow control drains at line
-// rate, so a live device never stalls a write this long). The Windows write
-// hands each block to the driver in one synchronous call and keeps to the
-// time-outs record alone. The POSIX drain keeps to the same limit.
+// rate, so a live device never stalls a write this long). The drain keeps to
+// the same limit.
 inline constexpr std::chrono::milliseconds kWriteStallLimit{10000};
 
 class SerialLine {
@@ -68,11 +67,9 @@ public:
     int write(const std::uint8_t* buffer, std::size_t count);
     // Waits until what was written has left the host: a write may return as
     // soon as a driver's buffers took the bytes (a USB adapter takes a whole
-    // block). On POSIX, output that makes no progress for the stall limit
-    // fails as a stalled write does, with its code; Windows waits as its
-    // driver does. Like the write, it ends on no stop request: a stop takes
-    // effect between units. On a handle that is not a terminal it does
-    // nothing.
+    // block). Output that makes no progress for the stall limit fails as a
+    // stalled write does, with its code. On a handle that is not a terminal
+    // it does nothing.
     int drain();
     // Closes the port when one is open: DTR and RTS drop and the port is open
     // to others again; a POSIX terminal gets back the settings the open found.
@@ -84,6 +81,9 @@ public:
     // together with other events; -1 or INVALID_HANDLE_VALUE while closed.
     std::intptr_t native_handle() const;
     int last_error() const;
+    // The last call was cut short by stop_serial_lines(), rather than failed
+    // by the line (never on POSIX, whose calls that stop does not cut).
+    bool stopped() const;
     // The message, with "%d" for the code, for the last failed open: it
     // tells how this platform's open call failed.
     const char* open_failure_format() const;

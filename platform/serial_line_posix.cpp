@@ -342,4 +342,9 @@ int SerialLine::last_error() const
     return impl_->error;
 }
 
+bool SerialLine::stopped() const
+{
+    return false;
+}
+
 }  // namespace tovan

@@ -1,8 +1,12 @@
 // The serial line on Windows: CreateFileA for exclusive use, the driver's own
-// time-outs record and line-settings record, synchronous ReadFile/WriteFile.
-// Every failure keeps GetLastError() taken right after the failing call.
+// time-outs record and line-settings record, and overlapped I/O, each call
+// waited for together with the lines' stop (platform/line_stop.h), so that no
+// call outlasts a stop request. Every failure keeps GetLastError() taken
+// right after the failing call.
 #include "platform/serial_line.h"
 
+#include "platform/line_stop_win32.h"
+#include "platform/output_drain.h"
 #include "platform/port_name.h"
 #include "res/texts.h"
 
@@ -14,17 +18,29 @@
 namespace tovan {
 namespace {
 
-// The most bytes one ReadFile or WriteFile call takes.
+// The most bytes one ReadFile call takes.
 DWORD chunk(std::size_t count)
 {
     return static_cast<DWORD>(std::min<std::size_t>(count, MAXDWORD));
 }
 
+// A write is handed to the driver in pieces of this size, and progress is a
+// piece completing: a write completes once the driver has taken its bytes,
+// which every driver does as the line drains (usbser.sys, FTDI's, Prolific's
+// and CH340's among them), and a device that stops reading stops it. The
+// output-queue count is no such measure for a write: drivers differ in what
+// they count in it, and a port with no queue of its own (a pseudo-terminal
+// behind Wine) always reads 0. At 115,200 baud a piece crosses the line in
+// 1.4 s, well inside the stall limit.
+constexpr DWORD kWritePiece = 16 * 1024;
+
 }  // namespace
 
 struct SerialLine::Impl {
     HANDLE handle = INVALID_HANDLE_VALUE;  // none while closed
+    HANDLE done = nullptr;                 // the overlapped calls' event, while open
     bool null_handle = false;              // the last open gave a null handle
+    bool stopped = false;                  // the last failure was the lines' stop
     // The handle took the time-outs record, so it is a serial port: only such
     // a handle ever gets a transfer written into it.
     bool serial_port = false;
@@ -35,10 +51,75 @@ struct SerialLine::Impl {
     int fail(DWORD code)
     {
         error = static_cast<int>(code);
+        stopped = false;
         return -1;
     }
     int fail_last() { return fail(::GetLastError()); }
+    int fail_stopped()
+    {
+        fail(ERROR_OPERATION_ABORTED);
+        stopped = true;
+        return -1;
+    }
+    // Issues one overlapped read or write and waits for it, the lines' stop
+    // and, when `limit` is given, that many milliseconds. A stop or the limit
+    // cancels the call; the limit fails it with `limit_code`. 0 with the
+    // bytes moved in `moved`, or -1.
+    template <typename Issue>
+    int overlapped(Issue issue, DWORD& moved, DWORD limit = INFINITE, DWORD limit_code = 0);
+    // 0 with the bytes still waiting to go out; a stop fails it.
+    int queued_output(std::size_t& queued, int& code);
 };
+
+template <typename Issue>
+int SerialLine::Impl::overlapped(Issue issue, DWORD& moved, DWORD limit, DWORD limit_code)
+{
+    moved = 0;
+    if (::WaitForSingleObject(line_stop_event(), 0) == WAIT_OBJECT_0)
+        return fail_stopped();
+    OVERLAPPED call{};
+    call.hEvent = done;
+    if (!issue(&call) && ::GetLastError() != ERROR_IO_PENDING)
+        return fail_last();
+    const HANDLE events[] = {done, line_stop_event()};
+    const DWORD woke = ::WaitForMultipleObjects(2, events, FALSE, limit);
+    if (woke != WAIT_OBJECT_0) {
+        // Cancelled, the call still ends through the event: wait for that,
+        // so that no call is left writing into this frame's buffer.
+        ::CancelIoEx(handle, &call);
+        const bool finished = ::GetOverlappedResult(handle, &call, &moved, TRUE);
+        if (woke == WAIT_OBJECT_0 + 1)
+            return fail_stopped();
+        if (woke == WAIT_TIMEOUT)
+            return finished ? 0 : fail(limit_code);
+        return fail_last();
+    }
+    if (!::GetOverlappedResult(handle, &call, &moved, FALSE)) {
+        // The driver's time-outs end a call with STATUS_TIMEOUT, a success
+        // status that Wine reports as a failure: either way a time-out, with
+        // what had moved by then.
+        if (call.Internal != STATUS_TIMEOUT)
+            return fail_last();
+        moved = static_cast<DWORD>(call.InternalHigh);
+    }
+    return 0;
+}
+
+int SerialLine::Impl::queued_output(std::size_t& queued, int& code)
+{
+    if (::WaitForSingleObject(line_stop_event(), 0) == WAIT_OBJECT_0) {
+        code = ERROR_OPERATION_ABORTED;
+        return -1;
+    }
+    DWORD errors = 0;
+    COMSTAT status{};
+    if (!::ClearCommError(handle, &errors, &status)) {
+        code = static_cast<int>(::GetLastError());
+        return -1;
+    }
+    queued = status.cbOutQue;
+    return 0;
+}
 
 // Only "COM1" to "COM9" are found by the bare name; every "COMn" goes through
 // the device namespace so that "COM10" and up open as well.
@@ -58,10 +139,16 @@ int SerialLine::open(const std::string& port_name)
     if (code_page_from_utf8(CP_ACP, device_path_for(port_name), path) != 0)
         return impl_->fail(ERROR_NO_UNICODE_TRANSLATION);
     const HANDLE handle = ::CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                                        OPEN_EXISTING, 0, nullptr);
+                                        OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
     if (handle == nullptr || handle == INVALID_HANDLE_VALUE) {
         impl_->null_handle = handle == nullptr;
         return impl_->fail_last();
+    }
+    impl_->done = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    if (impl_->done == nullptr) {
+        const DWORD code = ::GetLastError();
+        ::CloseHandle(handle);
+        return impl_->fail(code);
     }
     impl_->handle = handle;
     impl_->serial_port = false;
@@ -148,8 +235,10 @@ int SerialLine::read(std::uint8_t* buffer, std::size_t count, std::size_t& got)
         return impl_->fail(ERROR_INVALID_HANDLE);
     // One call: the driver's time-outs end it, and a time-out is no failure.
     DWORD n = 0;
-    if (!::ReadFile(impl_->handle, buffer, chunk(count), &n, nullptr))
-        return impl_->fail_last();
+    const HANDLE handle = impl_->handle;
+    if (impl_->overlapped([&](OVERLAPPED* call) { return ::ReadFile(handle, buffer, chunk(count), nullptr, call); },
+                          n) != 0)
+        return -1;
     got = n;
     return 0;
 }
@@ -158,14 +247,18 @@ int SerialLine::write(const std::uint8_t* buffer, std::size_t count)
 {
     if (!impl_->open() || !impl_->serial_port)
         return impl_->fail(ERROR_INVALID_HANDLE);
+    const HANDLE handle = impl_->handle;
+    const DWORD stall_ms = static_cast<DWORD>(write_stall_limit_.count());
     std::size_t done = 0;
     while (done < count) {
-        const DWORD asked = chunk(count - done);
+        const DWORD asked = static_cast<DWORD>(std::min<std::size_t>(count - done, kWritePiece));
         DWORD n = 0;
-        if (!::WriteFile(impl_->handle, buffer + done, asked, &n, nullptr))
-            return impl_->fail_last();
-        // WriteFile succeeds with a short count when the write time-out ends
-        // it: not every byte went out, so the write has failed.
+        if (impl_->overlapped(
+                [&](OVERLAPPED* call) { return ::WriteFile(handle, buffer + done, asked, nullptr, call); }, n,
+                stall_ms, ERROR_TIMEOUT) != 0)
+            return -1;
+        // A piece ends short when the record's write time-out ends it: not
+        // every byte went out, so the write has failed.
         if (n < asked)
             return impl_->fail(ERROR_TIMEOUT);
         done += n;
@@ -179,10 +272,12 @@ int SerialLine::drain()
         return impl_->fail(ERROR_INVALID_HANDLE);
     if (!impl_->serial_port)
         return 0;
-    // On a serial port this returns once the driver has transmitted its
-    // output buffer.
-    if (!::FlushFileBuffers(impl_->handle))
-        return impl_->fail_last();
+    // The driver's output queue, asked in small steps: FlushFileBuffers would
+    // wait for it as long as the driver holds it, past a stall and a stop.
+    int code = 0;
+    const QueuedOutput queued = [this](std::size_t& left, int& error) { return impl_->queued_output(left, error); };
+    if (wait_for_empty_output(queued, write_stall_limit_, ERROR_TIMEOUT, code) != 0)
+        return code == ERROR_OPERATION_ABORTED ? impl_->fail_stopped() : impl_->fail(static_cast<DWORD>(code));
     return 0;
 }
 
@@ -190,7 +285,9 @@ void SerialLine::close()
 {
     if (impl_->open()) {
         ::CloseHandle(impl_->handle);
+        ::CloseHandle(impl_->done);
         impl_->handle = INVALID_HANDLE_VALUE;
+        impl_->done = nullptr;
         impl_->serial_port = false;
     }
 }
@@ -208,6 +305,11 @@ std::intptr_t SerialLine::native_handle() const
 int SerialLine::last_error() const
 {
     return impl_->error;
+}
+
+bool SerialLine::stopped() const
+{
+    return impl_->stopped;
 }
 
 }  // namespace tovan

@@ -174,6 +174,20 @@ struct DeviceSim::State {
                     s = send(frame + at, kFrameSize - at);
                 return sent(s, Answer::Accepted);
             }
+            case Fault::Kind::Stall: {
+                // A device that hangs: it accepts the unit, then reads nothing
+                // more, so the host's next write finds the line full.
+                note("unit %u: %zu bytes, accepted, then no more reading (injected)", unit_no, size);
+                conclude(false);
+                make_reply(frame, kStatusAccepted, 0);
+                const Step s = send(frame, sizeof frame);
+                if (s != Step::Done)
+                    return sent(s, Answer::Failed);
+                constexpr Nanos kHour = Nanos{3600} * 1000 * kNanosPerMs;
+                while (stop.sleep_until(now_ns() + kHour)) {
+                }
+                return Answer::Stopped;
+            }
             case Fault::Kind::HangUp:
                 note("unit %u: %zu bytes, hanging up (injected)", unit_no, size);
                 conclude(false);

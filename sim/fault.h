@@ -7,7 +7,7 @@ namespace tovan::sim {
 // Unit 0 is the download-start frame; unit k >= 1 is the k-th block after it
 // (data blocks, then the tail block).
 struct Fault {
-    enum class Kind { Refuse, Silent, Garbage, Split, HangUp };
+    enum class Kind { Refuse, Silent, Garbage, Split, HangUp, Stall };
     Kind kind = Kind::Refuse;
     std::uint16_t refusal_code = 0;     // Refuse: the code sent back
     unsigned split_at = 4;              // Split: bytes sent before the pause

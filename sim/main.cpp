@@ -53,6 +53,7 @@ constexpr const char* kUsage =
     "  --split UNIT[:AT[:MS]] send UNIT's accept as AT bytes (default 4), a pause\n"
     "                         of MS ms (default 300), then the rest\n"
     "  --hangup UNIT[:MS]     close the line MS ms (default 0) after UNIT\n"
+    "  --stall UNIT           accept UNIT, then read nothing more (a hung device)\n"
     "  --help                 show this text\n"
     "  --version              show the version\n"
     "\n"
@@ -130,7 +131,9 @@ bool add_fault(SimConfig& config, const std::string& option, const std::string& 
         if (ok && f.size() == 2)
             ok = parse_number(f[1], 0, 3'600'000, fault.hang_up_pause_ms);
     } else {
-        fault.kind = option == "--silent" ? Fault::Kind::Silent : Fault::Kind::Garbage;
+        fault.kind = option == "--silent"  ? Fault::Kind::Silent
+                     : option == "--stall" ? Fault::Kind::Stall
+                                           : Fault::Kind::Garbage;
         ok = ok && f.size() == 1;
     }
     if (!ok) {
@@ -162,7 +165,7 @@ int main(int argc, char** argv)
         const bool wants_value = option == "--link" || option == "--port" || option == "--save" || option == "--baud" ||
                                  option == "--idle-ms" || option == "--host-timeout" ||
                                  option == "--refuse" || option == "--silent" || option == "--garbage" ||
-                                 option == "--split" || option == "--hangup";
+                                 option == "--split" || option == "--hangup" || option == "--stall";
         if (option == "--help" && !has_value) {
             std::fputs(kUsage, stdout);
             return 0;

@@ -23,6 +23,7 @@ private:
     DownloadOutcome image_read_failure();
     int send_unit(const Unit& unit, DownloadResult write_failure, DownloadOutcome& outcome);
     int check_stop(DownloadOutcome& outcome);
+    int cut_short(DownloadOutcome& outcome);
 
     SerialLine& line_;
     DownloadHooks& hooks_;
@@ -84,6 +85,8 @@ int Download::send_unit(const Unit& unit, DownloadResult write_failure, Download
     // The reply window starts once the unit has left the host, not when a
     // driver's buffers took it: a drain that fails is a failed write.
     if (line_.write(unit.data, unit.size) != 0 || line_.drain() != 0) {
+        if (line_.stopped())
+            return cut_short(outcome);
         const int code = line_.last_error();
         outcome = end_after_progress(write_failure, code, format_error(text::kWriteFailed, code));
         return -1;
@@ -93,6 +96,8 @@ int Download::send_unit(const Unit& unit, DownloadResult write_failure, Download
         bytes_sent_ += unit.size;
     ReplyResult reply;
     if (check_reply(line_, hooks_, reply) != 0) {
+        if (line_.stopped())
+            return cut_short(outcome);
         hooks_.progress_done();
         outcome.result = reply.status == ReplyResult::Status::Refused  ? DownloadResult::Refused
                          : reply.status == ReplyResult::Status::NoReply ? DownloadResult::NoReply
@@ -110,6 +115,16 @@ int Download::send_unit(const Unit& unit, DownloadResult write_failure, Download
         bytes_accepted_ += unit.size;
     hooks_.unit_accepted(unit);
     return 0;
+}
+
+// The lines' stop cut the unit on the wire short: the download ends
+// interrupted after the last unit answered. -1 with the outcome.
+int Download::cut_short(DownloadOutcome& outcome)
+{
+    if (unit_ > 0)
+        --unit_;
+    outcome = end_after_progress(DownloadResult::Interrupted, 0, {});
+    return -1;
 }
 
 // Ends the download when the front end asks it to stop: 0 to go on, or -1
@@ -188,6 +203,8 @@ int check_reply(SerialLine& line, DownloadHooks& hooks, ReplyResult& result)
     result = read_reply(line, &hooks);
     if (result.status == ReplyResult::Status::Accepted)
         return 0;
+    if (result.status == ReplyResult::Status::ReadFailed && line.stopped())
+        return -1;
     hooks.message(reply_failure_text(result));
     if (result.status == ReplyResult::Status::ReadFailed)
         line.close();

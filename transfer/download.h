@@ -21,7 +21,10 @@ enum class DownloadResult {
     Refused,           // the device refused (refusal_code)
     NoReply,           // five attempts brought no reply
     PortReadFailed,    // reading the reply failed; the port has been closed
-    Interrupted,       // the front end asked to stop; every unit sent was answered
+    // The front end asked to stop: every unit sent whole was answered; where
+    // the lines' stop cut the unit on the wire short (Windows), `unit` is the
+    // last one answered before it.
+    Interrupted,
 };
 
 struct DownloadOutcome {
@@ -74,7 +77,8 @@ public:
     // One read of a reply check.
     void reply_read(const std::uint8_t*, std::size_t, bool) override {}
     // Asked before every unit after the start frame and around every settling
-    // wait: true ends the download there as Interrupted, never mid-unit.
+    // wait: true ends the download there as Interrupted. Only the lines' stop
+    // (platform/line_stop.h) ends one mid-unit.
     virtual bool stop_requested() { return false; }
     // The image's bytes as they are read, in file order, for a front end that
     // checks the image against a digest taken before.
@@ -88,7 +92,8 @@ public:
 inline constexpr unsigned kSettleMs = 15000;
 
 // Reads the reply to the unit just written. On anything but an accept the
-// user is told why, and after a failed read the port is closed. 0 or -1.
+// user is told why, and after a failed read the port is closed; a read that
+// the lines' stop cut short is neither. 0 or -1.
 int check_reply(SerialLine& line, DownloadHooks& hooks, ReplyResult& result);
 
 DownloadOutcome run_download(SerialLine& line, const std::string& image_path, DownloadHooks& hooks);

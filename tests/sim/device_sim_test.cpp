@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -214,6 +215,9 @@ TEST_P(DeviceSimFault, HostSeesTheFault)
         EXPECT_TRUE(seen.hung_up);
         EXPECT_TRUE(seen.bytes.empty());
         break;
+    case Fault::Kind::Stall:  // never ends by itself: DeviceSimStall below
+        ADD_FAILURE() << "not a case of this table";
+        break;
     }
     EXPECT_EQ(device.wait(), c.status);
     const auto records = device->records();
@@ -242,6 +246,48 @@ INSTANTIATE_TEST_SUITE_P(
                       FaultCase{"SplitBlock", 1, make_fault(Fault::Kind::Split, 0, 3, 1000), 0},
                       FaultCase{"HangUpTail", 2, make_fault(Fault::Kind::HangUp), 1}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Bytes a non-blocking writer gets into the line before it stays full for
+// `quiet_ms`; all of them when the other end keeps reading.
+std::size_t bytes_the_line_takes(int fd, const Bytes& data, int quiet_ms)
+{
+    const int flags = ::fcntl(fd, F_GETFL);
+    ::fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+    std::size_t done = 0;
+    while (done < data.size()) {
+        const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+        if (n > 0) {
+            done += static_cast<std::size_t>(n);
+            continue;
+        }
+        pollfd p{fd, POLLOUT, 0};
+        if (n < 0 && errno == EAGAIN && ::poll(&p, 1, quiet_ms) > 0)
+            continue;
+        break;
+    }
+    ::fcntl(fd, F_SETFL, flags);
+    return done;
+}
+
+TEST(DeviceSimStall, AcceptsTheUnitThenReadsNothingMore)
+{
+    const std::vector<Bytes> units = make_units(random_bytes(100000, 7));
+    SimConfig config = quick_config();
+    config.faults[0] = make_fault(Fault::Kind::Stall);
+    ServingDevice device;
+    ASSERT_EQ(device.start(config), 0);
+    Host host(device->slave_path());
+    ASSERT_TRUE(host.ok());
+
+    ASSERT_TRUE(host.send(units[0]));
+    EXPECT_EQ(host.receive().bytes, kAccept);
+    // The next block fills the terminal's buffer and goes no further.
+    EXPECT_LT(bytes_the_line_takes(host.fd(), units[1], 500), units[1].size());
+    EXPECT_EQ(device.stop(), 1);
+    const auto records = device->records();
+    ASSERT_EQ(records.size(), 1U);
+    EXPECT_FALSE(records[0].completed);
+}
 
 TEST(DeviceSimFaultServing, FiresOnceSoARetryCompletes)
 {

@@ -6,10 +6,12 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 #include <vector>
 
 #include <windows.h>
 
+#include "platform/line_stop.h"
 #include "platform/port_name.h"
 #include "res/texts.h"
 #include "test_env.h"
@@ -63,6 +65,28 @@ std::vector<std::uint8_t> read_all(SerialLine& line, std::size_t count)
         got.insert(got.end(), buf.begin(), buf.begin() + static_cast<std::ptrdiff_t>(n));
     }
     return got;
+}
+
+// Reads that end half a second after the last byte, or after half a second
+// with none: the port setup's multiplier would hold a large empty read for
+// minutes.
+void read_briefly(SerialLine& line)
+{
+    Timeouts t = port_timeouts();
+    t.read_total_multiplier = 0;
+    t.read_total_constant = 500;
+    ASSERT_EQ(line.set_timeouts(t), 0);
+}
+
+// Reads what a write left on its way to `line` until the line is quiet, so
+// the next test starts with an empty cable.
+void empty_the_cable(SerialLine& line)
+{
+    read_briefly(line);
+    std::vector<std::uint8_t> buf(1 << 16);
+    std::size_t n = 0;
+    while (line.read(buf.data(), buf.size(), n) == 0 && n != 0) {
+    }
 }
 
 class NullModemLines : public ::testing::Test {
@@ -137,6 +161,90 @@ TEST_F(NullModemLines, WriteCutShortByItsTimeOutFails)
     const std::vector<std::uint8_t> block(4 << 20, 0x55);
     EXPECT_EQ(a.write(block.data(), block.size()), -1);
     EXPECT_EQ(a.last_error(), ERROR_TIMEOUT);
+}
+
+TEST_F(NullModemLines, StalledWriteFailsAtTheStallLimitNotTheRecordsTimeOut)
+{
+    // Nobody reads the other end and the record's write time-out is the long
+    // one of the port setup: once the queues are full no piece goes out, and
+    // the write gives up after the stall limit.
+    a.set_write_stall_limit(std::chrono::milliseconds(500));
+    const std::vector<std::uint8_t> block(4 << 20, 0x55);
+    EXPECT_EQ(a.write(block.data(), block.size()), -1);
+    EXPECT_EQ(a.last_error(), ERROR_TIMEOUT);
+    EXPECT_FALSE(a.stopped());
+    empty_the_cable(b);
+}
+
+TEST_F(NullModemLines, SlowReaderGetsEveryByteWithinTheStallLimit)
+{
+    // The far end takes 2 KiB at a time with pauses: the write makes progress
+    // slowly, never stalls, and every byte arrives in order.
+    a.set_write_stall_limit(std::chrono::seconds(2));
+    read_briefly(b);
+    std::vector<std::uint8_t> sent(256 * 1024);
+    for (std::size_t i = 0; i < sent.size(); ++i)
+        sent[i] = static_cast<std::uint8_t>(i * 7 + i / 251);
+    std::vector<std::uint8_t> got;
+    std::thread reader([&] {
+        std::uint8_t buf[2048];
+        int quiet = 0;
+        while (got.size() < sent.size() && quiet < 5) {
+            std::size_t n = 0;
+            if (b.read(buf, sizeof buf, n) != 0)
+                return;
+            quiet = n == 0 ? quiet + 1 : 0;
+            got.insert(got.end(), buf, buf + n);
+            ::Sleep(20);
+        }
+    });
+    EXPECT_EQ(a.write(sent.data(), sent.size()), 0) << a.last_error();
+    EXPECT_EQ(a.drain(), 0) << a.last_error();
+    reader.join();
+    EXPECT_EQ(got.size(), sent.size());
+    EXPECT_TRUE(got == sent);
+}
+
+TEST_F(NullModemLines, LinesStopCutsPendingCallsShortAtOnce)
+{
+    // A read with nothing to come and a record that lets it wait ten minutes,
+    // and a write the far end never reads, each end as the lines stop.
+    Timeouts t = port_timeouts();
+    t.read_interval = 0;
+    t.read_total_multiplier = 0;
+    t.read_total_constant = 600000;
+    ASSERT_EQ(a.set_timeouts(t), 0);
+    const auto stop_soon = [] {
+        return std::thread([] {
+            ::Sleep(300);
+            stop_serial_lines();
+        });
+    };
+    std::thread stopper = stop_soon();
+    std::uint8_t frame[8];
+    std::size_t got = 0;
+    EXPECT_EQ(a.read(frame, sizeof frame, got), -1);
+    EXPECT_TRUE(a.stopped());
+    EXPECT_EQ(a.last_error(), ERROR_OPERATION_ABORTED);
+    stopper.join();
+    // While the lines stay stopped every call fails at once.
+    const std::vector<std::uint8_t> block(4 << 20, 0x55);
+    EXPECT_EQ(a.write(block.data(), block.size()), -1);
+    EXPECT_TRUE(a.stopped());
+    resume_serial_lines();
+
+    stopper = stop_soon();
+    EXPECT_EQ(a.write(block.data(), block.size()), -1);
+    EXPECT_TRUE(a.stopped());
+    EXPECT_EQ(a.last_error(), ERROR_OPERATION_ABORTED);
+    stopper.join();
+    resume_serial_lines();
+    empty_the_cable(b);
+
+    // Resumed, the line carries bytes again.
+    const auto bytes = all_byte_values();
+    ASSERT_EQ(a.write(bytes.data(), bytes.size()), 0) << a.last_error();
+    EXPECT_EQ(read_all(b, 256), bytes);
 }
 
 TEST_F(NullModemLines, PortHeldByAnotherProgramDoesNotOpen)
