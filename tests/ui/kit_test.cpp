@@ -2,9 +2,13 @@
 // message box and the list exchange.
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QComboBox>
+#include <QMessageBox>
 #include <QTimer>
 
 #include "res/texts.h"
+#include "ui/cport_dlg.h"
+#include "ui/info_boxes.h"
 #include "ui/kit/message_box.h"
 #include "ui_fixture.h"
 
@@ -74,7 +78,7 @@ TEST_F(UiTest, ModalBoxOpenedInsideTheDrainKeepsItsKeys)
     int result = 0;
     // Enter in the box presses its OK; a swallowed Enter would leave it to be
     // cancelled.
-    modals.then([](QDialog& d) { QTest::keyClick(&d, Qt::Key_Return); });
+    modals.then([](Window d) { drive::key(d, drive::Key::enter); });
     QTimer::singleShot(0, &progress, [&] {
         ui::CVersionDlg box;
         result = box.DoModal();
@@ -88,7 +92,8 @@ TEST_F(UiTest, MessageBoxHasOneOkTheWarningIconAndTheMainWindowAsOwner)
     kit::set_application_name("Tovan");
     start_dialog();
     QMessageBox* seen = nullptr;
-    modals.on_box = [&](QMessageBox& box) {
+    modals.on_box = [&](Window window) {
+        auto& box = *qobject_cast<QMessageBox*>(widget(window));
         seen = &box;
         EXPECT_EQ(box.icon(), QMessageBox::Warning);
         EXPECT_EQ(box.buttons().size(), 1);
