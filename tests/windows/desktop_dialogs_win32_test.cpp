@@ -39,7 +39,7 @@ TEST_F(DesktopTest, VersionBoxTextsAndAboutBoxIcon)
             if ((::GetWindowLongW(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON)
                 about_icon = ::SendMessageW(child, STM_GETICON, 0, 0) != 0;
         }
-        drive::press(about, kit::IDOK);
+        press_ok()(about);
     });
     modals.seen.clear();
     press(res::kIdVersionButton);
