@@ -38,7 +38,7 @@ TEST_F(DesktopTest, AppEndsOnASignalThatCameWhileStartUpAskedForAPort)
     fs::create_directories(dir / "bin");
     CTovanApp app(utf8(dir / "bin" / "Tovan"));
     modals.on_box = [&](Window) {
-        drive::raise_close_signal(drive::close_signals().front());
+        ASSERT_EQ(drive::raise_close_signal(drive::close_signals().front()), 0);
         drive::handle_events();  // the request reaches the window
     };
     EXPECT_FALSE(app.InitInstance());

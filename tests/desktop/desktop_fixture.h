@@ -3,6 +3,7 @@
 // test driver, the simulated device, and the main dialog with its settling
 // waits recorded instead of slept.
 #pragma once
+#include <cstdlib>
 #include <deque>
 #include <filesystem>
 #include <functional>
@@ -92,6 +93,17 @@ private:
 
     std::deque<Answer> answers_;
 };
+
+// With TOVAN_SCREENSHOTS=DIR, the window's picture as DIR/BACKEND-NAME.png:
+// the same pictures from every backend, for the README.
+inline void picture(Window window, const char* name)
+{
+    const char* folder = std::getenv("TOVAN_SCREENSHOTS");
+    if (!folder || !*folder)
+        return;
+    const std::string path = std::string(folder) + "/" + drive::backend_name() + "-" + name + ".png";
+    EXPECT_EQ(drive::save_picture(window, path), 0) << path;
+}
 
 // Scripted answers.
 inline Modals::Answer pick_port(const std::string& name)

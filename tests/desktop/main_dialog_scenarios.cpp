@@ -34,6 +34,7 @@ std::string open_failure(const std::string& port)
 
 TEST_F(DesktopTest, StartUpWithoutSettingsAsksForAPort)
 {
+    modals.on_box = [](Window box) { picture(box, "message-box"); };
     start_dialog();
     EXPECT_EQ(modals.seen, Seen{text::kChoosePort});
     EXPECT_TRUE(drive::visible(main()));
@@ -201,7 +202,11 @@ TEST_F(DesktopTest, PortChoicesOpenStoreOrReportExactlyAsTyped)
 
     // A typed name that opens: shown and stored as typed.
     modals.seen.clear();
-    modals.then(pick_port(typed));
+    modals.then([&](Window d) {
+        drive::type(d, res::kIdPortList, typed);
+        picture(d, "port-dialog");
+        drive::press(d, kit::IDOK);
+    });
     press(res::kIdPortButton);
     EXPECT_EQ(modals.seen, Seen{text::kPortDialogCaption});
     EXPECT_EQ(box_text(res::kIdPortBox), typed);
@@ -252,7 +257,9 @@ TEST_F(DesktopTest, FileChoiceRemembersThePathShowsTheNameAndStartOpensIt)
 
     // The transfer opens the file by the name shown, in the chosen folder.
     modals.seen.clear();
+    modals.on_box = [](Window box) { picture(box, "failure"); };
     press_start();
+    modals.on_box = nullptr;
     EXPECT_EQ(modals.seen, Seen{text::kFileOpenFailed});
     write_image("images/fresh.bin", random_bytes(300, 2));
     modals.seen.clear();
@@ -317,8 +324,10 @@ TEST_F(DesktopTest, VersionAndAboutBoxesCloseEveryWay)
         SCOPED_TRACE(way);
         bool closed = false;
         Window owner;
-        const auto answer = [&, close = close](Window d) {
+        const auto answer = [&, way = way, close = close](Window d) {
             owner = drive::owner(d);
+            if (std::string(way) == "OK")
+                picture(d, drive::caption(d) == text::kVersionCaption ? "version" : "about");
             close(d);
             closed = drive::ended(d);
         };

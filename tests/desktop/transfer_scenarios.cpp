@@ -32,6 +32,7 @@ TEST_F(TransferTest, FullTransferStepsWaitsAndEndsInTheCompletionBox)
     // Ten data blocks and a tail: the bar runs 0..12, two settling waits.
     const auto image = random_bytes(10 * kBlockData + 1000, 5);
     ready(image);
+    picture(main(), "main");
     std::vector<int> positions;
     std::vector<int> bounds;
     std::vector<Buttons> during;
@@ -41,6 +42,8 @@ TEST_F(TransferTest, FullTransferStepsWaitsAndEndsInTheCompletionBox)
         auto* progress = progress_window();
         ASSERT_NE(progress, nullptr);
         const Window window = drive::window_of(*progress);
+        if (positions.empty())
+            picture(window, "progress");
         progress_visible.push_back(drive::visible(window));
         positions.push_back(progress->position());
         bounds.push_back(drive::progress_upper(window, res::kIdProgressBar));
@@ -48,6 +51,7 @@ TEST_F(TransferTest, FullTransferStepsWaitsAndEndsInTheCompletionBox)
     };
     modals.then([&](Window d) {
         progress_gone = progress_window() == nullptr;
+        picture(d, "completion");
         press_ok()(d);
     });
     press_start();
@@ -149,7 +153,7 @@ TEST_F(TransferTest, TerminationSignalsCloseTheWindowOnlyOnceTheTransferHasEnded
     const std::vector<int> signal_numbers = drive::close_signals();
     bool visible_after_signal = false;
     on_wait = [&] {
-        drive::raise_close_signal(signal_numbers.front());
+        ASSERT_EQ(drive::raise_close_signal(signal_numbers.front()), 0);
         drive::handle_events();  // the request reaches the window
         visible_after_signal = drive::visible(main());
     };
@@ -167,7 +171,7 @@ TEST_F(TransferTest, TerminationSignalsCloseTheWindowOnlyOnceTheTransferHasEnded
     for (size_t i = 1; i < signal_numbers.size(); ++i) {
         SCOPED_TRACE(signal_numbers[i]);
         start_dialog();
-        drive::raise_close_signal(signal_numbers[i]);
+        ASSERT_EQ(drive::raise_close_signal(signal_numbers[i]), 0);
         drive::handle_events();
         EXPECT_FALSE(drive::visible(main()));
     }

@@ -2,14 +2,17 @@
 // message box and the list exchange.
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QImage>
 #include <QComboBox>
 #include <QMessageBox>
 #include <QTimer>
+#include <unistd.h>
 
 #include "res/texts.h"
 #include "ui/cport_dlg.h"
 #include "ui/info_boxes.h"
 #include "ui/kit/message_box.h"
+#include "ui/kit/testing/png_file.h"
 #include "ui_fixture.h"
 
 namespace tovan::test {
@@ -142,6 +145,32 @@ TEST(ListExchange, SelectsTheFirstEntryBeginningWithTheTextElseTypesIt)
         probe.UpdateData(true);
         EXPECT_EQ(probe.text, shown);
     }
+}
+
+// The test driver's pictures: a PNG that a decoder reads back pixel for
+// pixel, one stored block (a small picture) and many (past 64 KiB of rows).
+TEST(PngFile, ReadsBackPixelForPixel)
+{
+    const fs::path dir = fs::temp_directory_path() / ("tovan-png-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    for (const auto& [width, height] : {std::pair{3, 2}, std::pair{300, 90}}) {
+        SCOPED_TRACE(width);
+        const auto rgb = random_bytes(static_cast<std::size_t>(width) * height * 3, 4);
+        const std::string path = (dir / "picture.png").string();
+        ASSERT_EQ(kit::testing::write_png(path, width, height, rgb), 0);
+        const QImage read(QString::fromStdString(path));
+        ASSERT_EQ(read.size(), QSize(width, height));
+        int wrong = 0;
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                const std::size_t at = (static_cast<std::size_t>(y) * width + x) * 3;
+                wrong += read.pixel(x, y) != qRgb(rgb[at], rgb[at + 1], rgb[at + 2]);
+            }
+        }
+        EXPECT_EQ(wrong, 0);
+    }
+    EXPECT_EQ(kit::testing::write_png((dir / "none.png").string(), 2, 2, {1, 2, 3}), -1);  // too few bytes
+    fs::remove_all(dir);
 }
 
 }  // namespace

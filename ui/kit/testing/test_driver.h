@@ -99,6 +99,12 @@ int progress_upper(Window window, int id);
 // stand-in), a separator as "".
 std::vector<std::string> system_menu(Window window);
 
+// The window as the screen shows it, frame included, written as a PNG file
+// (path in UTF-8). 0 or -1.
+int save_picture(Window window, const std::string& path);
+// The backend's name for pictures: "qt" or "windows".
+const char* backend_name();
+
 // Handles the events waiting now (and, once, one that comes within the wait
 // for a posted request such as a close signal).
 void handle_events();
@@ -106,7 +112,8 @@ void handle_events();
 // The platform's signals that ask a program to end, in a test's order (the
 // first is the one a session sends).
 std::vector<int> close_signals();
-// Sends one to this process and returns once it has reached the window's queue.
-void raise_close_signal(int number);
+// Sends one to this process and returns once it has reached the window's
+// queue. 0, or -1 when it could not be sent.
+int raise_close_signal(int number);
 
 }  // namespace tovan::kit::testing

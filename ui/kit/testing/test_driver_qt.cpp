@@ -16,6 +16,8 @@
 
 #include "ui/kit/dialog.h"
 #include "ui/kit/qt/modal_qt.h"
+#include "ui/kit/testing/png_file.h"
+#include "ui/kit/testing/window_picture_qt.h"
 
 namespace tovan::kit::testing {
 
@@ -212,11 +214,25 @@ std::vector<std::string> system_menu(Window window)
     return items;
 }
 
+int save_picture(Window window, const std::string& path)
+{
+    QCoreApplication::processEvents();
+    const QImage picture = window_picture(*widget(window)).convertToFormat(QImage::Format_RGB888);
+    std::vector<std::uint8_t> rgb;
+    for (int y = 0; y < picture.height(); ++y) {
+        const uchar* row = picture.constScanLine(y);
+        rgb.insert(rgb.end(), row, row + picture.width() * 3);
+    }
+    return write_png(path, picture.width(), picture.height(), rgb);
+}
+
+const char* backend_name() { return "qt"; }
+
 void handle_events() { QCoreApplication::processEvents(); }
 
 std::vector<int> close_signals() { return {SIGTERM, SIGINT, SIGHUP}; }
 
 // The kit's handler writes into its pipe at once: the request is waiting.
-void raise_close_signal(int number) { ::raise(number); }
+int raise_close_signal(int number) { return ::raise(number) == 0 ? 0 : -1; }
 
 }  // namespace tovan::kit::testing

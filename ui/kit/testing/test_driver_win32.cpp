@@ -12,6 +12,7 @@
 #include <commdlg.h>
 
 #include "platform/windows_text.h"
+#include "ui/kit/testing/png_file.h"
 #include "ui/kit/win32/modal_win32.h"
 #include "ui/kit/win32/window_text_win32.h"
 
@@ -263,6 +264,39 @@ std::vector<std::string> system_menu(Window window)
     return items;
 }
 
+int save_picture(Window window, const std::string& path)
+{
+    // Painted now, then read back from the screen.
+    ::RedrawWindow(hwnd(window), nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    handle_events();
+    const Rect frame = window_rect(window);
+    const HDC screen = ::GetDC(nullptr);
+    const HDC memory = ::CreateCompatibleDC(screen);
+    const HBITMAP bitmap = ::CreateCompatibleBitmap(screen, frame.width, frame.height);
+    const HGDIOBJ before = ::SelectObject(memory, bitmap);
+    const bool copied = ::BitBlt(memory, 0, 0, frame.width, frame.height, screen, frame.left, frame.top, SRCCOPY);
+    ::SelectObject(memory, before);
+    BITMAPINFO format{};
+    format.bmiHeader = {sizeof(BITMAPINFOHEADER), frame.width, -frame.height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    std::vector<DWORD> pixels(static_cast<size_t>(frame.width) * frame.height);
+    const bool read = copied && ::GetDIBits(memory, bitmap, 0, frame.height, pixels.data(), &format, DIB_RGB_COLORS) == frame.height;
+    ::DeleteObject(bitmap);
+    ::DeleteDC(memory);
+    ::ReleaseDC(nullptr, screen);
+    if (!read)
+        return -1;
+    std::vector<std::uint8_t> rgb;
+    rgb.reserve(pixels.size() * 3);
+    for (const DWORD pixel : pixels) {  // 0x00RRGGBB
+        rgb.push_back(static_cast<std::uint8_t>(pixel >> 16));
+        rgb.push_back(static_cast<std::uint8_t>(pixel >> 8));
+        rgb.push_back(static_cast<std::uint8_t>(pixel));
+    }
+    return write_png(path, frame.width, frame.height, rgb);
+}
+
+const char* backend_name() { return "windows"; }
+
 void handle_events()
 {
     // What waits now; not what handling it posts again (a timer, a repaint).
@@ -281,16 +315,24 @@ void handle_events()
 
 std::vector<int> close_signals() { return {CTRL_BREAK_EVENT, CTRL_C_EVENT}; }
 
-void raise_close_signal(int number)
+// The system delivers a console event by starting a thread in the process at
+// the console control routine, which calls the handlers. The same here: a
+// process started without a console of its own (under Wine from a pipe) can
+// have none generated for it.
+int raise_close_signal(int number)
 {
-    // The console's handler runs on a thread of its own and posts the
-    // request: wait until something new is posted to this thread.
-    handle_events();
-    ::GetQueueStatus(QS_POSTMESSAGE);  // marks what waits as seen
-    if (!::GenerateConsoleCtrlEvent(static_cast<DWORD>(number), 0))
-        return;
-    for (int i = 0; i < 100 && !HIWORD(::GetQueueStatus(QS_POSTMESSAGE)); ++i)
-        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_POSTMESSAGE);
+    const HMODULE base = ::GetModuleHandleW(L"kernelbase.dll");
+    const auto routine =
+        base ? reinterpret_cast<LPTHREAD_START_ROUTINE>(::GetProcAddress(base, "CtrlRoutine")) : nullptr;
+    if (!routine)
+        return -1;
+    const HANDLE thread = ::CreateThread(nullptr, 0, routine, reinterpret_cast<void*>(static_cast<INT_PTR>(number)), 0, nullptr);
+    if (!thread)
+        return -1;
+    // Once the routine has returned, the handler's request waits in the queue.
+    const bool delivered = ::WaitForSingleObject(thread, 10000) == WAIT_OBJECT_0;
+    ::CloseHandle(thread);
+    return delivered ? 0 : -1;
 }
 
 }  // namespace tovan::kit::testing
