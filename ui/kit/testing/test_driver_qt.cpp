@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -74,8 +75,16 @@ void type(Window window, int id, const std::string& text)
 
 std::string text(Window window, int id)
 {
-    const Dialog* dialog = dialog_of(window);
-    return dialog ? dialog->GetItemText(id) : std::string();
+    const QWidget* control = item(window, id);
+    if (const auto* list = qobject_cast<const QComboBox*>(control))
+        return str(list->currentText());
+    if (const auto* box = qobject_cast<const QLineEdit*>(control))
+        return str(box->text());
+    if (const auto* button = qobject_cast<const QAbstractButton*>(control))
+        return str(button->text());
+    if (const auto* label = qobject_cast<const QLabel*>(control))
+        return str(label->text());
+    return {};
 }
 
 bool enabled(Window window, int id)
