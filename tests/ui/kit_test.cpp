@@ -148,14 +148,27 @@ TEST(ListExchange, SelectsTheFirstEntryBeginningWithTheTextElseTypesIt)
 }
 
 // The test driver's pictures: a PNG that a decoder reads back pixel for
-// pixel, one stored block (a small picture) and many (past 64 KiB of rows).
+// pixel: noise (literals), and a window-like picture of runs, repeated rows
+// and a few random pixels (repeats at every distance and length).
 TEST(PngFile, ReadsBackPixelForPixel)
 {
     const fs::path dir = fs::temp_directory_path() / ("tovan-png-" + std::to_string(::getpid()));
     fs::create_directories(dir);
-    for (const auto& [width, height] : {std::pair{3, 2}, std::pair{300, 90}}) {
+    const auto window_like = [](int width, int height) {
+        std::vector<std::uint8_t> rgb(static_cast<std::size_t>(width) * height * 3, 0xd4);
+        const auto noise = random_bytes(rgb.size() / 50, 5);
+        for (std::size_t i = 0; i < noise.size(); ++i)
+            rgb[(i * 7919) % rgb.size()] = noise[i];
+        for (int y = 10; y < 20; ++y)
+            std::fill_n(rgb.begin() + (static_cast<std::ptrdiff_t>(y) * width + 5) * 3, 600, std::uint8_t{0x0a});
+        return rgb;
+    };
+    const struct {
+        int width, height;
+        std::vector<std::uint8_t> rgb;
+    } pictures[] = {{3, 2, random_bytes(18, 4)}, {300, 90, random_bytes(300 * 90 * 3, 4)}, {370, 240, window_like(370, 240)}};
+    for (const auto& [width, height, rgb] : pictures) {
         SCOPED_TRACE(width);
-        const auto rgb = random_bytes(static_cast<std::size_t>(width) * height * 3, 4);
         const std::string path = (dir / "picture.png").string();
         ASSERT_EQ(kit::testing::write_png(path, width, height, rgb), 0);
         const QImage read(QString::fromStdString(path));

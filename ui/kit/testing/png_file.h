@@ -1,5 +1,5 @@
-// A picture written as a PNG file: 8-bit RGB rows, stored without
-// compression (a test's pictures need no smaller files than that).
+// A picture written as a PNG file: 8-bit RGB rows, deflated with the fixed
+// codes (no library of the platform's needed, on either backend).
 #pragma once
 #include <cstdint>
 #include <string>

@@ -146,7 +146,7 @@ void key(Window window, Key key)
     const HWND focused = ::GetFocus();
     const HWND target = focused && (focused == hwnd(window) || ::IsChild(hwnd(window), focused)) ? focused : hwnd(window);
     const WPARAM code = key == Key::enter ? VK_RETURN : VK_ESCAPE;
-    MSG msg{target, WM_KEYDOWN, code, 0, ::GetMessageTime(), {}};
+    MSG msg{target, WM_KEYDOWN, code, 0, static_cast<DWORD>(::GetMessageTime()), {}};
     dispatch(msg);
     msg.message = WM_KEYUP;
     dispatch(msg);
@@ -323,7 +323,8 @@ int raise_close_signal(int number)
 {
     const HMODULE base = ::GetModuleHandleW(L"kernelbase.dll");
     const auto routine =
-        base ? reinterpret_cast<LPTHREAD_START_ROUTINE>(::GetProcAddress(base, "CtrlRoutine")) : nullptr;
+        base ? reinterpret_cast<LPTHREAD_START_ROUTINE>(reinterpret_cast<void*>(::GetProcAddress(base, "CtrlRoutine")))
+             : nullptr;
     if (!routine)
         return -1;
     const HANDLE thread = ::CreateThread(nullptr, 0, routine, reinterpret_cast<void*>(static_cast<INT_PTR>(number)), 0, nullptr);
