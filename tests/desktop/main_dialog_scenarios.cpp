@@ -343,15 +343,19 @@ TEST_F(DesktopTest, VersionAndAboutBoxesCloseEveryWay)
     }
 }
 
-// The system menu (the platform's own on Windows, the kit's stand-in with
-// Qt) ends with a separator and the About item, which opens the about box.
+// The system menu ends with a separator and the About item, which opens the
+// about box.
 TEST_F(DesktopTest, SystemMenuEndsWithTheAboutItem)
 {
     start_dialog();
     const std::vector<std::string> items = drive::system_menu(main());
-    ASSERT_GE(items.size(), 2U);
-    EXPECT_EQ(items[items.size() - 2], "");
-    EXPECT_EQ(items.back(), text::kSysMenuAbout);
+    if (kStandInSystemMenu) {
+        EXPECT_EQ(items, (std::vector<std::string>{text::kSysMenuClose, "", text::kSysMenuAbout}));
+    } else {
+        ASSERT_GT(items.size(), 2U);
+        EXPECT_EQ(items[items.size() - 2], "");
+        EXPECT_EQ(items.back(), text::kSysMenuAbout);
+    }
     modals.seen.clear();
     modals.then(press_ok());
     dialog->OnSysCommand(0x0010, 0);
