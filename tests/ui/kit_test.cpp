@@ -6,13 +6,11 @@
 #include <QComboBox>
 #include <QMessageBox>
 #include <QTimer>
-#include <unistd.h>
 
 #include "res/texts.h"
 #include "ui/cport_dlg.h"
 #include "ui/info_boxes.h"
 #include "ui/kit/message_box.h"
-#include "ui/kit/testing/png_file.h"
 #include "ui_fixture.h"
 
 namespace tovan::test {
@@ -147,43 +145,29 @@ TEST(ListExchange, SelectsTheFirstEntryBeginningWithTheTextElseTypesIt)
     }
 }
 
-// The test driver's pictures: a PNG that a decoder reads back pixel for
-// pixel: noise (literals), and a window-like picture of runs, repeated rows
-// and a few random pixels (repeats at every distance and length).
-TEST(PngFile, ReadsBackPixelForPixel)
+// The test driver's picture of a window, read back from its file: the window
+// as it draws itself, pixel for pixel, inside the frame drawn around it.
+TEST_F(UiTest, PictureFileHoldsTheWindowPixelForPixel)
 {
-    const fs::path dir = fs::temp_directory_path() / ("tovan-png-" + std::to_string(::getpid()));
-    fs::create_directories(dir);
-    const auto window_like = [](int width, int height) {
-        std::vector<std::uint8_t> rgb(static_cast<std::size_t>(width) * height * 3, 0xd4);
-        const auto noise = random_bytes(rgb.size() / 50, 5);
-        for (std::size_t i = 0; i < noise.size(); ++i)
-            rgb[(i * 7919) % rgb.size()] = noise[i];
-        for (int y = 10; y < 20; ++y)
-            std::fill_n(rgb.begin() + (static_cast<std::ptrdiff_t>(y) * width + 5) * 3, 600, std::uint8_t{0x0a});
-        return rgb;
-    };
-    const struct {
-        int width, height;
-        std::vector<std::uint8_t> rgb;
-    } pictures[] = {{3, 2, random_bytes(18, 4)}, {300, 90, random_bytes(300 * 90 * 3, 4)}, {370, 240, window_like(370, 240)}};
-    for (const auto& [width, height, rgb] : pictures) {
-        SCOPED_TRACE(width);
-        const std::string path = (dir / "picture.png").string();
-        ASSERT_EQ(kit::testing::write_png(path, width, height, rgb), 0);
-        const QImage read(QString::fromStdString(path));
-        ASSERT_EQ(read.size(), QSize(width, height));
-        int wrong = 0;
-        for (int y = 0; y < height; ++y) {
-            for (int x = 0; x < width; ++x) {
-                const std::size_t at = (static_cast<std::size_t>(y) * width + x) * 3;
-                wrong += read.pixel(x, y) != qRgb(rgb[at], rgb[at + 1], rgb[at + 2]);
-            }
-        }
-        EXPECT_EQ(wrong, 0);
+    start_dialog();
+    const std::string path = utf8(dir / "main.png");
+    ASSERT_EQ(drive::save_picture(main(), path), 0);
+    const QImage read(QString::fromStdString(path));
+    const QImage shown = dialog->grab().toImage();
+    ASSERT_FALSE(read.isNull());
+    ASSERT_FALSE(read.hasAlphaChannel());
+    const int border = (read.width() - shown.width()) / 2;
+    const int top = read.height() - shown.height() - border;  // below the title bar
+    ASSERT_GT(border, 0);
+    ASSERT_GT(top, border);
+    int wrong = 0;
+    for (int y = 0; y < shown.height(); ++y) {
+        for (int x = 0; x < shown.width(); ++x)
+            wrong += read.pixel(border + x, top + y) != shown.pixel(x, y);
     }
-    EXPECT_EQ(kit::testing::write_png((dir / "none.png").string(), 2, 2, {1, 2, 3}), -1);  // too few bytes
-    fs::remove_all(dir);
+    EXPECT_EQ(wrong, 0);
+
+    EXPECT_EQ(drive::save_picture(main(), utf8(dir / "absent" / "main.png")), -1);
 }
 
 }  // namespace

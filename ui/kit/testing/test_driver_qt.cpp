@@ -17,7 +17,6 @@
 
 #include "ui/kit/dialog.h"
 #include "ui/kit/qt/modal_qt.h"
-#include "ui/kit/testing/png_file.h"
 #include "ui/kit/testing/window_picture_qt.h"
 
 namespace tovan::kit::testing {
@@ -226,13 +225,7 @@ std::vector<std::string> system_menu(Window window)
 int save_picture(Window window, const std::string& path)
 {
     QCoreApplication::processEvents();
-    const QImage picture = window_picture(*widget(window)).convertToFormat(QImage::Format_RGB888);
-    std::vector<std::uint8_t> rgb;
-    for (int y = 0; y < picture.height(); ++y) {
-        const uchar* row = picture.constScanLine(y);
-        rgb.insert(rgb.end(), row, row + picture.width() * 3);
-    }
-    return write_png(path, picture.width(), picture.height(), rgb);
+    return window_picture(*widget(window)).save(QString::fromStdString(path), "PNG") ? 0 : -1;
 }
 
 const char* backend_name() { return "qt"; }

@@ -10,9 +10,10 @@
 #include <windows.h>
 #include <commctrl.h>
 #include <commdlg.h>
+#include <objidl.h>  // what GDI+ needs that the lean <windows.h> leaves out
+#include <gdiplus.h>
 
 #include "platform/windows_text.h"
-#include "ui/kit/testing/png_file.h"
 #include "ui/kit/win32/modal_win32.h"
 #include "ui/kit/win32/window_text_win32.h"
 
@@ -64,6 +65,25 @@ void dispatch(MSG& msg)
         return;
     ::TranslateMessage(&msg);
     ::DispatchMessageW(&msg);
+}
+
+// A bitmap (selected into no device context) written as a PNG file by GDI+.
+int write_png(HBITMAP bitmap, const std::string& path)
+{
+    // GDI+'s PNG encoder.
+    constexpr CLSID kPngEncoder = {0x557CF406, 0x1A04, 0x11D3, {0x9A, 0x73, 0x00, 0x00, 0xF8, 0x1E, 0xF3, 0x2E}};
+    const Gdiplus::GdiplusStartupInput input;
+    ULONG_PTR session = 0;
+    if (Gdiplus::GdiplusStartup(&session, &input, nullptr) != Gdiplus::Ok)
+        return -1;
+    Gdiplus::GpBitmap* image = nullptr;
+    bool saved = Gdiplus::DllExports::GdipCreateBitmapFromHBITMAP(bitmap, nullptr, &image) == Gdiplus::Ok;
+    if (saved) {
+        saved = Gdiplus::DllExports::GdipSaveImageToFile(image, wide_from_utf8(path).c_str(), &kPngEncoder, nullptr) == Gdiplus::Ok;
+        Gdiplus::DllExports::GdipDisposeImage(image);
+    }
+    Gdiplus::GdiplusShutdown(session);
+    return saved ? 0 : -1;
 }
 
 }  // namespace
@@ -276,23 +296,11 @@ int save_picture(Window window, const std::string& path)
     const HGDIOBJ before = ::SelectObject(memory, bitmap);
     const bool copied = ::BitBlt(memory, 0, 0, frame.width, frame.height, screen, frame.left, frame.top, SRCCOPY);
     ::SelectObject(memory, before);
-    BITMAPINFO format{};
-    format.bmiHeader = {sizeof(BITMAPINFOHEADER), frame.width, -frame.height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
-    std::vector<DWORD> pixels(static_cast<size_t>(frame.width) * frame.height);
-    const bool read = copied && ::GetDIBits(memory, bitmap, 0, frame.height, pixels.data(), &format, DIB_RGB_COLORS) == frame.height;
-    ::DeleteObject(bitmap);
     ::DeleteDC(memory);
     ::ReleaseDC(nullptr, screen);
-    if (!read)
-        return -1;
-    std::vector<std::uint8_t> rgb;
-    rgb.reserve(pixels.size() * 3);
-    for (const DWORD pixel : pixels) {  // 0x00RRGGBB
-        rgb.push_back(static_cast<std::uint8_t>(pixel >> 16));
-        rgb.push_back(static_cast<std::uint8_t>(pixel >> 8));
-        rgb.push_back(static_cast<std::uint8_t>(pixel));
-    }
-    return write_png(path, frame.width, frame.height, rgb);
+    const bool written = copied && write_png(bitmap, path) == 0;
+    ::DeleteObject(bitmap);
+    return written ? 0 : -1;
 }
 
 const char* backend_name() { return "windows"; }
