@@ -2,9 +2,14 @@
 // message box and the list exchange.
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QImage>
+#include <QComboBox>
+#include <QMessageBox>
 #include <QTimer>
 
 #include "res/texts.h"
+#include "ui/cport_dlg.h"
+#include "ui/info_boxes.h"
 #include "ui/kit/message_box.h"
 #include "ui_fixture.h"
 
@@ -74,7 +79,7 @@ TEST_F(UiTest, ModalBoxOpenedInsideTheDrainKeepsItsKeys)
     int result = 0;
     // Enter in the box presses its OK; a swallowed Enter would leave it to be
     // cancelled.
-    modals.then([](QDialog& d) { QTest::keyClick(&d, Qt::Key_Return); });
+    modals.then([](Window d) { drive::key(d, drive::Key::enter); });
     QTimer::singleShot(0, &progress, [&] {
         ui::CVersionDlg box;
         result = box.DoModal();
@@ -88,7 +93,8 @@ TEST_F(UiTest, MessageBoxHasOneOkTheWarningIconAndTheMainWindowAsOwner)
     kit::set_application_name("Tovan");
     start_dialog();
     QMessageBox* seen = nullptr;
-    modals.on_box = [&](QMessageBox& box) {
+    modals.on_box = [&](Window window) {
+        auto& box = *qobject_cast<QMessageBox*>(widget(window));
         seen = &box;
         EXPECT_EQ(box.icon(), QMessageBox::Warning);
         EXPECT_EQ(box.buttons().size(), 1);
@@ -137,6 +143,31 @@ TEST(ListExchange, SelectsTheFirstEntryBeginningWithTheTextElseTypesIt)
         probe.UpdateData(true);
         EXPECT_EQ(probe.text, shown);
     }
+}
+
+// The test driver's picture of a window, read back from its file: the window
+// as it draws itself, pixel for pixel, inside the frame drawn around it.
+TEST_F(UiTest, PictureFileHoldsTheWindowPixelForPixel)
+{
+    start_dialog();
+    const std::string path = utf8(dir / "main.png");
+    ASSERT_EQ(drive::save_picture(main(), path), 0);
+    const QImage read(QString::fromStdString(path));
+    const QImage shown = dialog->grab().toImage();
+    ASSERT_FALSE(read.isNull());
+    ASSERT_FALSE(read.hasAlphaChannel());
+    const int border = (read.width() - shown.width()) / 2;
+    const int top = read.height() - shown.height() - border;  // below the title bar
+    ASSERT_GT(border, 0);
+    ASSERT_GT(top, border);
+    int wrong = 0;
+    for (int y = 0; y < shown.height(); ++y) {
+        for (int x = 0; x < shown.width(); ++x)
+            wrong += read.pixel(border + x, top + y) != shown.pixel(x, y);
+    }
+    EXPECT_EQ(wrong, 0);
+
+    EXPECT_EQ(drive::save_picture(main(), utf8(dir / "absent" / "main.png")), -1);
 }
 
 }  // namespace

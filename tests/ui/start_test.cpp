@@ -1,129 +1,70 @@
-// The Start button end to end against the simulated device: progress, waits,
-// the completion box, refusals, failed writes and reads, and what the dialog
-// refuses while a transfer runs.
-#include <QKeyEvent>
-#include <QProgressBar>
+// The Start button against devices that fail on demand, which only a
+// simulator of this process or a pseudo-terminal played by the test can do:
+// refusals, failed reads and writes, and the window's event loop seen running
+// through every step of a transfer.
 #include <QSocketNotifier>
 #include <QTimer>
 #include <cerrno>
-#include <csignal>
 #include <condition_variable>
 #include <mutex>
 
 #include "tests/support/pty_pair.h"
-#include "res/texts.h"
+#include "tests/support/serving_device.h"
 #include "transfer/error_text.h"
 #include "transfer/protocol.h"
 #include "transfer/reply.h"
-#include "ui/kit/close_signals.h"
 #include "ui_fixture.h"
 
 namespace tovan::test {
 namespace {
 
-using Seen = std::vector<std::string>;
-
-class StartTest : public UiTest {
+class FaultTest : public UiTest {
 protected:
-    // A dialog with the device's port open and `image` chosen.
-    void ready(const std::vector<std::uint8_t>& image, std::map<unsigned, sim::Fault> faults = {})
+    // A dialog with the faulty device's port open and `image` chosen.
+    void ready(const std::vector<std::uint8_t>& image, std::map<unsigned, sim::Fault> faults)
     {
-        start_device(std::move(faults));
-        settings.write_string(kSettingsSection, "COM", device->slave_path());
+        ASSERT_EQ(faulty.start(std::move(faults)), 0);
+        settings.write_string(kSettingsSection, "COM", faulty->slave_path());
         start_dialog();
         modals.then(pick_file(write_image("image.bin", image)));
-        click(item(res::kIdFileButton));
+        press(res::kIdFileButton);
         ASSERT_EQ(buttons(), (Buttons{false, true, true}));
         modals.seen.clear();
     }
+    void TearDown() override
+    {
+        UiTest::TearDown();
+        faulty.stop();
+    }
+
+    ServingDevice faulty;
 };
 
-TEST_F(StartTest, FullTransferStepsWaitsAndEndsInTheCompletionBox)
-{
-    // Ten data blocks and a tail: the bar runs 0..12, two settling waits.
-    const auto image = random_bytes(10 * kBlockData + 1000, 5);
-    ready(image);
-    std::vector<int> positions;
-    std::vector<int> bounds;
-    std::vector<Buttons> during;
-    bool progress_gone = false;
-    on_wait = [&] {
-        auto* progress = progress_window();
-        ASSERT_NE(progress, nullptr);
-        positions.push_back(progress->position());
-        bounds.push_back(progress->findChild<QProgressBar*>()->maximum());
-        during.push_back(buttons());
-    };
-    modals.then([&](QDialog& d) {
-        progress_gone = progress_window() == nullptr;
-        press_ok()(d);
-    });
-    press_start();
-    stop_device();
-
-    EXPECT_EQ(modals.seen, Seen{"CSuccessDlg"});
-    EXPECT_TRUE(progress_gone);
-    EXPECT_EQ(waits, (std::vector<unsigned>{15000, 15000}));
-    EXPECT_EQ(positions, (std::vector<int>{11, 12}));  // B + 1 steps before the first wait
-    EXPECT_EQ(bounds, (std::vector<int>{12, 12}));
-    EXPECT_EQ(during, (std::vector<Buttons>{{false, false, false}, {false, false, false}}));
-    EXPECT_EQ(buttons(), (Buttons{false, true, true}));
-    EXPECT_EQ(device->last_image(), image);
-}
-
-TEST_F(StartTest, WhileTransferRunsCloseAndPortAreRefusedAndEscDoesNothing)
-{
-    const auto image = random_bytes(10 * kBlockData, 6);
-    ready(image);
-    dialog->EnableItem(res::kIdPortButton, true);  // as after a start-up without a port
-    std::vector<bool> progress_visible;
-    on_wait = [&] {
-        progress_visible.push_back(progress_window()->isVisible());
-        if (progress_visible.size() > 1)
-            return;
-        click(item(kit::IDCANCEL));
-        dialog->close();
-        click(item(res::kIdPortButton));
-        QTest::keyClick(dialog.get(), Qt::Key_Escape);
-        QTest::keyClick(dialog.get(), Qt::Key_Return);
-    };
-    modals.then(press_ok());
-    press_start();
-    stop_device();
-
-    EXPECT_EQ(modals.seen, Seen{"CSuccessDlg"});
-    EXPECT_EQ(progress_visible, (std::vector<bool>{true, true}));
-    EXPECT_TRUE(dialog->isVisible());
-    EXPECT_TRUE(dialog->port_open());
-    EXPECT_EQ(setting("X"), "<absent>");
-    EXPECT_EQ(device->last_image(), image);
-}
-
-TEST_F(StartTest, RefusalAfterTheThirdBlockShowsOverTheProgressAndSendsNoMore)
+TEST_F(FaultTest, RefusalAfterTheThirdBlockShowsOverTheProgressAndSendsNoMore)
 {
     sim::Fault refuse;
     refuse.refusal_code = 5;
     ready(random_bytes(5 * kBlockData, 7), {{3, refuse}});
     bool progress_shown_under_box = false;
-    modals.on_box = [&](QMessageBox&) {
+    modals.on_box = [&](Window) {
         auto* progress = progress_window();
-        progress_shown_under_box = progress && progress->isVisible();
+        progress_shown_under_box = progress && drive::visible(drive::window_of(*progress));
     };
     press_start();
-    stop_device();
+    faulty.stop();
 
     EXPECT_EQ(modals.seen, Seen{text::kRefusedFlashWrite});
     EXPECT_TRUE(progress_shown_under_box);
     EXPECT_EQ(progress_window(), nullptr);
     EXPECT_TRUE(waits.empty());
-    const auto records = device->records();
+    const auto records = faulty->records();
     ASSERT_EQ(records.size(), 1U);
     EXPECT_EQ(records[0].unit_sizes, (std::vector<std::uint32_t>{8, kBlockWire, kBlockWire, kBlockWire}));
     EXPECT_EQ(buttons(), (Buttons{false, true, true}));
     EXPECT_TRUE(dialog->port_open());
 }
 
-TEST_F(StartTest, ReadFailureClosesThePortAndTheNextStartFrameWriteFails)
+TEST_F(FaultTest, ReadFailureClosesThePortAndTheNextStartFrameWriteFails)
 {
     sim::Fault hang_up;
     hang_up.kind = sim::Fault::Kind::HangUp;
@@ -133,13 +74,13 @@ TEST_F(StartTest, ReadFailureClosesThePortAndTheNextStartFrameWriteFails)
     ASSERT_EQ(modals.seen.size(), 1U);
     EXPECT_EQ(modals.seen[0].rfind("[ReadFile] Error Code = ", 0), 0U) << modals.seen[0];
     EXPECT_FALSE(dialog->port_open());
-    EXPECT_EQ(box_text(res::kIdPortBox), device->slave_path());
+    EXPECT_EQ(box_text(res::kIdPortBox), faulty->slave_path());
     EXPECT_EQ(buttons(), (Buttons{false, true, true}));
 
     // The start frame cannot be written: only the file button comes back.
     modals.seen.clear();
     bool progress_gone = false;
-    modals.on_box = [&](QMessageBox&) { progress_gone = progress_window() == nullptr; };
+    modals.on_box = [&](Window) { progress_gone = progress_window() == nullptr; };
     press_start();
     EXPECT_EQ(modals.seen, Seen{format_error(text::kWriteFailed, EBADF)});
     EXPECT_TRUE(progress_gone);
@@ -218,7 +159,7 @@ TEST_F(UiTest, TheWindowsEventLoopRunsThroughBlockWritesReplyReadsAndSettlingWai
     ASSERT_TRUE(dialog->port_open());
     const auto image = random_bytes(kBlockData + 100, 9);  // one data block, a tail of 100 bytes
     modals.then(pick_file(write_image("image.bin", image)));
-    click(item(res::kIdFileButton));
+    press(res::kIdFileButton);
     modals.seen.clear();
 
     const std::vector<std::size_t> units{kFrameSize, kBlockWire, 100 + 2};
@@ -240,11 +181,11 @@ TEST_F(UiTest, TheWindowsEventLoopRunsThroughBlockWritesReplyReadsAndSettlingWai
         released_by_window = cv.wait_for(lock, std::chrono::seconds(20), [&] { return released; });
     });
     modals.then(press_ok());
-    click(item(res::kIdStartButton));
+    press(res::kIdStartButton);
     EXPECT_TRUE(dialog->transfer_running());  // the press returned with the transfer under way
     dialog->transfer_task().wait();
 
-    EXPECT_EQ(modals.seen, Seen{"CSuccessDlg"});
+    EXPECT_EQ(modals.seen, Seen{text::kCompletionCaption});
     EXPECT_TRUE(released_by_window);
     EXPECT_EQ(device.answered_at, (std::vector<std::size_t>{8, 8 + kBlockWire, 8 + kBlockWire + 102}));
     ASSERT_EQ(device.received.size(), 8 + kBlockWire + 102);
@@ -252,108 +193,6 @@ TEST_F(UiTest, TheWindowsEventLoopRunsThroughBlockWritesReplyReadsAndSettlingWai
     EXPECT_TRUE(std::equal(image.begin(), image.begin() + kSectorData, device.received.begin() + 8));
     EXPECT_TRUE(std::equal(image.end() - 100, image.end(), device.received.begin() + 8 + kBlockWire));
     EXPECT_EQ(buttons(), (Buttons{false, true, true}));
-}
-
-TEST_F(StartTest, VersionBoxOpensDuringATransferWhileBlocksGoOn)
-{
-    const auto image = random_bytes(6 * kBlockData, 10);
-    ready(image);
-    int position_when_opened = -1;
-    int position_when_closed = -1;
-    modals.then([&](QDialog& box) {
-        // The box stays open while the transfer steps on beside it.
-        position_when_opened = progress_window()->position();
-        for (int i = 0; i < 2000 && progress_window() && progress_window()->position() < 5; ++i)
-            QTest::qWait(10);
-        position_when_closed = progress_window() ? progress_window()->position() : -1;
-        press_ok()(box);
-    });
-    modals.then(press_ok());  // the completion box
-    click(item(res::kIdStartButton));
-    // The button is pressed from the event loop, as a person would, once the
-    // first block is on its way.
-    while (dialog->transfer_running() && !(progress_window() && progress_window()->position() >= 1))
-        QTest::qWait(5);
-    click(item(res::kIdVersionButton));
-    dialog->transfer_task().wait();
-    stop_device();
-
-    EXPECT_EQ(modals.seen, (Seen{"CVersionDlg", "CSuccessDlg"}));
-    EXPECT_LT(position_when_opened, 5);
-    EXPECT_EQ(position_when_closed, 5);
-    EXPECT_EQ(device->last_image(), image);
-}
-
-TEST_F(StartTest, ADialogDestroyedMidTransferFirstServesTheTransferToItsEnd)
-{
-    const auto image = random_bytes(3 * kBlockData, 13);
-    ready(image);
-    dialog->set_settle_wait([](unsigned) {});
-    modals.then(press_ok());
-    click(item(res::kIdStartButton));
-    ASSERT_TRUE(dialog->transfer_running());
-    dialog.reset();
-    stop_device();
-
-    EXPECT_EQ(modals.seen, Seen{"CSuccessDlg"});
-    EXPECT_EQ(progress_window(), nullptr);
-    EXPECT_EQ(device->last_image(), image);
-}
-
-TEST_F(StartTest, TerminationSignalsCloseTheWindowOnlyOnceTheTransferHasEnded)
-{
-    const auto image = random_bytes(kBlockData + 10, 14);
-    ready(image);
-    kit::CloseSignals close_signals([&] { dialog->OnCloseSignal(); });
-    bool visible_after_signal = false;
-    on_wait = [&] {
-        ::raise(SIGTERM);
-        QCoreApplication::processEvents();  // the request reaches the window
-        visible_after_signal = dialog->isVisible();
-    };
-    modals.then(press_ok());
-    press_start();
-    stop_device();
-
-    EXPECT_TRUE(visible_after_signal);
-    EXPECT_EQ(modals.seen, Seen{"CSuccessDlg"});
-    EXPECT_EQ(device->last_image(), image);
-    EXPECT_FALSE(dialog->isVisible());
-    EXPECT_EQ(setting("X"), std::to_string(dialog->frameGeometry().x()));
-    EXPECT_FALSE(dialog->port_open());
-
-    // With no transfer running, the signal is the close path at once; SIGHUP
-    // (the terminal it was started from closing) too.
-    for (const int number : {SIGINT, SIGHUP}) {
-        SCOPED_TRACE(number);
-        start_dialog();
-        ::raise(number);
-        QCoreApplication::processEvents();
-        EXPECT_FALSE(dialog->isVisible());
-    }
-}
-
-TEST_F(StartTest, CloseRequestsAreRefusedDuringATransferAndHonouredAfterIt)
-{
-    ready(random_bytes(1000, 11));
-    bool asked = false;
-    on_wait = [&] {
-        asked = true;
-        QApplication::closeAllWindows();  // as when the session asks to quit
-        dialog->close();
-    };
-    modals.then(press_ok());
-    press_start();
-    stop_device();
-    ASSERT_TRUE(asked);
-    EXPECT_EQ(modals.seen, Seen{"CSuccessDlg"});
-    EXPECT_TRUE(dialog->isVisible());
-    EXPECT_EQ(setting("X"), "<absent>");
-
-    dialog->close();
-    EXPECT_FALSE(dialog->isVisible());
-    EXPECT_NE(setting("X"), "<absent>");
-    EXPECT_FALSE(dialog->port_open());
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // them, typing into the port list's edit field, and the window answering a
 // window manager's liveness pings while it sends to a device paced like a
 // real cable.
+#include <QComboBox>
 #include <QLineEdit>
 #include <chrono>
 #include <cstdio>
@@ -9,6 +10,9 @@
 
 #include "../ui/ui_fixture.h"
 #include "res/texts.h"
+#include "tests/support/serving_device.h"
+#include "ui/cport_dlg.h"
+#include "ui/info_boxes.h"
 #include "transfer/protocol.h"
 #include "ui/kit/message_box.h"
 #include "window_system_probe.h"
@@ -22,7 +26,16 @@ std::uint32_t x_window(QWidget& widget) { return static_cast<std::uint32_t>(widg
 
 class WindowSystemTest : public UiTest {
 protected:
-    void SetUp() override { ASSERT_TRUE(probe.connected()) << "no X server on DISPLAY"; }
+    void SetUp() override
+    {
+        UiTest::SetUp();
+        ASSERT_TRUE(probe.connected()) << "no X server on DISPLAY";
+    }
+    void TearDown() override
+    {
+        UiTest::TearDown();
+        paced.stop();
+    }
 
     std::string caption_of(QWidget& window)
     {
@@ -31,6 +44,7 @@ protected:
     }
 
     WindowSystemProbe probe;
+    ServingDevice paced;  // at a real cable's speed
 };
 
 TEST_F(WindowSystemTest, CaptionsAreTheTemplatesOwnAsTheWindowManagerReadsThem)
@@ -38,7 +52,7 @@ TEST_F(WindowSystemTest, CaptionsAreTheTemplatesOwnAsTheWindowManagerReadsThem)
     kit::set_application_name("Tovan");
     settings.write_string(kSettingsSection, "COM", "/nonexistent/port");
     std::vector<std::string> box_captions;
-    modals.on_box = [&](QMessageBox& box) { box_captions.push_back(caption_of(box)); };
+    modals.on_box = [&](Window box) { box_captions.push_back(caption_of(*widget(box))); };
     start_dialog();
     EXPECT_EQ(caption_of(*dialog), res::kMainDialog.caption);
     EXPECT_EQ(box_captions, (std::vector<std::string>(2, "Tovan")));  // the open failure, then the prompt
@@ -75,8 +89,8 @@ TEST_F(WindowSystemTest, PortFieldKeepsWhatIsTypedWhenLeftAndOnEnter)
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.typed) + (c.leave_with == Qt::Key_Tab ? " Tab" : " Enter"));
         std::string after_leaving;
-        modals.then([&](QDialog& d) {
-            auto& port = dynamic_cast<ui::CPortDlg&>(d);
+        modals.then([&](Window d) {
+            auto& port = dynamic_cast<ui::CPortDlg&>(*widget(d));
             port.activateWindow();
             ASSERT_TRUE(QTest::qWaitForWindowActive(&port));
             auto* field = static_cast<QComboBox*>(port.GetDlgItem(res::kIdPortList))->lineEdit();
@@ -87,7 +101,7 @@ TEST_F(WindowSystemTest, PortFieldKeepsWhatIsTypedWhenLeftAndOnEnter)
             QTest::keyClick(field, c.leave_with);
             after_leaving = field->text().toStdString();
             if (port.isVisible())
-                click(port.GetDlgItem(kit::IDOK));
+                drive::press(d, kit::IDOK);
         });
         ui::CPortDlg port;
         EXPECT_EQ(port.DoModal(), kit::IDOK);
@@ -103,14 +117,14 @@ TEST_F(WindowSystemTest, PortFieldKeepsWhatIsTypedWhenLeftAndOnEnter)
 // settling, while a window manager pings the main window every 200 ms.
 TEST_F(WindowSystemTest, WindowAnswersEveryPingThroughAPacedTransfer)
 {
-    start_device({}, 115200);
-    settings.write_string(kSettingsSection, "COM", device->slave_path());
+    ASSERT_EQ(paced.start({}, 115200), 0);
+    settings.write_string(kSettingsSection, "COM", paced->slave_path());
     start_dialog();
     dialog->set_settle_wait([](unsigned ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); });
     ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
     const auto image = random_bytes(kBlockData + 1000, 12);
     modals.then(pick_file(write_image("image.bin", image)));
-    click(item(res::kIdFileButton));
+    press(res::kIdFileButton);
     modals.then(press_ok());
 
     probe.start_pinging(x_window(*dialog), 200ms);
@@ -119,8 +133,8 @@ TEST_F(WindowSystemTest, WindowAnswersEveryPingThroughAPacedTransfer)
     const auto ended = Clock::now();
     const std::vector<Ping> pings = probe.stop_pinging(2s);
 
-    EXPECT_EQ(modals.seen.back(), "CSuccessDlg");
-    EXPECT_EQ(device->last_image(), image);
+    EXPECT_EQ(modals.seen.back(), text::kCompletionCaption);
+    EXPECT_EQ(paced->last_image(), image);
     ASSERT_GE(pings.size(), 100U);  // 20 s and more at five a second
     double worst_ms = 0;
     for (std::size_t i = 0; i < pings.size(); ++i) {

@@ -16,9 +16,6 @@
 # Run by scripts/test-windows inside its Wine stage: WINEPREFIX and DISPLAY
 # name a prefix drawing on an X server, where COM_NAME is linked to
 # PORT_LINK; the ja_JP.UTF-8 locale is in effect. Needs xdotool.
-# With TOVAN_SCREENSHOTS=DIR it also saves pictures of the windows on the way
-# as DIR/windows-*.png (ImageMagick's import), the device paced at 115,200
-# baud so that the progress window shows a bar under way.
 set -eu
 tovan_exe=$1
 sim=$2
@@ -104,10 +101,6 @@ type_to() {
   await_focus "$1"
   xdotool type --delay 40 "$2"
 }
-shot() {
-  [ -n "${TOVAN_SCREENSHOTS:-}" ] || return 0
-  import -screen -window "$2" "$TOVAN_SCREENSHOTS/windows-$1.png"
-}
 # How many windows show on the screen (a menu is one).
 windows_shown() {
   xdotool search --onlyvisible --maxdepth 1 --class '' 2>/dev/null | wc -l
@@ -144,7 +137,6 @@ cp "$tovan_exe" "$app/Tovan.exe"
 start_tovan
 # The prompt comes while the main window initialises, before it shows.
 box=$(await_window Tovan 60) || die "no port prompt captioned \"Tovan\""
-shot message-box "$box"
 keys_to "$box" Return
 await_gone Tovan 10 || die "the port prompt did not close on Enter"
 main=$(await_window "$main_caption" 10) || die "no main window captioned \"$main_caption\""
@@ -163,10 +155,7 @@ await_exit
 # ASCII: xdotool types other characters by remapping a key for each, which
 # the program may read before the remapping, so Japanese names are left to the
 # in-process tests.
-pace=""
-[ -z "${TOVAN_SCREENSHOTS:-}" ] || pace="--baud 115200"
-# shellcheck disable=SC2086 # no option, or one of two words
-"$sim" $pace --link "$port_link" --save "$work/saved.bin" > "$work/sim.out" 2> "$work/sim.err" &
+"$sim" --link "$port_link" --save "$work/saved.bin" > "$work/sim.out" 2> "$work/sim.err" &
 pids="$pids $!"
 n=0
 while [ ! -c "$port_link" ] && [ $n -lt 100 ]; do sleep 0.1; n=$((n + 1)); done
@@ -194,21 +183,14 @@ keys_to "$main" Tab Tab Tab space
 port=$(await_window "$(caption kPortDialogCaption)" 10) || die "no port dialog captioned \"$(caption kPortDialogCaption)\""
 keys_to "$port" Tab Tab ctrl+a
 type_to "$port" "$com_name"
-shot port-dialog "$port"
 keys_to "$port" Return
 await_gone "$(caption kPortDialogCaption)" 10 || die "the port dialog did not close"
 
 # From the port button, Tab wraps to the file button, then Start.
-shot main "$main"
 keys_to "$main" Tab Tab space
 progress=$(await_window "$(caption kProgressCaption)" 15) || fail "no progress window captioned \"$(caption kProgressCaption)\""
-if [ -n "${TOVAN_SCREENSHOTS:-}" ] && [ -n "${progress:-}" ]; then
-  sleep 2  # a picture of the bar under way
-  shot progress "$main"
-fi
 done_box=$(await_window "$(caption kCompletionCaption)" 120) || die "no completion box; the device said: $(cat "$work/sim.err")"
 cmp -s "$app/$image_name.bin" "$work/saved.bin" || fail "the saved image differs from the file"
-shot completion "$done_box"
 keys_to "$done_box" Return
 await_gone "$(caption kCompletionCaption)" 10 || fail "the completion box did not close on Enter"
 
@@ -216,7 +198,6 @@ await_gone "$(caption kCompletionCaption)" 10 || fail "the completion box did no
 open_system_menu
 keys_to "$main" Up Return
 about=$(await_window "$(caption kAboutCaption)" 10) || die "no about box captioned \"$(caption kAboutCaption)\""
-shot about "$about"
 keys_to "$about" Return
 await_gone "$(caption kAboutCaption)" 10 || fail "the about box did not close on Enter"
 

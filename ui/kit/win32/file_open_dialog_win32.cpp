@@ -72,6 +72,10 @@ bool choose_file_to_open(const std::string& remembered_file, const char* filter,
     file.resize(file.find(L'\0'));
     if (dialog.nFileOffset == 0 || dialog.nFileOffset > file.size())
         return false;
+    // A typed name without an extension gets the default one, as with the Qt
+    // backend: Wine's dialog hands back the name of a file not there yet as typed.
+    if (!suffix.empty() && file.find(L'.', dialog.nFileOffset) == std::wstring::npos)
+        file += L"." + suffix;
     choice.path = utf8_from_wide(file);
     choice.name = utf8_from_wide(file.substr(dialog.nFileOffset));
     ::SetCurrentDirectoryW(file.substr(0, dialog.nFileOffset).c_str());

@@ -58,7 +58,7 @@ bool is_system_dialog(HWND window)
 {
     wchar_t name[16] = {};
     ::GetClassNameW(window, name, 16);
-    return std::wstring_view(name) == L"#32770" && !::GetPropW(window, kKitWindowProperty);
+    return std::wstring_view(name) == L"#32770" && !is_kit_window(window);
 }
 
 void CALLBACK hand_box_to_hook(HWND, UINT, UINT_PTR timer, DWORD)
@@ -111,6 +111,8 @@ void mark_kit_window(HWND window, bool mark)
     else
         ::RemovePropW(window, kKitWindowProperty);
 }
+
+bool is_kit_window(HWND window) { return ::GetPropW(window, kKitWindowProperty) != nullptr; }
 
 void run_modal(HWND dialog, const bool& ended, const std::function<void()>& cancel)
 {

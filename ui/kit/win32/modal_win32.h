@@ -37,5 +37,6 @@ public:
 
 // The kit marks its own dialogs so that a watch does not take them.
 void mark_kit_window(HWND window, bool mark);
+bool is_kit_window(HWND window);
 
 }  // namespace tovan::kit

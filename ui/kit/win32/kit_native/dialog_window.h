@@ -23,6 +23,11 @@ public:
     // The control numbered `id`, or null: for the backend and for tests that
     // drive the controls.
     HWND__* GetDlgItem(int id) const;
+    // How the last run ended: IDOK, IDCANCEL or what EndDialog was given.
+    int result() const { return result_; }
+    // EndDialog was called since the last run began; a modal window stays
+    // shown until control is back in its loop.
+    bool ended() const { return ended_; }
 
 protected:
     DialogWindow() = default;

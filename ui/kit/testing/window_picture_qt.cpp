@@ -1,9 +1,9 @@
-#include "window_picture.h"
+#include "ui/kit/testing/window_picture_qt.h"
 
 #include <QLinearGradient>
 #include <QPainter>
 
-namespace tovan::screenshots {
+namespace tovan::kit::testing {
 
 namespace {
 constexpr int kBorder = 3;
@@ -47,4 +47,4 @@ QImage window_picture(QWidget& window)
     return picture;
 }
 
-}  // namespace tovan::screenshots
+}  // namespace tovan::kit::testing

@@ -1,0 +1,22 @@
+// Where the desktop scenarios rightly expect different things of the two
+// platforms: each difference stated once, both expectations side by side.
+#pragma once
+
+namespace tovan::test {
+
+#ifdef _WIN32
+// The port dialog lists the ports present after COM1 to COM20 by their COM
+// names (COM21 and on).
+inline constexpr char kPresentPortPrefix[] = "COM";
+// The system menu is the platform's own: its items (move, close, ...), named
+// by the platform, come before the program's.
+inline constexpr bool kStandInSystemMenu = false;
+#else
+// ... by their device paths: a Linux port has no COM name of its own.
+inline constexpr char kPresentPortPrefix[] = "/dev/";
+// The window system gives a program no system menu to add to: the kit's
+// stand-in holds the close item and then the program's.
+inline constexpr bool kStandInSystemMenu = true;
+#endif
+
+}  // namespace tovan::test
