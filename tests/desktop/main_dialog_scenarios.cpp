@@ -77,6 +77,22 @@ TEST_F(DesktopTest, StartUpOpensTheRememberedPortOrAsksAfterItsFailure)
     }
 }
 
+// With a remembered port that opens, the first focus is on the file button
+// and Enter presses it (the dialog's default follows the focus): the file
+// dialog opens and the program stays up.
+TEST_F(DesktopTest, EnterAtStartUpWithARememberedPortOpensTheFileDialog)
+{
+    start_device();
+    settings.write_string(kSettingsSection, "COM", device.port());
+    start_dialog();
+    ASSERT_TRUE(drive::has_focus(main(), res::kIdFileButton));
+    modals.then(cancel_it());
+    drive::key(main(), drive::Key::enter);
+    EXPECT_EQ(modals.seen, (Seen{kFileDialog, text::kCancelledByUser}));
+    EXPECT_TRUE(drive::visible(main()));
+    EXPECT_EQ(setting("X"), "<absent>");  // not closed: nothing saved
+}
+
 // A remembered position is kept while the window can be seen there; else the
 // window goes to the primary screen, and that is what is written back.
 TEST_F(DesktopTest, RememberedPositionOffEveryScreenGivesWayToThePrimaryScreen)

@@ -1,9 +1,10 @@
-// Window positions on a real X server, with and without a window manager
-// that frames windows (a title bar and borders): the main window's frame
-// stands where the settings say and Esc saves that same corner back; every
-// modal box, the toolkit's own too, opens centred over the main window; the
-// progress window stands on the main window's client area. Where a frame
-// stands is read from the X server itself.
+// Window positions on a real X server, with no window manager and under
+// openbox, a desktop's window manager that frames windows (a title bar and
+// borders): the main window's frame stands where the settings say and Esc
+// saves that same corner back, start after start; every modal box, the
+// toolkit's own too, opens centred over the main window; the progress window
+// stands on the main window's client area. Where a frame stands is read from
+// the X server itself.
 #include <QApplication>
 #include <QFileDialog>
 #include <QTest>
@@ -11,6 +12,7 @@
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
+#include <iostream>
 #include <iterator>
 #include <memory>
 #include <optional>
@@ -19,16 +21,18 @@
 #include <utility>
 #include <vector>
 
-#include "framing_window_manager.h"
+#include "openbox_session.h"
 #include "res/dialog_templates.h"
 #include "res/texts.h"
 #include "settings/settings_file.h"
+#include "tests/support/file_bytes.h"
 #include "ui/cprogress_ctrl_dlg.h"
 #include "ui/ctovan_dlg.h"
 #include "ui/info_boxes.h"
 #include "ui/kit/message_box.h"
 #include "ui/kit/modal.h"
 #include "ui/kit/qt/modal_qt.h"
+#include "x_frame.h"
 
 namespace tovan::test {
 namespace {
@@ -36,9 +40,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr unsigned kAboutCommand = 0x0010;
-// The frame of the desktop window manager the window positions went wrong
-// under: a 1-pixel border and a 20-pixel title bar.
-constexpr FrameExtents kTitledFrame{1, 20, 1, 1};
 
 std::uint32_t x_window(QWidget& widget) { return static_cast<std::uint32_t>(widget.winId()); }
 
@@ -57,17 +58,33 @@ XRect settled_frame(QWidget& window)
     return last;
 }
 
+// Under openbox the window stands inside a frame of openbox's own theme,
+// with a title bar, as the frame's extents declare.
+void expect_real_frame(std::uint32_t window, const XRect& frame)
+{
+    const std::optional<FrameExtents> extents = declared_frame_extents(window);
+    ASSERT_TRUE(extents);
+    EXPECT_GT(extents->top, 0);
+    const XPoint client = client_origin_on_screen(window);
+    EXPECT_EQ(client.x - frame.x, extents->left);
+    EXPECT_EQ(client.y - frame.y, extents->top);
+    static bool told = false;
+    if (!std::exchange(told, true))
+        std::cout << "openbox frame extents (left, right, top, bottom): " << extents->left << ", " << extents->right
+                  << ", " << extents->top << ", " << extents->bottom << "\n";
+}
+
 struct Centre {
     int x, y;
 };
 Centre centre_of(const XRect& r) { return {r.x + r.width / 2, r.y + r.height / 2}; }
 
-// One run of the window system: none, or the framing window manager.
+// One run of the window system: none, or openbox.
 struct WindowSystem {
     const char* name;
-    std::optional<FrameExtents> frame;
+    bool openbox;
 };
-const WindowSystem kWindowSystems[] = {{"no window manager", std::nullopt}, {"framing window manager", kTitledFrame}};
+const WindowSystem kWindowSystems[] = {{"no window manager", false}, {"openbox", true}};
 
 class FramePosition : public ::testing::Test {
 protected:
@@ -92,12 +109,13 @@ protected:
         fs::remove_all(dir_);
     }
 
-    std::unique_ptr<FramingWindowManager> start(const WindowSystem& system)
+    std::unique_ptr<OpenboxSession> start(const WindowSystem& system)
     {
-        if (!system.frame)
+        if (!system.openbox)
             return nullptr;
-        auto manager = std::make_unique<FramingWindowManager>(*system.frame);
-        EXPECT_TRUE(manager->managing()) << "another window manager runs on this display";
+        const fs::path log = dir_ / "openbox.log";
+        auto manager = std::make_unique<OpenboxSession>(log.string());
+        EXPECT_TRUE(manager->managing()) << "openbox did not come to manage the screen (another window manager holds it?) " << file_text(log);
         return manager;
     }
 
@@ -135,14 +153,16 @@ TEST_F(FramePosition, MainWindowStandsWhereSavedAndEscSavesTheSameCorner)
                 settings.write_int(kSettingsSection, "X", s.saved->first);
                 settings.write_int(kSettingsSection, "Y", s.saved->second);
             }
-            // Twice: the second start from what the first saved.
-            for (int run = 0; run < 2; ++run) {
+            // Each start after the first from what the one before saved.
+            for (int run = 0; run < 3; ++run) {
                 ui::CTovanDlg dialog(settings);
                 kit::set_main_window(&dialog);
                 dialog.Create();
                 const XRect frame = settled_frame(dialog);
                 EXPECT_EQ(frame.x, s.want.x) << "run " << run;
                 EXPECT_EQ(frame.y, s.want.y) << "run " << run;
+                if (system.openbox)
+                    expect_real_frame(x_window(dialog), frame);
                 QTest::keyClick(&dialog, Qt::Key_Escape);
                 kit::set_main_window(nullptr);
                 EXPECT_EQ(setting("X"), std::to_string(s.want.x)) << "run " << run;
@@ -211,12 +231,13 @@ TEST_F(FramePosition, ProgressWindowStandsOnTheMainWindowsClientArea)
         kit::set_main_window(&dialog);
         dialog.Create();
         settled_frame(dialog);
-        const QPoint client = dialog.mapToGlobal(QPoint(0, 0));
+        const XPoint client = client_origin_on_screen(x_window(dialog));
 
         ui::CProgressCtrlDlg progress(&dialog);
         progress.ShowWindow();
         const XRect frame = settled_frame(progress);
-        EXPECT_EQ(QPoint(frame.x, frame.y), client);
+        EXPECT_EQ(frame.x, client.x);
+        EXPECT_EQ(frame.y, client.y);
         progress.ShowWindow(false);
         QTest::keyClick(&dialog, Qt::Key_Escape);
         kit::set_main_window(nullptr);
