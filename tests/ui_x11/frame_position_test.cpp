@@ -86,6 +86,23 @@ struct WindowSystem {
 };
 const WindowSystem kWindowSystems[] = {{"no window manager", false}, {"openbox", true}};
 
+// The main dialog, shown, with its frame corner saved at 300,200 before it
+// started; the kit's main window while it lasts.
+struct MainDialogAt300x200 {
+    explicit MainDialogAt300x200(const std::string& settings_path) : settings(settings_path)
+    {
+        settings.write_int(kSettingsSection, "X", 300);
+        settings.write_int(kSettingsSection, "Y", 200);
+        dialog = std::make_unique<ui::CTovanDlg>(settings);
+        kit::set_main_window(dialog.get());
+        dialog->Create();
+    }
+    ~MainDialogAt300x200() { kit::set_main_window(nullptr); }
+
+    SettingsFile settings;
+    std::unique_ptr<ui::CTovanDlg> dialog;
+};
+
 class FramePosition : public ::testing::Test {
 protected:
     void SetUp() override
@@ -181,12 +198,8 @@ TEST_F(FramePosition, EveryModalBoxOpensCentredOverTheMainWindow)
     for (const WindowSystem& system : kWindowSystems) {
         SCOPED_TRACE(system.name);
         const auto manager = start(system);
-        SettingsFile settings(settings_path());
-        settings.write_int(kSettingsSection, "X", 300);
-        settings.write_int(kSettingsSection, "Y", 200);
-        ui::CTovanDlg dialog(settings);
-        kit::set_main_window(&dialog);
-        dialog.Create();
+        MainDialogAt300x200 main_dialog(settings_path());
+        ui::CTovanDlg& dialog = *main_dialog.dialog;
         const Centre main = centre_of(settled_frame(dialog));
 
         std::vector<std::pair<std::string, Centre>> centres;
@@ -203,7 +216,6 @@ TEST_F(FramePosition, EveryModalBoxOpensCentredOverTheMainWindow)
         completion.DoModal();
         on_modal = nullptr;
         QTest::keyClick(&dialog, Qt::Key_Escape);
-        kit::set_main_window(nullptr);
 
         const char* const wanted[] = {text::kPortDialogCaption, "Tovan", "(file dialog)", "Tovan",
                                       text::kVersionCaption, text::kAboutCaption, text::kCompletionCaption};
@@ -224,12 +236,8 @@ TEST_F(FramePosition, ProgressWindowStandsOnTheMainWindowsClientArea)
     for (const WindowSystem& system : kWindowSystems) {
         SCOPED_TRACE(system.name);
         const auto manager = start(system);
-        SettingsFile settings(settings_path());
-        settings.write_int(kSettingsSection, "X", 300);
-        settings.write_int(kSettingsSection, "Y", 200);
-        ui::CTovanDlg dialog(settings);
-        kit::set_main_window(&dialog);
-        dialog.Create();
+        MainDialogAt300x200 main_dialog(settings_path());
+        ui::CTovanDlg& dialog = *main_dialog.dialog;
         settled_frame(dialog);
         const XPoint client = client_origin_on_screen(x_window(dialog));
 
@@ -240,7 +248,6 @@ TEST_F(FramePosition, ProgressWindowStandsOnTheMainWindowsClientArea)
         EXPECT_EQ(frame.y, client.y);
         progress.ShowWindow(false);
         QTest::keyClick(&dialog, Qt::Key_Escape);
-        kit::set_main_window(nullptr);
     }
 }
 
