@@ -12,7 +12,6 @@
 #include "platform/windows_text.h"
 #include "ui/kit/modal.h"
 #include "ui/kit/win32/modal_win32.h"
-#include "ui/kit/win32/system_box_placement_win32.h"
 
 namespace tovan::kit {
 
@@ -62,10 +61,7 @@ bool choose_file_to_open(const std::string& remembered_file, const char* filter,
     // No "file must exist": a typed name of a file not there yet is taken.
     dialog.Flags = OFN_HIDEREADONLY | OFN_EXPLORER;
     {
-        // The watch first: placed by then, the box reaches a test's hook where
-        // it belongs.
-        SystemBoxWatch watch;
-        SystemBoxPlacement placement(owner);
+        SystemBoxWatch watch(owner);
         if (!::GetOpenFileNameW(&dialog))
             return false;
     }

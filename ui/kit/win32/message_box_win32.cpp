@@ -4,7 +4,6 @@
 #include "ui/kit/dialog.h"
 #include "ui/kit/modal.h"
 #include "ui/kit/win32/modal_win32.h"
-#include "ui/kit/win32/system_box_placement_win32.h"
 
 namespace tovan::kit {
 
@@ -21,10 +20,7 @@ void message_box(const std::string& text)
     wide_from_utf8(text, wide_text);
     wide_from_utf8(g_application_name, caption);
     const Dialog* owner = main_window();
-    // The watch first: placed by then, the box reaches a test's hook where it
-    // belongs.
-    SystemBoxWatch watch;
-    SystemBoxPlacement placement(owner);
+    SystemBoxWatch watch(owner);
     ::MessageBoxW(owner ? owner->GetSafeHwnd() : nullptr, wide_text.c_str(), caption.c_str(),
                   MB_OK | MB_ICONWARNING);
 }

@@ -1,4 +1,5 @@
 #include "ui/kit/modal.h"
+#include "ui/kit/modal_placement.h"
 
 #include <algorithm>
 #include <string_view>
@@ -61,7 +62,24 @@ bool is_system_dialog(HWND window)
     return std::wstring_view(name) == L"#32770" && !is_kit_window(window);
 }
 
-void CALLBACK hand_box_to_hook(HWND, UINT, UINT_PTR timer, DWORD)
+Size frame_size(HWND window)
+{
+    RECT frame{};
+    ::GetWindowRect(window, &frame);
+    return {frame.right - frame.left, frame.bottom - frame.top};
+}
+
+void place(SystemBoxWatch& watch)
+{
+    watch.placed_size = frame_size(watch.box);
+    const Point at = modal_box_origin(*watch.owner, watch.placed_size);
+    ::SetWindowPos(watch.box, nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// From the box's own loop: a box that laid itself out further once shown
+// (the file dialog) is placed again for its final size, then it goes to the
+// hook.
+void CALLBACK place_again_and_hand_to_hook(HWND, UINT, UINT_PTR timer, DWORD)
 {
     ::KillTimer(nullptr, timer);
     SystemBoxWatch* watch = nullptr;
@@ -73,14 +91,20 @@ void CALLBACK hand_box_to_hook(HWND, UINT, UINT_PTR timer, DWORD)
         return;
     watch->timer = 0;
     const HWND box = watch->box;
+    if (watch->placed && ::IsWindow(box) && frame_size(box) != watch->placed_size)
+        place(*watch);
     const ModalHook hook = g_hook;
-    if (hook && ::IsWindow(box))
+    if (!hook)
+        return;
+    if (::IsWindow(box))
         hook(box);
     // A box that was answered is hidden while its loop ends.
     if (::IsWindow(box) && ::IsWindowVisible(box))
         ::PostMessageW(box, WM_COMMAND, IDCANCEL, 0);
 }
 
+// The box is activated as it is first shown: placed then, it opens where it
+// belongs.
 LRESULT CALLBACK watch_activations(int code, WPARAM wparam, LPARAM lparam)
 {
     if (code == HCBT_ACTIVATE && !g_watches.empty()) {
@@ -88,9 +112,14 @@ LRESULT CALLBACK watch_activations(int code, WPARAM wparam, LPARAM lparam)
         const HWND window = reinterpret_cast<HWND>(wparam);
         if (!watch->box && is_system_dialog(window)) {
             watch->box = window;
-            // The box is still being shown: the hook gets it from the box's
-            // own message loop.
-            watch->timer = ::SetTimer(nullptr, 0, 0, hand_box_to_hook);
+            const Dialog* owner = watch->owner;
+            if (owner && owner->GetSafeHwnd() && ::GetWindow(window, GW_OWNER) == owner->GetSafeHwnd() &&
+                owner->IsWindowVisible()) {
+                place(*watch);
+                watch->placed = true;
+            }
+            // The box is still being shown: the rest happens in its own loop.
+            watch->timer = ::SetTimer(nullptr, 0, 0, place_again_and_hand_to_hook);
         }
     }
     return ::CallNextHookEx(nullptr, code, wparam, lparam);
@@ -160,9 +189,9 @@ void drain_events()
     }
 }
 
-SystemBoxWatch::SystemBoxWatch()
+SystemBoxWatch::SystemBoxWatch(const Dialog* owner_dialog) : owner(owner_dialog)
 {
-    if (!g_hook)
+    if (!g_hook && !(owner && owner->GetSafeHwnd()))
         return;
     hook = ::SetWindowsHookExW(WH_CBT, watch_activations, nullptr, ::GetCurrentThreadId());
     if (hook)

@@ -4,6 +4,10 @@
 #pragma once
 #include <functional>
 
+// Before <windows.h>, whose IDOK and IDCANCEL macros would take the names of
+// the kit's constants.
+#include "ui/kit/dialog.h"
+
 #include <windows.h>
 
 namespace tovan::kit {
@@ -21,17 +25,23 @@ void set_modal_hook(ModalHook hook);
 void run_modal(HWND dialog, const bool& ended, const std::function<void()>& cancel);
 
 // For the lifetime of the object, the first system dialog shown on this
-// thread (a message box, the file dialog) goes to the modal hook, when one
-// is set.
+// thread (a message box, the file dialog): opens centred over `owner` on the
+// owner's screen (ui/kit/modal_placement.h), and is centred again once if it
+// has changed its size by the time its own loop runs; a hidden owner, or
+// none, leaves it where the system puts it. Then it goes to the modal hook,
+// when one is set.
 class SystemBoxWatch {
 public:
-    SystemBoxWatch();
+    explicit SystemBoxWatch(const Dialog* owner);
     ~SystemBoxWatch();
     SystemBoxWatch(const SystemBoxWatch&) = delete;
     SystemBoxWatch& operator=(const SystemBoxWatch&) = delete;
 
+    const Dialog* owner = nullptr;
     HWND box = nullptr;       // the window taken
-    UINT_PTR timer = 0;       // hands it to the hook from the box's own loop
+    bool placed = false;      // placed over the owner when it was taken
+    Size placed_size;         // its frame's size then
+    UINT_PTR timer = 0;       // places it again and hands it to the hook from its own loop
     HHOOK hook = nullptr;
 };
 
