@@ -19,13 +19,14 @@ namespace tovan {
 namespace {
 
 static_assert(std::atomic<int>::is_always_lock_free, "the handler needs a lock-free counter");
-static_assert(std::atomic<StopSource*>::is_always_lock_free, "the handler reads the listener");
+static_assert(std::atomic<StopSource*>::is_always_lock_free && std::atomic<bool>::is_always_lock_free,
+              "the handler reads the listener and what a second signal does");
 
 constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
 std::atomic<StopSource*> g_listener{nullptr};
 std::atomic<int> g_caught{0};
-bool g_second_ends = false;
+std::atomic<bool> g_second_ends{false};
 
 int status_for(int signal_number)
 {

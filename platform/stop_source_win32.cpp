@@ -11,7 +11,7 @@ namespace {
 
 std::atomic<StopSource*> g_listener{nullptr};
 std::atomic<int> g_caught{0};
-bool g_second_ends = false;
+std::atomic<bool> g_second_ends{false};
 
 BOOL WINAPI on_console_event(DWORD event)
 {
