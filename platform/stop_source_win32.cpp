@@ -1,6 +1,7 @@
 // The console's control handler runs on a thread the system starts for the
-// event, so it makes the request and calls the notify itself. The waitable is
-// a manual-reset event, set by each request and reset by take().
+// event, so it makes the request and calls the notify itself. Without a
+// notify the waitable is a manual-reset event, set by each request and reset
+// by take().
 #include "platform/stop_source.h"
 
 #include <stdlib.h>
@@ -90,11 +91,13 @@ void StopSource::request(int status)
 {
     int none = 0;
     status_.compare_exchange_strong(none, status);
+    if (impl_->notify) {
+        impl_->notify(status);  // taken at once: nothing waits
+        return;
+    }
     impl_->waiting.fetch_add(1);
     if (impl_->event)
         ::SetEvent(impl_->event);
-    if (impl_->notify)
-        impl_->notify(status);
 }
 
 std::intptr_t StopSource::wait_handle() const

@@ -21,22 +21,30 @@ bool signalled(const StopSource& source)
 }
 
 // Each event is a request with its status, notified on the console's thread
-// before the routine returns; the first status stays, and the event stays
-// set until the requests are taken.
-TEST(StopSourceWin32Test, ConsoleEventsAreRequestsWithTheirStatus)
+// before the routine returns; the first status stays.
+TEST(StopSourceWin32Test, ConsoleEventsAreNotifiedWithTheirStatus)
 {
     std::vector<int> notified;
     StopSource source;
     ASSERT_EQ(source.listen(SecondStop::Repeats, [&](int status) { notified.push_back(status); }), 0);
-    EXPECT_FALSE(signalled(source));
-
     ASSERT_EQ(drive::raise_close_signal(CTRL_BREAK_EVENT), 0);
     EXPECT_EQ(source.status(), kStopTerminated);
-    EXPECT_TRUE(signalled(source));
     ASSERT_EQ(drive::raise_close_signal(CTRL_C_EVENT), 0);
     EXPECT_EQ(notified, (std::vector<int>{kStopTerminated, kStopInterrupted}));
     EXPECT_EQ(source.status(), kStopTerminated);
+    EXPECT_FALSE(signalled(source));
+}
 
+// Without a notify the requests wait in the event until they are taken.
+TEST(StopSourceWin32Test, WithoutANotifyRequestsWaitInTheEvent)
+{
+    StopSource source;
+    ASSERT_EQ(source.listen(SecondStop::Repeats, {}), 0);
+    EXPECT_FALSE(signalled(source));
+    ASSERT_EQ(drive::raise_close_signal(CTRL_C_EVENT), 0);
+    ASSERT_EQ(drive::raise_close_signal(CTRL_BREAK_EVENT), 0);
+    EXPECT_TRUE(signalled(source));
+    EXPECT_EQ(source.status(), kStopInterrupted);
     EXPECT_EQ(source.take(), 2u);
     EXPECT_FALSE(signalled(source));
 }
