@@ -6,7 +6,9 @@
 
 #include "cli/command_line.h"
 #include "platform/console.h"
+#include "platform/line_stop.h"
 #include "platform/standard_streams.h"
+#include "platform/stop_source.h"
 #include "cli/exit_codes.h"
 #include "cli/info_command.h"
 #include "cli/outside_text.h"
@@ -14,7 +16,6 @@
 #include "cli/send_command.h"
 #include "cli/station_command.h"
 #include "cli/stop_request.h"
-#include "cli/stop_signals.h"
 #include "cli/text_fill.h"
 #include "res/texts.h"
 
@@ -22,6 +23,20 @@ namespace {
 
 using namespace tovan;
 using namespace tovan::cli;
+
+static_assert(kExitInterrupted == kStopInterrupted && kExitTerminated == kStopTerminated &&
+              kExitHungUp == kStopHungUp);
+
+// The first stop request from the system asks every download to stop (on
+// Windows a call pending on a line is cut short at once); a second ends the
+// program. Without the source the signals keep their default action.
+void stop_on_request(StopSource& source, StopRequest& stop)
+{
+    (void)source.listen(SecondStop::Ends, [&stop](int status) {
+        stop.request(static_cast<ExitCode>(status));
+        stop_serial_lines();
+    });
+}
 
 int usage_error(const std::string& what)
 {
@@ -54,7 +69,8 @@ int send(const CommandLine& line)
     options.expected = line.expect_sha256;
     options.version = TOVAN_VERSION;
     StopRequest stop;
-    const StopSignals signals(stop);
+    StopSource source;
+    stop_on_request(source, stop);
     return run_send(options, SendIo{}, stop);
 }
 
@@ -78,7 +94,8 @@ int station(const CommandLine& line)
     options.roots = line.roots;
     options.version = TOVAN_VERSION;
     StopRequest stop;
-    const StopSignals signals(stop);
+    StopSource source;
+    stop_on_request(source, stop);
     return run_station(options, StationIo{}, stop);
 }
 

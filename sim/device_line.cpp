@@ -15,11 +15,11 @@ ssize_t DeviceLine::read(std::uint8_t* data, std::size_t size)
     return n;
 }
 
-Step DeviceLine::wait_readable(int timeout_ms, const StopSignal& stop) const
+Step DeviceLine::wait_readable(int timeout_ms, const StopSource& stop) const
 {
-    pollfd p[2] = {{fd(), POLLIN, 0}, {stop.wake_fd(), POLLIN, 0}};
+    pollfd p[2] = {{fd(), POLLIN, 0}, {static_cast<int>(stop.wait_handle()), POLLIN, 0}};
     const int r = ::poll(p, 2, timeout_ms);
-    if (stop.raised())
+    if (stop.requested())
         return Step::Stopped;
     if (r == 0)
         return Step::Quiet;
@@ -28,7 +28,7 @@ Step DeviceLine::wait_readable(int timeout_ms, const StopSignal& stop) const
     return Step::Done;
 }
 
-Step DeviceLine::write(const std::uint8_t* data, std::size_t n, const StopSignal& stop)
+Step DeviceLine::write(const std::uint8_t* data, std::size_t n, const StopSource& stop)
 {
     while (n > 0) {
         const ssize_t w = ::write(fd(), data, n);
@@ -39,9 +39,9 @@ Step DeviceLine::write(const std::uint8_t* data, std::size_t n, const StopSignal
         }
         if (w < 0 && errno != EAGAIN && errno != EINTR)
             return Step::Closed;
-        pollfd p[2] = {{fd(), POLLOUT, 0}, {stop.wake_fd(), POLLIN, 0}};
+        pollfd p[2] = {{fd(), POLLOUT, 0}, {static_cast<int>(stop.wait_handle()), POLLIN, 0}};
         ::poll(p, 2, -1);
-        if (stop.raised())
+        if (stop.requested())
             return Step::Stopped;
     }
     return Step::Done;

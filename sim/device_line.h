@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string>
 
-#include "sim/stop_signal.h"
+#include "platform/stop_source.h"
 
 namespace tovan::sim {
 
@@ -35,9 +35,9 @@ public:
     ssize_t read(std::uint8_t* data, std::size_t size);
     // Waits up to `timeout_ms` (-1: without limit) for bytes: Done when some
     // may be there, Quiet after the time, Stopped, or Closed.
-    Step wait_readable(int timeout_ms, const StopSignal& stop) const;
+    Step wait_readable(int timeout_ms, const StopSource& stop) const;
     // Writes all `n` bytes, waiting while the line is full: Done, Stopped or Closed.
-    Step write(const std::uint8_t* data, std::size_t n, const StopSignal& stop);
+    Step write(const std::uint8_t* data, std::size_t n, const StopSource& stop);
     // Discards whatever the host has sent that is still unread.
     void drain();
     // Every byte taken off the line so far, read or discarded; safe from other threads.
@@ -50,7 +50,7 @@ public:
     virtual void hang_up() = 0;
     // Waits until the host can no longer miss a reply: Done, Quiet after
     // `timeout_ms` (-1: without limit), or Stopped.
-    virtual Step wait_for_release(int timeout_ms, const StopSignal& stop) = 0;
+    virtual Step wait_for_release(int timeout_ms, const StopSource& stop) = 0;
 
 protected:
     // The descriptor the device reads and writes; -1 while closed.

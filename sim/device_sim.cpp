@@ -13,7 +13,7 @@
 #include "sim/line_pacing.h"
 #include "sim/pty_device_line.h"
 #include "sim/recorder.h"
-#include "sim/stop_signal.h"
+#include "sim/stop_sleep.h"
 #include "sim/tty_device_line.h"
 #include "sim/unit_receiver.h"
 #include "transfer/protocol.h"
@@ -78,7 +78,7 @@ struct DeviceSim::State {
     }
 
     const SimConfig config;
-    StopSignal stop;
+    StopSource stop;
     std::unique_ptr<DeviceLine> line;
     LinePacing pacing;
     UnitReceiver receiver;
@@ -109,7 +109,7 @@ struct DeviceSim::State {
     // Writes `n` reply bytes, taking their line time first when paced.
     Step send(const std::uint8_t* data, std::size_t n)
     {
-        if (pacing.paced() && !stop.sleep_until(pacing.sent(n, now_ns())))
+        if (pacing.paced() && !sleep_until(pacing.sent(n, now_ns()), stop))
             return Step::Stopped;
         return line->write(data, n, stop);
     }
@@ -168,7 +168,7 @@ struct DeviceSim::State {
                 make_reply(frame, kStatusAccepted, 0);
                 const std::size_t at = std::min<std::size_t>(fault->split_at, kFrameSize);
                 Step s = send(frame, at);
-                if (s == Step::Done && !stop.sleep_until(now_ns() + fault->split_pause_ms * kNanosPerMs))
+                if (s == Step::Done && !sleep_until(now_ns() + fault->split_pause_ms * kNanosPerMs, stop))
                     s = Step::Stopped;
                 if (s == Step::Done)
                     s = send(frame + at, kFrameSize - at);
@@ -184,7 +184,7 @@ struct DeviceSim::State {
                 if (s != Step::Done)
                     return sent(s, Answer::Failed);
                 constexpr Nanos kHour = Nanos{3600} * 1000 * kNanosPerMs;
-                while (stop.sleep_until(now_ns() + kHour)) {
+                while (sleep_until(now_ns() + kHour, stop)) {
                 }
                 return Answer::Stopped;
             }
@@ -193,7 +193,7 @@ struct DeviceSim::State {
                 conclude(false);
                 // A device that resets drops the line a moment after the unit.
                 if (fault->hang_up_pause_ms != 0 &&
-                    !stop.sleep_until(now_ns() + fault->hang_up_pause_ms * kNanosPerMs))
+                    !sleep_until(now_ns() + fault->hang_up_pause_ms * kNanosPerMs, stop))
                     return Answer::Stopped;
                 line->hang_up();
                 return Answer::Closed;
@@ -298,13 +298,7 @@ int DeviceSim::open()
         errno = EBUSY;
         return -1;
     }
-    if (s.stop.open() != 0 || s.line->open() != 0) {
-        const int saved = errno;
-        s.stop.close();
-        errno = saved;
-        return -1;
-    }
-    return 0;
+    return s.stop.open() != 0 || s.line->open() != 0 ? -1 : 0;
 }
 
 const std::string& DeviceSim::slave_path() const
@@ -335,7 +329,7 @@ int DeviceSim::run()
 
 void DeviceSim::stop()
 {
-    state_->stop.raise();
+    state_->stop.request(kStopTerminated);
 }
 
 std::vector<DownloadRecord> DeviceSim::records() const

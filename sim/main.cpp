@@ -2,8 +2,6 @@
 // with --port. Prints the path the host opens on the first line of stdout,
 // narrates each unit on stderr, and exits 0 after a completed download, 1
 // after a failed one (a host gone mid-download too), 2 on a usage error.
-#include <signal.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +10,7 @@
 #include <vector>
 
 #include "platform/standard_streams.h"
+#include "platform/stop_source.h"
 #include "sim/device_sim.h"
 
 namespace tovan::sim {
@@ -62,16 +61,6 @@ constexpr const char* kUsage =
     "Without --serve, a host that closes the line after its first byte ends the\n"
     "download as failed.\n"
     "Exit status: 0 download completed, 1 download failed, 2 usage error.\n";
-
-DeviceSim* g_sim = nullptr;
-volatile sig_atomic_t g_signalled = 0;
-
-void on_signal(int)
-{
-    g_signalled = 1;
-    if (g_sim)
-        g_sim->stop();
-}
 
 int usage_error(const std::string& message)
 {
@@ -233,12 +222,10 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "tovan-sim: cannot create the pseudo-terminal: %s\n", std::strerror(errno));
         return 1;
     }
-    g_sim = &sim;
-    struct sigaction sa {};
-    sa.sa_handler = on_signal;
-    sigemptyset(&sa.sa_mask);
-    sigaction(SIGINT, &sa, nullptr);
-    sigaction(SIGTERM, &sa, nullptr);
+    // Each stop request stops the device. Without the source the signals
+    // keep their default action.
+    tovan::StopSource stops;
+    (void)stops.listen(tovan::SecondStop::Repeats, [&sim](int) { sim.stop(); });
 
     std::printf("%s\n", sim.slave_path().c_str());
     std::fflush(stdout);
@@ -247,8 +234,7 @@ int main(int argc, char** argv)
     const int status = sim.run();
     // Closing the master discards replies the host has not read yet, so a
     // single-download run stays until the host lets go of the line.
-    if (!keep_serving && !g_signalled)
+    if (!keep_serving && !stops.requested())
         tovan::sim::SimConsole::linger(sim);
-    g_sim = nullptr;
     return status;
 }

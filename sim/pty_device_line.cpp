@@ -92,7 +92,7 @@ void PtyDeviceLine::hang_up()
     close_fd(slave_);
 }
 
-Step PtyDeviceLine::wait_for_release(int timeout_ms, const StopSignal& stop)
+Step PtyDeviceLine::wait_for_release(int timeout_ms, const StopSource& stop)
 {
     if (master_ < 0)
         return Step::Done;
@@ -100,9 +100,9 @@ Step PtyDeviceLine::wait_for_release(int timeout_ms, const StopSignal& stop)
     // goes first; replies still queued stay readable for the host meanwhile.
     release_hold();
     for (;;) {
-        pollfd p[2] = {{master_, 0, 0}, {stop.wake_fd(), POLLIN, 0}};
+        pollfd p[2] = {{master_, 0, 0}, {static_cast<int>(stop.wait_handle()), POLLIN, 0}};
         const int r = ::poll(p, 2, timeout_ms);
-        if (stop.raised())
+        if (stop.requested())
             return Step::Stopped;
         if (r == 0)
             return Step::Quiet;

@@ -24,7 +24,7 @@ public:
     void release_hold() override;
     void hang_up() override;
     // Waits until the host has closed the line.
-    Step wait_for_release(int timeout_ms, const StopSignal& stop) override;
+    Step wait_for_release(int timeout_ms, const StopSource& stop) override;
     // Hangs up and removes the link, unless something else has replaced it.
     void close();
 

@@ -70,7 +70,7 @@ void TtyDeviceLine::hang_up()
     serial_.close();
 }
 
-Step TtyDeviceLine::wait_for_release(int timeout_ms, const StopSignal& stop)
+Step TtyDeviceLine::wait_for_release(int timeout_ms, const StopSource& stop)
 {
     const Nanos until = now_ns() + Nanos{timeout_ms} * kNanosPerMs;
     for (;;) {
@@ -89,9 +89,9 @@ Step TtyDeviceLine::wait_for_release(int timeout_ms, const StopSignal& stop)
                 return Step::Quiet;
             wait_ms = static_cast<int>(std::min<Nanos>(wait_ms, left / kNanosPerMs + 1));
         }
-        pollfd p[2] = {{fd(), 0, 0}, {stop.wake_fd(), POLLIN, 0}};
+        pollfd p[2] = {{fd(), 0, 0}, {static_cast<int>(stop.wait_handle()), POLLIN, 0}};
         const int r = ::poll(p, 2, wait_ms);
-        if (stop.raised())
+        if (stop.requested())
             return Step::Stopped;
         if (r > 0 && (p[0].revents & (POLLHUP | POLLERR)))
             return Step::Done;

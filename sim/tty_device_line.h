@@ -24,7 +24,7 @@ public:
     // Waits until every reply has left the line. A real line may never hang
     // up, so that is what lets a single download end; a hang-up ends the
     // wait too.
-    Step wait_for_release(int timeout_ms, const StopSignal& stop) override;
+    Step wait_for_release(int timeout_ms, const StopSource& stop) override;
 
 private:
     int fd() const override { return static_cast<int>(serial_.native_handle()); }

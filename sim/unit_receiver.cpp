@@ -6,6 +6,7 @@
 
 #include "sim/refusal_code.h"
 #include "sim/sliced_crc16.h"
+#include "sim/stop_sleep.h"
 
 namespace tovan::sim {
 namespace {
@@ -42,7 +43,7 @@ BlockShape block_shape(const ImageLayout& layout, bool tail)
     return {layout.tail_sectors, layout.partial, true, layout.tail_wire_size()};
 }
 
-UnitReceiver::UnitReceiver(DeviceLine& line, LinePacing& pacing, const StopSignal& stop,
+UnitReceiver::UnitReceiver(DeviceLine& line, LinePacing& pacing, const StopSource& stop,
                            unsigned idle_ms, int host_wait_ms)
     : line_(line), pacing_(pacing), stop_(stop),
       idle_ms_(static_cast<int>(std::min<unsigned>(idle_ms, INT_MAX))), host_wait_ms_(host_wait_ms)
@@ -95,7 +96,7 @@ Step UnitReceiver::receive(std::size_t want, std::size_t& got, SectorCheck* chec
     // byte had to be waited for decides the line clock.
     bool drained = false;
     while (got < want) {
-        if (stop_.raised())
+        if (stop_.requested())
             return Step::Stopped;
         if (drained) {
             const Step s = line_.wait_readable(got == 0 ? host_wait_ms_ : idle_ms_, stop_);
@@ -113,7 +114,7 @@ Step UnitReceiver::receive(std::size_t want, std::size_t& got, SectorCheck* chec
             if (check)
                 check->advance(unit_.data(), got);
             if (pacing_.paced()) {
-                if (!stop_.sleep_until(pacing_.received(static_cast<std::size_t>(n), waited, now_ns())))
+                if (!sleep_until(pacing_.received(static_cast<std::size_t>(n), waited, now_ns()), stop_))
                     return Step::Stopped;
                 waited = false;
             }

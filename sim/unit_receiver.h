@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "sim/device_line.h"
+#include "platform/stop_source.h"
 #include "sim/line_pacing.h"
-#include "sim/stop_signal.h"
 #include "transfer/protocol.h"
 
 namespace tovan::sim {
@@ -37,7 +37,7 @@ class UnitReceiver {
 public:
     // After the first byte of a unit, a gap of `idle_ms` ends it short; the
     // first byte is awaited up to `host_wait_ms` (-1: without limit).
-    UnitReceiver(DeviceLine& line, LinePacing& pacing, const StopSignal& stop, unsigned idle_ms,
+    UnitReceiver(DeviceLine& line, LinePacing& pacing, const StopSource& stop, unsigned idle_ms,
                  int host_wait_ms);
 
     // Receives a start frame; a valid one sets `download_length`, and
@@ -53,7 +53,7 @@ private:
 
     DeviceLine& line_;
     LinePacing& pacing_;
-    const StopSignal& stop_;
+    const StopSource& stop_;
     const int idle_ms_;
     const int host_wait_ms_;
     std::vector<std::uint8_t> unit_ = std::vector<std::uint8_t>(kBlockWire);

@@ -109,7 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         sent[be24(&head[7]) % sent_size] ^= 0x01;
 
     PtyDeviceLine line({});
-    StopSignal stop;
+    StopSource stop;
     if (line.open() != 0 || stop.open() != 0)
         return 0;
     const int host = ::open(line.path().c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);

@@ -196,5 +196,21 @@ TEST(SimCli, TermSignalEndsServingAndRemovesTheLink)
     EXPECT_FALSE(exists(link));
 }
 
+// SIGINT, and SIGHUP as its terminal window closes, stop it as SIGTERM does.
+TEST(SimCli, EveryStopSignalEndsServingAndRemovesTheLink)
+{
+    for (const int number : {SIGINT, SIGHUP}) {
+        SCOPED_TRACE(number);
+        TempDir dir;
+        ASSERT_FALSE(dir.path.empty());
+        const std::string link = dir.path + "/tty";
+        SimProcess sim({"--serve", "--link", link});
+        ASSERT_FALSE(sim.first_line().empty());
+        ASSERT_EQ(::kill(sim.pid(), number), 0);
+        EXPECT_EQ(sim.wait(), 1);
+        EXPECT_FALSE(exists(link));
+    }
+}
+
 }  // namespace
 }  // namespace tovan::sim::test

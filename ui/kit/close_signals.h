@@ -1,6 +1,7 @@
 // The signals that ask a program to end (SIGINT, SIGTERM, SIGHUP; on Windows
 // the console's Ctrl-C, Ctrl-Break and close), delivered to the window's
 // thread as a close request instead of ending the process where it stands.
+// The requests come from the process's stop source (platform/stop_source.h).
 #pragma once
 #include <functional>
 #include <memory>

@@ -1,28 +1,29 @@
+// The stop source's descriptor watched by the window's event loop: a signal
+// makes it readable at once, so the request waits in the loop's queue as soon
+// as the signal has been handled.
 #include "ui/kit/close_signals.h"
 
 #include <QSocketNotifier>
-#include <unistd.h>
 
-#include "platform/signal_pipe.h"
+#include "platform/stop_source.h"
 
 namespace tovan::kit {
 
 struct CloseSignals::State {
-    SignalPipe pipe;
-    std::unique_ptr<QSocketNotifier> notifier;  // goes before the pipe it watches
+    StopSource source;
+    std::unique_ptr<QSocketNotifier> notifier;  // goes before the source it watches
 };
 
 CloseSignals::CloseSignals(std::function<void()> on_request) : state_(std::make_unique<State>())
 {
-    const int read_end = state_->pipe.read_end();
-    if (read_end < 0)
-        return;
-    state_->notifier = std::make_unique<QSocketNotifier>(read_end, QSocketNotifier::Read);
-    QObject::connect(state_->notifier.get(), &QSocketNotifier::activated, [read_end, on_request] {
-        char bytes[16];
-        while (::read(read_end, bytes, sizeof bytes) > 0) {
-        }
-        on_request();
+    StopSource& source = state_->source;
+    if (source.listen(SecondStop::Repeats, {}) != 0)
+        return;  // the signals keep their former handling
+    state_->notifier =
+        std::make_unique<QSocketNotifier>(static_cast<qintptr>(source.wait_handle()), QSocketNotifier::Read);
+    QObject::connect(state_->notifier.get(), &QSocketNotifier::activated, [&source, on_request] {
+        if (source.take() > 0)
+            on_request();
     });
 }
 

@@ -1,40 +1,26 @@
+// Each console event, on the thread the system starts for it, posts the
+// request to the window's thread.
 #include "ui/kit/close_signals.h"
 
-#include <QCoreApplication>
-#include <windows.h>
+#include <QObject>
+
+#include "platform/stop_source.h"
 
 namespace tovan::kit {
 
-namespace {
-
-std::function<void()>* g_on_request = nullptr;
-
-// Runs on a thread the system starts for the console event.
-BOOL WINAPI on_console_event(DWORD)
-{
-    if (!g_on_request)
-        return FALSE;
-    QMetaObject::invokeMethod(QCoreApplication::instance(), *g_on_request, Qt::QueuedConnection);
-    return TRUE;
-}
-
-}  // namespace
-
 struct CloseSignals::State {
-    std::function<void()> on_request;
+    QObject receiver;    // a request still queued when it goes is dropped
+    StopSource source;   // goes first: no event posts to a receiver gone
 };
 
 CloseSignals::CloseSignals(std::function<void()> on_request) : state_(std::make_unique<State>())
 {
-    state_->on_request = std::move(on_request);
-    g_on_request = &state_->on_request;
-    SetConsoleCtrlHandler(on_console_event, TRUE);
+    QObject* const receiver = &state_->receiver;
+    (void)state_->source.listen(SecondStop::Repeats, [receiver, on_request](int) {
+        QMetaObject::invokeMethod(receiver, on_request, Qt::QueuedConnection);
+    });
 }
 
-CloseSignals::~CloseSignals()
-{
-    SetConsoleCtrlHandler(on_console_event, FALSE);
-    g_on_request = nullptr;
-}
+CloseSignals::~CloseSignals() = default;
 
 }  // namespace tovan::kit

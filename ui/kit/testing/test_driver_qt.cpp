@@ -234,7 +234,8 @@ void handle_events() { QCoreApplication::processEvents(); }
 
 std::vector<int> close_signals() { return {SIGTERM, SIGINT, SIGHUP}; }
 
-// The kit's handler writes into its pipe at once: the request is waiting.
+// The stop source's handler makes its descriptor readable at once: the
+// request is waiting.
 int raise_close_signal(int number) { return ::raise(number) == 0 ? 0 : -1; }
 
 }  // namespace tovan::kit::testing

@@ -1,7 +1,8 @@
+// Each console event, on the thread the system starts for it, posts the
+// request to a message window of the window's thread.
 #include "ui/kit/close_signals.h"
 
-#include <atomic>
-
+#include "platform/stop_source.h"
 #include "ui/kit/win32/message_window_win32.h"
 
 namespace tovan::kit {
@@ -9,14 +10,6 @@ namespace tovan::kit {
 namespace {
 
 constexpr UINT kCloseRequest = WM_APP + 1;
-std::atomic<HWND> g_window{nullptr};
-
-// Runs on a thread the system starts for the console event.
-BOOL WINAPI on_console_event(DWORD)
-{
-    const HWND window = g_window.load();
-    return window && ::PostMessageW(window, kCloseRequest, 0, 0);
-}
 
 }  // namespace
 
@@ -29,19 +22,17 @@ struct CloseSignals::State {
     {
     }
     MessageWindow window;
+    StopSource source;  // goes first: no event posts to a window gone
 };
 
 CloseSignals::CloseSignals(std::function<void()> on_request)
     : state_(std::make_unique<State>(std::move(on_request)))
 {
-    g_window = state_->window.handle();
-    ::SetConsoleCtrlHandler(on_console_event, TRUE);
+    const HWND window = state_->window.handle();
+    (void)state_->source.listen(SecondStop::Repeats,
+                                [window](int) { ::PostMessageW(window, kCloseRequest, 0, 0); });
 }
 
-CloseSignals::~CloseSignals()
-{
-    ::SetConsoleCtrlHandler(on_console_event, FALSE);
-    g_window = nullptr;
-}
+CloseSignals::~CloseSignals() = default;
 
 }  // namespace tovan::kit

@@ -1,0 +1,116 @@
+// The console's control handler runs on a thread the system starts for the
+// event, so it makes the request and calls the notify itself. Without a
+// notify the waitable is a manual-reset event, set by each request and reset
+// by take().
+#include "platform/stop_source.h"
+
+#include <stdlib.h>
+#include <windows.h>
+
+namespace tovan {
+namespace {
+
+std::atomic<StopSource*> g_listener{nullptr};
+std::atomic<int> g_caught{0};
+std::atomic<bool> g_second_ends{false};
+
+BOOL WINAPI on_console_event(DWORD event)
+{
+    int status = 0;
+    switch (event) {
+    case CTRL_C_EVENT: status = kStopInterrupted; break;
+    case CTRL_BREAK_EVENT: status = kStopTerminated; break;
+    case CTRL_CLOSE_EVENT: status = kStopHungUp; break;
+    default: return FALSE;
+    }
+    StopSource* const source = g_listener.load();
+    if (!source)
+        return FALSE;
+    if (g_caught.fetch_add(1) > 0 && g_second_ends)
+        ::_exit(status);  // the system closes the lines, as their close would
+    source->request(status);
+    return TRUE;
+}
+
+}  // namespace
+
+struct StopSource::Impl {
+    HANDLE event = nullptr;
+    std::atomic<unsigned> waiting{0};
+    bool listening = false;
+    Notify notify;
+};
+
+StopSource::StopSource() : impl_(std::make_unique<Impl>()) {}
+
+StopSource::~StopSource()
+{
+    if (impl_->listening) {
+        ::SetConsoleCtrlHandler(on_console_event, FALSE);
+        g_listener.store(nullptr);
+        g_second_ends = false;
+    }
+    if (impl_->event)
+        ::CloseHandle(impl_->event);
+}
+
+int StopSource::open()
+{
+    if (impl_->event)
+        return 0;
+    impl_->event = ::CreateEventW(nullptr, TRUE, requested(), nullptr);
+    if (!impl_->event) {
+        error_ = static_cast<int>(::GetLastError());
+        return -1;
+    }
+    return 0;
+}
+
+int StopSource::listen(SecondStop second, Notify notify)
+{
+    if (open() != 0)
+        return -1;
+    StopSource* none = nullptr;
+    if (!g_listener.compare_exchange_strong(none, this)) {
+        error_ = ERROR_BUSY;
+        return -1;
+    }
+    impl_->notify = std::move(notify);
+    g_caught.store(0);
+    g_second_ends = second == SecondStop::Ends;
+    if (!::SetConsoleCtrlHandler(on_console_event, TRUE)) {
+        error_ = static_cast<int>(::GetLastError());
+        g_listener.store(nullptr);
+        return -1;
+    }
+    impl_->listening = true;
+    return 0;
+}
+
+void StopSource::request(int status)
+{
+    int none = 0;
+    status_.compare_exchange_strong(none, status);
+    if (impl_->notify) {
+        impl_->notify(status);  // taken at once: nothing waits
+        return;
+    }
+    impl_->waiting.fetch_add(1);
+    if (impl_->event)
+        ::SetEvent(impl_->event);
+}
+
+std::intptr_t StopSource::wait_handle() const
+{
+    return reinterpret_cast<std::intptr_t>(impl_->event);
+}
+
+unsigned StopSource::take()
+{
+    // Reset first: a request that comes between sets the event again.
+    if (impl_->event)
+        ::ResetEvent(impl_->event);
+    return impl_->waiting.exchange(0);
+}
+
+}  // namespace tovan
