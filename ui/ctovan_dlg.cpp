@@ -11,7 +11,6 @@
 #include "ui/kit/file_open_dialog.h"
 #include "ui/kit/message_box.h"
 #include "ui/kit/screens.h"
-#include "ui/start_hooks.h"
 #include "ui/window_thread_hooks.h"
 
 namespace tovan::ui {
@@ -125,7 +124,7 @@ void CTovanDlg::ClosePort() { line_.close(); }
 
 int CTovanDlg::CheckReply()
 {
-    StartHooks hooks(*this);
+    StartHooks hooks(*this, settle_wait_);
     ReplyResult reply;
     return check_reply(line_, hooks, reply);
 }
@@ -136,7 +135,7 @@ void CTovanDlg::OnBnClickedStart()
         return;
     // The worker writes, reads and sleeps; each thing to show is handled here
     // before it goes on. The image's name is taken now, as the press saw it.
-    start_hooks_ = std::make_unique<StartHooks>(*this);
+    start_hooks_ = std::make_unique<StartHooks>(*this, settle_wait_);
     transfer_.start(
         [this, image = file_text_] {
             WindowThreadHooks hooks(transfer_, *start_hooks_);

@@ -17,7 +17,7 @@
 #include "ui/kit/win32/dialog_template_win32.h"
 #include "ui/kit/win32/icons_win32.h"
 #include "ui/kit/win32/modal_win32.h"
-#include "ui/kit/win32/system_menu_win32.h"
+#include "platform/system_menu_win32.h"
 #include "ui/kit/win32/window_text_win32.h"
 
 namespace tovan::kit {

@@ -1,6 +1,6 @@
 // The real system menu of a window on Windows: items appended to it, and
 // their commands recognised among the window's system commands
-// (WM_SYSCOMMAND). Plain Win32, for the dialog kit's native-event hook.
+// (WM_SYSCOMMAND). Plain Win32, for both dialog backends.
 #pragma once
 #include <windows.h>
 
