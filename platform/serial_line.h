@@ -55,22 +55,22 @@ public:
     // Opens the device a port name stands for, for exclusive use. A port held
     // by another program fails like any other open, and so does the program's
     // own controlling terminal.
-    int open(const std::string& port_name);
+    [[nodiscard]] int open(const std::string& port_name);
     // Discards both queues and aborts pending I/O; nothing to report.
     void purge();
-    int set_timeouts(const Timeouts& timeouts);
-    int get_settings(LineSettings& settings);
-    int set_settings(const LineSettings& settings);
+    [[nodiscard]] int set_timeouts(const Timeouts& timeouts);
+    [[nodiscard]] int get_settings(LineSettings& settings);
+    [[nodiscard]] int set_settings(const LineSettings& settings);
     // Reads up to `count` bytes under the time-outs; `got` says how many came.
-    int read(std::uint8_t* buffer, std::size_t count, std::size_t& got);
+    [[nodiscard]] int read(std::uint8_t* buffer, std::size_t count, std::size_t& got);
     // Writes all `count` bytes within the write time-out, or fails.
-    int write(const std::uint8_t* buffer, std::size_t count);
+    [[nodiscard]] int write(const std::uint8_t* buffer, std::size_t count);
     // Waits until what was written has left the host: a write may return as
     // soon as a driver's buffers took the bytes (a USB adapter takes a whole
     // block). Output that makes no progress for the stall limit fails as a
     // stalled write does, with its code. On a handle that is not a terminal
     // it does nothing.
-    int drain();
+    [[nodiscard]] int drain();
     // Closes the port when one is open: DTR and RTS drop and the port is open
     // to others again; a POSIX terminal gets back the settings the open found.
     // Otherwise does nothing.

@@ -26,6 +26,19 @@ constexpr char kKeyY[] = "Y";
 
 void sleep_ms(unsigned ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
+// What the dialog remembers for its next start: the port, the file, its
+// position. A settings file that cannot be written loses only that memory;
+// the choice made now stands and the user is not troubled with it.
+void remember(SettingsFile& settings, const char* key, const std::string& value)
+{
+    static_cast<void>(settings.write_string(kSettingsSection, key, value));
+}
+
+void remember(SettingsFile& settings, const char* key, int value)
+{
+    static_cast<void>(settings.write_int(kSettingsSection, key, value));
+}
+
 }  // namespace
 
 CTovanDlg::CTovanDlg(SettingsFile& settings, kit::Dialog* owner)
@@ -166,7 +179,7 @@ void CTovanDlg::OnBnClickedPort()
     }
     EnableItem(res::kIdFileButton, true);
     if (OpenPort(dialog.port_name()) != -1) {
-        settings_.write_string(kSettingsSection, kKeyPort, port_text_);
+        remember(settings_, kKeyPort, port_text_);
         if (file_chosen_ == 1)
             EnableItem(res::kIdStartButton, true);
     }
@@ -178,7 +191,7 @@ void CTovanDlg::OnBnClickedFile()
     kit::FileChoice choice;
     if (kit::choose_file_to_open(remembered, text::kImageFilter, "bin", choice)) {
         file_chosen_ = 1;
-        settings_.write_string(kSettingsSection, kKeyFile, choice.path);
+        remember(settings_, kKeyFile, choice.path);
         file_text_ = choice.name;
         UpdateData(false);
         if (port_open())
@@ -213,8 +226,8 @@ void CTovanDlg::OnCancel()
     if (transfer_.running())
         return;
     const kit::Point corner = GetWindowOrigin();
-    settings_.write_int(kSettingsSection, kKeyX, corner.x);
-    settings_.write_int(kSettingsSection, kKeyY, corner.y);
+    remember(settings_, kKeyX, corner.x);
+    remember(settings_, kKeyY, corner.y);
     ClosePort();
     kit::Dialog::OnCancel();
 }
