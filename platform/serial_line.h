@@ -45,6 +45,10 @@ struct LineSettings {
 // the same limit.
 inline constexpr std::chrono::milliseconds kWriteStallLimit{10000};
 
+// How an open call reports failure: Windows' CreateFile with a null handle
+// or with INVALID_HANDLE_VALUE; POSIX's open one way only (InvalidHandle).
+enum class OpenFailure { InvalidHandle, NullHandle };
+
 class SerialLine {
 public:
     SerialLine();
@@ -84,9 +88,8 @@ public:
     // The last call was cut short by stop_serial_lines(), rather than failed
     // by the line (never on POSIX, whose calls that stop does not cut).
     bool stopped() const;
-    // The message, with "%d" for the code, for the last failed open: it
-    // tells how this platform's open call failed.
-    const char* open_failure_format() const;
+    // How the platform's open call reported the last failed open.
+    OpenFailure open_failure() const;
     // Replaces kWriteStallLimit for this line (tests use a short one).
     void set_write_stall_limit(std::chrono::milliseconds limit) { write_stall_limit_ = limit; }
 
