@@ -28,7 +28,7 @@ int open_when_free(SerialLine& line, const std::string& port, PortFailure& failu
             if (classify_error(failure.code) != ErrorKind::Held)
                 return -1;
         } else {
-            failure = {PortStep::Open, port_busy_code(), line.open_failure_format()};
+            failure = {PortStep::Open, port_busy_code(), line.open_failure()};
         }
         if (!told)
             wait.tell(fill_text(text::kCliPortBusy, {holders_text(holders), std::to_string(int(kBusyWaitSeconds))}));

@@ -20,25 +20,25 @@ public:
 
     // Opens `path` for appending, creating it when missing. 0, or -1 with
     // last_error().
-    int open(const std::string& path);
+    [[nodiscard]] int open(const std::string& path);
     // Takes the exclusive lock of the file at the path, waiting while another
     // program holds it. First the open file is checked to be still the one at
     // the path (the same device and inode, still linked): when it is not, the
     // path is opened afresh, creating the file when missing, and `reopened`
     // says so. 0, or -1 with last_error() and nothing locked.
-    int lock(bool& reopened);
+    [[nodiscard]] int lock(bool& reopened);
     void unlock();
     // A regular file (not a pipe or a device), whose length and bytes mean
     // what was appended to it.
     bool regular() const;
     // The file's length now. 0, or -1 with last_error().
-    int length(std::uint64_t& length);
+    [[nodiscard]] int length(std::uint64_t& length);
     // Up to `size` bytes from `offset`; `got` fewer at the end. 0, or -1
     // with last_error().
-    int read_at(std::uint64_t offset, char* data, std::size_t size, std::size_t& got);
+    [[nodiscard]] int read_at(std::uint64_t offset, char* data, std::size_t size, std::size_t& got);
     // Appends `text` in one write at the end of the file and flushes it to
     // the disk. 0, or -1 with last_error().
-    int append(const std::string& text);
+    [[nodiscard]] int append(const std::string& text);
     int last_error() const;
 
 private:

@@ -22,11 +22,8 @@ std::vector<std::string> utf8_arguments(int argc, char** argv)
     if (!wide)
         return std::vector<std::string>(argv, argv + argc);
     std::vector<std::string> args;
-    for (int i = 0; i < count; ++i) {
-        std::string utf8;
-        utf8_from_wide(wide[i], utf8);
-        args.push_back(utf8);
-    }
+    for (int i = 0; i < count; ++i)
+        args.push_back(utf8_from_wide(wide[i]));
     ::LocalFree(wide);
     return args;
 }

@@ -23,16 +23,16 @@ public:
     ImageFile& operator=(const ImageFile&) = delete;
 
     // Opens an existing regular file; fails while another program writes it.
-    int open(const std::string& path);
+    [[nodiscard]] int open(const std::string& path);
     // The file's length in bytes.
-    int length(std::uint64_t& bytes);
+    [[nodiscard]] int length(std::uint64_t& bytes);
     // Reads exactly `count` bytes. -1 with truncated() set when the file ended
     // first, or with last_error() when the read failed.
-    int read_exact(std::uint8_t* buffer, std::size_t count);
+    [[nodiscard]] int read_exact(std::uint8_t* buffer, std::size_t count);
     // Reads `count` consecutive pieces of `size` bytes, piece i straight into
     // first + i * stride, in one scattered read where the platform has one.
     // Fails as read_exact does.
-    int read_pieces(std::uint8_t* first, std::size_t count, std::size_t size, std::size_t stride);
+    [[nodiscard]] int read_pieces(std::uint8_t* first, std::size_t count, std::size_t size, std::size_t stride);
     void close();
 
     bool truncated() const;

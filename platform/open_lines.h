@@ -17,7 +17,7 @@ void put_back_line(int fd, const termios& found);
 
 // Keeps an open line until forget_open_line(ticket); the ticket, or -1 when
 // there is no room left.
-int remember_open_line(int fd, const termios& found);
+[[nodiscard]] int remember_open_line(int fd, const termios& found);
 // Called before the line's descriptor is closed; a ticket of -1 does nothing.
 void forget_open_line(int ticket);
 

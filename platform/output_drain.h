@@ -19,7 +19,7 @@ inline constexpr std::chrono::milliseconds kDrainAskStep{5};
 
 // 0 once the queue is empty. -1 with `error` set to the ask's code when an ask
 // fails, or to `stall_code` when the queue did not shrink for `stall_limit`.
-int wait_for_empty_output(const QueuedOutput& queued, std::chrono::milliseconds stall_limit,
+[[nodiscard]] int wait_for_empty_output(const QueuedOutput& queued, std::chrono::milliseconds stall_limit,
                           int stall_code, int& error);
 
 }  // namespace tovan

@@ -45,6 +45,10 @@ struct LineSettings {
 // the same limit.
 inline constexpr std::chrono::milliseconds kWriteStallLimit{10000};
 
+// How an open call reports failure: Windows' CreateFile with a null handle
+// or with INVALID_HANDLE_VALUE; POSIX's open one way only (InvalidHandle).
+enum class OpenFailure { InvalidHandle, NullHandle };
+
 class SerialLine {
 public:
     SerialLine();
@@ -55,22 +59,22 @@ public:
     // Opens the device a port name stands for, for exclusive use. A port held
     // by another program fails like any other open, and so does the program's
     // own controlling terminal.
-    int open(const std::string& port_name);
+    [[nodiscard]] int open(const std::string& port_name);
     // Discards both queues and aborts pending I/O; nothing to report.
     void purge();
-    int set_timeouts(const Timeouts& timeouts);
-    int get_settings(LineSettings& settings);
-    int set_settings(const LineSettings& settings);
+    [[nodiscard]] int set_timeouts(const Timeouts& timeouts);
+    [[nodiscard]] int get_settings(LineSettings& settings);
+    [[nodiscard]] int set_settings(const LineSettings& settings);
     // Reads up to `count` bytes under the time-outs; `got` says how many came.
-    int read(std::uint8_t* buffer, std::size_t count, std::size_t& got);
+    [[nodiscard]] int read(std::uint8_t* buffer, std::size_t count, std::size_t& got);
     // Writes all `count` bytes within the write time-out, or fails.
-    int write(const std::uint8_t* buffer, std::size_t count);
+    [[nodiscard]] int write(const std::uint8_t* buffer, std::size_t count);
     // Waits until what was written has left the host: a write may return as
     // soon as a driver's buffers took the bytes (a USB adapter takes a whole
     // block). Output that makes no progress for the stall limit fails as a
     // stalled write does, with its code. On a handle that is not a terminal
     // it does nothing.
-    int drain();
+    [[nodiscard]] int drain();
     // Closes the port when one is open: DTR and RTS drop and the port is open
     // to others again; a POSIX terminal gets back the settings the open found.
     // Otherwise does nothing.
@@ -84,9 +88,8 @@ public:
     // The last call was cut short by stop_serial_lines(), rather than failed
     // by the line (never on POSIX, whose calls that stop does not cut).
     bool stopped() const;
-    // The message, with "%d" for the code, for the last failed open: it
-    // tells how this platform's open call failed.
-    const char* open_failure_format() const;
+    // How the platform's open call reported the last failed open.
+    OpenFailure open_failure() const;
     // Replaces kWriteStallLimit for this line (tests use a short one).
     void set_write_stall_limit(std::chrono::milliseconds limit) { write_stall_limit_ = limit; }
 

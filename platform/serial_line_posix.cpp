@@ -7,7 +7,6 @@
 #include "platform/open_lines.h"
 #include "platform/output_drain.h"
 #include "platform/port_name.h"
-#include "res/texts.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -325,7 +324,7 @@ void SerialLine::close()
     impl_->terminal = false;
 }
 
-const char* SerialLine::open_failure_format() const { return text::kOpenInvalidHandle; }
+OpenFailure SerialLine::open_failure() const { return OpenFailure::InvalidHandle; }
 
 bool SerialLine::is_open() const
 {

@@ -8,7 +8,6 @@
 #include "platform/line_stop_win32.h"
 #include "platform/output_drain.h"
 #include "platform/port_name.h"
-#include "res/texts.h"
 
 #include <algorithm>
 #include <windows.h>
@@ -155,9 +154,9 @@ int SerialLine::open(const std::string& port_name)
     return 0;
 }
 
-const char* SerialLine::open_failure_format() const
+OpenFailure SerialLine::open_failure() const
 {
-    return impl_->null_handle ? text::kOpenNullHandle : text::kOpenInvalidHandle;
+    return impl_->null_handle ? OpenFailure::NullHandle : OpenFailure::InvalidHandle;
 }
 
 void SerialLine::purge()

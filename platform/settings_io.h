@@ -17,18 +17,18 @@ enum class ReadResult { Ok, Missing, Error };
 // Error, without waiting, for anything but a regular file of at most
 // kMaxSettingsBytes (a FIFO, a device, a folder), as for one that cannot be
 // read.
-ReadResult read_file(const std::string& path, std::string& bytes);
+[[nodiscard]] ReadResult read_file(const std::string& path, std::string& bytes);
 
 // Replaces the file (the target of a link, where the platform has them) with
 // `bytes`, so that readers and crashes only ever see the old or the new file,
 // keeping the old file's permissions. 0, or -1 leaving the file as it was
 // when it is one the user may not write, or no settings file as read_file
 // tells them.
-int replace_file(const std::string& path, const std::string& bytes);
+[[nodiscard]] int replace_file(const std::string& path, const std::string& bytes);
 
 // The program's UTF-8 text as the file holds it; -1 when the file's encoding
 // cannot hold it exactly.
-int to_file_text(const std::string& utf8, std::string& out);
+[[nodiscard]] int to_file_text(const std::string& utf8, std::string& out);
 // The file's text as UTF-8.
 std::string from_file_text(const std::string& bytes);
 

@@ -40,7 +40,7 @@ std::string error_description(int code)
         std::wstring wide(text, length);
         while (!wide.empty() && (wide.back() == L'\n' || wide.back() == L'\r' || wide.back() == L' '))
             wide.pop_back();
-        utf8_from_wide(wide, utf8);
+        utf8 = utf8_from_wide(wide);
     }
     if (text)
         ::LocalFree(text);

@@ -16,6 +16,6 @@ struct UsbInstanceId {
 // The instance part is the serial number only for a whole USB device that has
 // one: Windows makes one up, with '&' in it, for a device without, and an
 // interface of a composite device ("&MI_00") carries its parent's number instead.
-int parse_usb_instance_id(const std::string& id, UsbInstanceId& out);
+[[nodiscard]] int parse_usb_instance_id(const std::string& id, UsbInstanceId& out);
 
 }  // namespace tovan

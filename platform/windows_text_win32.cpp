@@ -83,14 +83,16 @@ int utf8_from_wide(const std::wstring& wide, std::string& out)
 std::wstring wide_from_utf8(const std::string& utf8)
 {
     std::wstring out;
-    wide_from_utf8(utf8, out);
+    // A failed conversion leaves `out` empty, which is this form's answer.
+    static_cast<void>(wide_from_utf8(utf8, out));
     return out;
 }
 
 std::string utf8_from_wide(const std::wstring& wide)
 {
     std::string out;
-    utf8_from_wide(wide, out);
+    // A failed conversion leaves `out` empty, which is this form's answer.
+    static_cast<void>(utf8_from_wide(wide, out));
     return out;
 }
 

@@ -4,8 +4,7 @@
 
 namespace tovan::text {
 
-// Opening the serial port. A platform whose open reports failure one way only
-// uses kOpenInvalidHandle.
+// Opening the serial port, by how the open call failed (OpenFailure).
 inline constexpr char kOpenNullHandle[] =
     "[CreateFile] Error Code = %d \nｼﾘｱﾙｹｰﾌﾞﾙを接続していますか？\nCOMﾎﾟｰﾄは正しいですか？";
 inline constexpr char kOpenInvalidHandle[] =

@@ -22,8 +22,8 @@ public:
     // read-only file, one the user may not write, one that is no regular
     // file or is over 1 MiB: each left as it is) or the value holds a line
     // break (which would inject lines into the file).
-    int write_string(const std::string& section, const std::string& key, const std::string& value);
-    int write_int(const std::string& section, const std::string& key, int value);
+    [[nodiscard]] int write_string(const std::string& section, const std::string& key, const std::string& value);
+    [[nodiscard]] int write_int(const std::string& section, const std::string& key, int value);
 
     const std::string& path() const { return path_; }
 

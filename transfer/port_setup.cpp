@@ -19,7 +19,7 @@ Timeouts port_timeouts()
 int open_port(SerialLine& line, const std::string& port_name, PortFailure& failure)
 {
     if (line.open(port_name) != 0) {
-        failure = {PortStep::Open, line.last_error(), line.open_failure_format()};
+        failure = {PortStep::Open, line.last_error(), line.open_failure()};
         return -1;
     }
     return 0;
@@ -58,7 +58,8 @@ std::string port_failure_text(const PortFailure& failure)
 {
     switch (failure.step) {
     case PortStep::Open:
-        return format_error(failure.open_format ? failure.open_format : text::kOpenInvalidHandle,
+        return format_error(failure.open_failure == OpenFailure::NullHandle ? text::kOpenNullHandle
+                                                                            : text::kOpenInvalidHandle,
                             failure.code);
     case PortStep::Timeouts: return format_error(text::kSetTimeoutsFailed, failure.code);
     case PortStep::GetSettings: return format_error(text::kGetStateFailed, failure.code);

@@ -12,7 +12,7 @@ enum class PortStep { None, Open, Timeouts, GetSettings, SetSettings };
 struct PortFailure {
     PortStep step = PortStep::None;
     int code = 0;
-    const char* open_format = nullptr;  // Open: the platform's message for how it failed
+    OpenFailure open_failure = OpenFailure::InvalidHandle;  // Open: how the platform's call failed
 };
 
 // The port's time-outs: 100 ms between bytes; 100 ms a byte plus 1 s a read

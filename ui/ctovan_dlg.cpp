@@ -11,7 +11,6 @@
 #include "ui/kit/file_open_dialog.h"
 #include "ui/kit/message_box.h"
 #include "ui/kit/screens.h"
-#include "ui/start_hooks.h"
 #include "ui/window_thread_hooks.h"
 
 namespace tovan::ui {
@@ -26,6 +25,19 @@ constexpr char kKeyX[] = "X";
 constexpr char kKeyY[] = "Y";
 
 void sleep_ms(unsigned ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+// What the dialog remembers for its next start: the port, the file, its
+// position. A settings file that cannot be written loses only that memory;
+// the choice made now stands and the user is not troubled with it.
+void remember(SettingsFile& settings, const char* key, const std::string& value)
+{
+    static_cast<void>(settings.write_string(kSettingsSection, key, value));
+}
+
+void remember(SettingsFile& settings, const char* key, int value)
+{
+    static_cast<void>(settings.write_int(kSettingsSection, key, value));
+}
 
 }  // namespace
 
@@ -125,7 +137,7 @@ void CTovanDlg::ClosePort() { line_.close(); }
 
 int CTovanDlg::CheckReply()
 {
-    StartHooks hooks(*this);
+    StartHooks hooks(*this, settle_wait_);
     ReplyResult reply;
     return check_reply(line_, hooks, reply);
 }
@@ -136,7 +148,7 @@ void CTovanDlg::OnBnClickedStart()
         return;
     // The worker writes, reads and sleeps; each thing to show is handled here
     // before it goes on. The image's name is taken now, as the press saw it.
-    start_hooks_ = std::make_unique<StartHooks>(*this);
+    start_hooks_ = std::make_unique<StartHooks>(*this, settle_wait_);
     transfer_.start(
         [this, image = file_text_] {
             WindowThreadHooks hooks(transfer_, *start_hooks_);
@@ -167,7 +179,7 @@ void CTovanDlg::OnBnClickedPort()
     }
     EnableItem(res::kIdFileButton, true);
     if (OpenPort(dialog.port_name()) != -1) {
-        settings_.write_string(kSettingsSection, kKeyPort, port_text_);
+        remember(settings_, kKeyPort, port_text_);
         if (file_chosen_ == 1)
             EnableItem(res::kIdStartButton, true);
     }
@@ -179,7 +191,7 @@ void CTovanDlg::OnBnClickedFile()
     kit::FileChoice choice;
     if (kit::choose_file_to_open(remembered, text::kImageFilter, "bin", choice)) {
         file_chosen_ = 1;
-        settings_.write_string(kSettingsSection, kKeyFile, choice.path);
+        remember(settings_, kKeyFile, choice.path);
         file_text_ = choice.name;
         UpdateData(false);
         if (port_open())
@@ -214,8 +226,8 @@ void CTovanDlg::OnCancel()
     if (transfer_.running())
         return;
     const kit::Point corner = GetWindowOrigin();
-    settings_.write_int(kSettingsSection, kKeyX, corner.x);
-    settings_.write_int(kSettingsSection, kKeyY, corner.y);
+    remember(settings_, kKeyX, corner.x);
+    remember(settings_, kKeyY, corner.y);
     ClosePort();
     kit::Dialog::OnCancel();
 }

@@ -2,7 +2,6 @@
 // and the port box, and the flags that decide when Start may be used. Every
 // user action is one of its handlers.
 #pragma once
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -10,16 +9,12 @@
 #include "platform/serial_line.h"
 #include "ui/kit/background_task.h"
 #include "ui/kit/dialog.h"
+#include "ui/start_hooks.h"
 
 namespace tovan::ui {
 
-class StartHooks;
-
 class CTovanDlg : public kit::Dialog {
 public:
-    // Waits out one settling wait of `ms` milliseconds, on the transfer's worker.
-    using SettleWait = std::function<void(unsigned ms)>;
-
     explicit CTovanDlg(SettingsFile& settings, kit::Dialog* owner = nullptr);
     // A running transfer ends first, its calls still served.
     ~CTovanDlg() override;

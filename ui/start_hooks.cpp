@@ -1,21 +1,23 @@
 #include "ui/start_hooks.h"
 
 #include "res/dialog_templates.h"
-#include "ui/ctovan_dlg.h"
 #include "ui/info_boxes.h"
 #include "ui/kit/message_box.h"
 
 namespace tovan::ui {
 
-StartHooks::StartHooks(CTovanDlg& dialog) : dialog_(dialog) {}
+StartHooks::StartHooks(kit::Dialog& window, const SettleWait& settle_wait)
+    : window_(window), settle_wait_(settle_wait)
+{
+}
 
 StartHooks::~StartHooks() = default;
 
 void StartHooks::started(const ImageLayout& layout)
 {
-    dialog_.EnableItem(res::kIdFileButton, false);
-    dialog_.EnableItem(res::kIdStartButton, false);
-    progress_ = std::make_unique<CProgressCtrlDlg>(&dialog_);
+    window_.EnableItem(res::kIdFileButton, false);
+    window_.EnableItem(res::kIdStartButton, false);
+    progress_ = std::make_unique<CProgressCtrlDlg>(&window_);
     // Only the low 16 bits reach the bar; the bound of any image the
     // protocol carries fits.
     progress_->InitProgress(static_cast<std::uint16_t>(layout.step_range()));
@@ -30,8 +32,8 @@ void StartHooks::step()
 
 void StartHooks::settle(unsigned, unsigned, unsigned ms)
 {
-    if (dialog_.settle_wait())
-        dialog_.settle_wait()(ms);
+    if (settle_wait_)
+        settle_wait_(ms);
 }
 
 void StartHooks::progress_done() { progress_.reset(); }
@@ -46,11 +48,11 @@ void StartHooks::completed()
 
 void StartHooks::finished(const DownloadOutcome& outcome)
 {
-    dialog_.EnableItem(res::kIdFileButton, true);
+    window_.EnableItem(res::kIdFileButton, true);
     // After a start frame that was not written, Start waits for a new choice
     // of port or file.
     if (outcome.result != DownloadResult::StartWriteFailed)
-        dialog_.EnableItem(res::kIdStartButton, true);
+        window_.EnableItem(res::kIdStartButton, true);
 }
 
 }  // namespace tovan::ui

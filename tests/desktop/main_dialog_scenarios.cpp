@@ -64,9 +64,9 @@ TEST_F(DesktopTest, StartUpOpensTheRememberedPortOrAsksAfterItsFailure)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.port);
-        settings.write_string(kSettingsSection, "COM", c.port);
-        settings.write_int(kSettingsSection, "X", -40);
-        settings.write_int(kSettingsSection, "Y", 30);
+        EXPECT_EQ(settings.write_string(kSettingsSection, "COM", c.port), 0);
+        EXPECT_EQ(settings.write_int(kSettingsSection, "X", -40), 0);
+        EXPECT_EQ(settings.write_int(kSettingsSection, "Y", 30), 0);
         modals.seen.clear();
         start_dialog();
         EXPECT_EQ(modals.seen, c.seen);
@@ -83,7 +83,7 @@ TEST_F(DesktopTest, StartUpOpensTheRememberedPortOrAsksAfterItsFailure)
 TEST_F(DesktopTest, EnterAtStartUpWithARememberedPortOpensTheFileDialog)
 {
     start_device();
-    settings.write_string(kSettingsSection, "COM", device.port());
+    EXPECT_EQ(settings.write_string(kSettingsSection, "COM", device.port()), 0);
     start_dialog();
     ASSERT_TRUE(drive::has_focus(main(), res::kIdFileButton));
     modals.then(cancel_it());
@@ -116,8 +116,8 @@ TEST_F(DesktopTest, RememberedPositionOffEveryScreenGivesWayToThePrimaryScreen)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
-        settings.write_int(kSettingsSection, "X", c.x);
-        settings.write_int(kSettingsSection, "Y", c.y);
+        EXPECT_EQ(settings.write_int(kSettingsSection, "X", c.x), 0);
+        EXPECT_EQ(settings.write_int(kSettingsSection, "Y", c.y), 0);
         start_dialog();
         EXPECT_EQ(origin_of(main()), c.placed);
         drive::close(main());
@@ -186,7 +186,7 @@ TEST_F(DesktopTest, ButtonStatesAgainstEvents)
 
 TEST_F(DesktopTest, PortDialogListsThePortsAndStartsAtCom1)
 {
-    settings.write_string(kSettingsSection, "COM", utf8(dir / "missing"));
+    EXPECT_EQ(settings.write_string(kSettingsSection, "COM", utf8(dir / "missing")), 0);
     start_dialog();
     std::vector<std::string> entries;
     std::string selected;
@@ -251,9 +251,9 @@ TEST_F(DesktopTest, FileChoiceRemembersThePathShowsTheNameAndStartOpensIt)
 {
     const fs::path images = dir / "images";
     fs::create_directories(images);
-    settings.write_string(kSettingsSection, "FileName", utf8(images / "old.bin"));
+    EXPECT_EQ(settings.write_string(kSettingsSection, "FileName", utf8(images / "old.bin")), 0);
     start_device();
-    settings.write_string(kSettingsSection, "COM", device.port());
+    EXPECT_EQ(settings.write_string(kSettingsSection, "COM", device.port()), 0);
     start_dialog();
 
     std::string folder;
@@ -311,7 +311,7 @@ TEST_F(DesktopTest, EveryWayOutSavesThePositionAndClosesThePort)
     int x = -30;
     for (const auto& [way, close] : ways) {
         SCOPED_TRACE(way);
-        settings.write_string(kSettingsSection, "COM", device.port());
+        EXPECT_EQ(settings.write_string(kSettingsSection, "COM", device.port()), 0);
         start_dialog();
         ASSERT_TRUE(dialog->port_open());
         dialog->MoveWindow({x, 45});

@@ -18,7 +18,7 @@ protected:
     void ready(const std::vector<std::uint8_t>& image)
     {
         start_device();
-        settings.write_string(kSettingsSection, "COM", device.port());
+        EXPECT_EQ(settings.write_string(kSettingsSection, "COM", device.port()), 0);
         start_dialog();
         modals.then(pick_file(write_image("image.bin", image)));
         press(res::kIdFileButton);

@@ -24,7 +24,7 @@ protected:
     void ready(const std::vector<std::uint8_t>& image, std::map<unsigned, sim::Fault> faults)
     {
         ASSERT_EQ(faulty.start(std::move(faults)), 0);
-        settings.write_string(kSettingsSection, "COM", faulty->slave_path());
+        EXPECT_EQ(settings.write_string(kSettingsSection, "COM", faulty->slave_path()), 0);
         start_dialog();
         modals.then(pick_file(write_image("image.bin", image)));
         press(res::kIdFileButton);
@@ -91,7 +91,7 @@ TEST_F(UiTest, CheckReplyShowsTheRefusalAndClosesThePortOnAFailedRead)
 {
     PtyPair pty;
     ASSERT_FALSE(pty.slave.empty());
-    settings.write_string(kSettingsSection, "COM", pty.slave);
+    EXPECT_EQ(settings.write_string(kSettingsSection, "COM", pty.slave), 0);
     start_dialog();
     ASSERT_TRUE(dialog->port_open());
 
@@ -154,7 +154,7 @@ TEST_F(UiTest, TheWindowsEventLoopRunsThroughBlockWritesReplyReadsAndSettlingWai
 {
     PtyPair pty;
     ASSERT_FALSE(pty.slave.empty());
-    settings.write_string(kSettingsSection, "COM", pty.slave);
+    EXPECT_EQ(settings.write_string(kSettingsSection, "COM", pty.slave), 0);
     start_dialog();
     ASSERT_TRUE(dialog->port_open());
     const auto image = random_bytes(kBlockData + 100, 9);  // one data block, a tail of 100 bytes

@@ -91,8 +91,8 @@ const WindowSystem kWindowSystems[] = {{"no window manager", false}, {"openbox",
 struct MainDialogAt300x200 {
     explicit MainDialogAt300x200(const std::string& settings_path) : settings(settings_path)
     {
-        settings.write_int(kSettingsSection, "X", 300);
-        settings.write_int(kSettingsSection, "Y", 200);
+        EXPECT_EQ(settings.write_int(kSettingsSection, "X", 300), 0);
+        EXPECT_EQ(settings.write_int(kSettingsSection, "Y", 200), 0);
         dialog = std::make_unique<ui::CTovanDlg>(settings);
         kit::set_main_window(dialog.get());
         dialog->Create();
@@ -167,8 +167,8 @@ TEST_F(FramePosition, MainWindowStandsWhereSavedAndEscSavesTheSameCorner)
             fs::remove(dir_ / "Tovan.ini");
             SettingsFile settings(settings_path());
             if (s.saved) {
-                settings.write_int(kSettingsSection, "X", s.saved->first);
-                settings.write_int(kSettingsSection, "Y", s.saved->second);
+                EXPECT_EQ(settings.write_int(kSettingsSection, "X", s.saved->first), 0);
+                EXPECT_EQ(settings.write_int(kSettingsSection, "Y", s.saved->second), 0);
             }
             // Each start after the first from what the one before saved.
             for (int run = 0; run < 3; ++run) {

@@ -50,7 +50,7 @@ protected:
 TEST_F(WindowSystemTest, CaptionsAreTheTemplatesOwnAsTheWindowManagerReadsThem)
 {
     kit::set_application_name("Tovan");
-    settings.write_string(kSettingsSection, "COM", "/nonexistent/port");
+    EXPECT_EQ(settings.write_string(kSettingsSection, "COM", "/nonexistent/port"), 0);
     std::vector<std::string> box_captions;
     modals.on_box = [&](Window box) { box_captions.push_back(caption_of(*widget(box))); };
     start_dialog();
@@ -118,7 +118,7 @@ TEST_F(WindowSystemTest, PortFieldKeepsWhatIsTypedWhenLeftAndOnEnter)
 TEST_F(WindowSystemTest, WindowAnswersEveryPingThroughAPacedTransfer)
 {
     ASSERT_EQ(paced.start({}, 115200), 0);
-    settings.write_string(kSettingsSection, "COM", paced->slave_path());
+    EXPECT_EQ(settings.write_string(kSettingsSection, "COM", paced->slave_path()), 0);
     start_dialog();
     dialog->set_settle_wait([](unsigned ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); });
     ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));

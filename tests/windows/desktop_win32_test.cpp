@@ -11,7 +11,7 @@
 
 #include <windows.h>
 
-#include "ui/kit/win32/system_menu_win32.h"
+#include "platform/system_menu_win32.h"
 #include "res/texts.h"
 #include "res/tovan_icon.xpm"
 #include "platform/windows_text.h"

@@ -289,10 +289,10 @@ TEST(SerialLineWin32, NamesThatDoNotOpen)
 
 TEST(SerialLineWin32, OpenFailureTextsTellTheNullHandleApart)
 {
-    PortFailure failure{PortStep::Open, 1450, text::kOpenNullHandle};
+    PortFailure failure{PortStep::Open, 1450, OpenFailure::NullHandle};
     EXPECT_EQ(port_failure_text(failure),
               "[CreateFile] Error Code = 1450 \nｼﾘｱﾙｹｰﾌﾞﾙを接続していますか？\nCOMﾎﾟｰﾄは正しいですか？");
-    failure.open_format = text::kOpenInvalidHandle;
+    failure.open_failure = OpenFailure::InvalidHandle;
     EXPECT_EQ(port_failure_text(failure),
               "Invalid Handle Value = 1450 \nｼﾘｱﾙｹｰﾌﾞﾙを接続していますか？\nCOMﾎﾟｰﾄは正しいですか？");
 }

@@ -3,7 +3,7 @@
 
 #include <windows.h>
 
-#include "ui/kit/win32/system_menu_win32.h"
+#include "platform/system_menu_win32.h"
 
 namespace tovan::kit {
 

@@ -25,9 +25,7 @@ public:
     }
     void text(const char* utf8)
     {
-        std::wstring wide;
-        wide_from_utf8(utf8, wide);
-        for (const wchar_t c : wide)
+        for (const wchar_t c : wide_from_utf8(utf8))
             word(static_cast<WORD>(c));
         word(0);
     }

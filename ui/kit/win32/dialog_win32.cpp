@@ -17,7 +17,7 @@
 #include "ui/kit/win32/dialog_template_win32.h"
 #include "ui/kit/win32/icons_win32.h"
 #include "ui/kit/win32/modal_win32.h"
-#include "ui/kit/win32/system_menu_win32.h"
+#include "platform/system_menu_win32.h"
 #include "ui/kit/win32/window_text_win32.h"
 
 namespace tovan::kit {
@@ -262,9 +262,7 @@ std::string Dialog::ListEntry(int id, int index) const
     std::wstring text(static_cast<size_t>(length) + 1, L'\0');
     const LRESULT got = ::SendMessageW(list, CB_GETLBTEXT, index, reinterpret_cast<LPARAM>(text.data()));
     text.resize(got == CB_ERR ? 0 : static_cast<size_t>(got));
-    std::string out;
-    utf8_from_wide(text, out);
-    return out;
+    return utf8_from_wide(text);
 }
 
 void Dialog::SelectListEntry(int id, int index)
@@ -292,8 +290,10 @@ void Dialog::EndDialog(int result)
 
 void Dialog::AppendMenu(unsigned command, const char* text)
 {
+    // A menu that refuses the item leaves the window without it; nothing
+    // else depends on it being there.
     if (hwnd_ && (template_.style & res::kSysMenu))
-        append_system_menu_item(hwnd_, command, text);
+        static_cast<void>(append_system_menu_item(hwnd_, command, text));
 }
 
 // The window's side.

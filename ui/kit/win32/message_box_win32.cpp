@@ -15,10 +15,8 @@ void set_application_name(const std::string& name) { g_application_name = name; 
 
 void message_box(const std::string& text)
 {
-    std::wstring wide_text;
-    std::wstring caption;
-    wide_from_utf8(text, wide_text);
-    wide_from_utf8(g_application_name, caption);
+    const std::wstring wide_text = wide_from_utf8(text);
+    const std::wstring caption = wide_from_utf8(g_application_name);
     const Dialog* owner = main_window();
     SystemBoxWatch watch(owner);
     ::MessageBoxW(owner ? owner->GetSafeHwnd() : nullptr, wide_text.c_str(), caption.c_str(),

@@ -1,6 +1,6 @@
 // The real system menu of a window on Windows: items appended to it, and
 // their commands recognised among the window's system commands
-// (WM_SYSCOMMAND). Plain Win32, for the dialog kit's native-event hook.
+// (WM_SYSCOMMAND). Plain Win32, for both dialog backends.
 #pragma once
 #include <windows.h>
 
@@ -9,7 +9,7 @@ namespace tovan {
 // Appends an item with this command and UTF-8 text, or a separator when the
 // text is null, at the end of the window's system menu. 0, or -1 when the
 // window has no system menu or the menu refused.
-int append_system_menu_item(HWND window, UINT command, const char* text);
+[[nodiscard]] int append_system_menu_item(HWND window, UINT command, const char* text);
 
 // The command of an appended item that a window message carries; 0 for any
 // other message. The platform's own commands start at 0xF000 and it keeps the

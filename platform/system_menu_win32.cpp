@@ -1,4 +1,4 @@
-#include "ui/kit/win32/system_menu_win32.h"
+#include "platform/system_menu_win32.h"
 
 #include <string>
 
