@@ -1,5 +1,5 @@
 // tovan-cli started with its standard streams closed, as a service manager or
-// a cron job may start it: what it prints must reach neither its signal pipe
+// a cron job may start it: what it prints must reach neither its stop source
 // nor the serial line.
 #include <gtest/gtest.h>
 

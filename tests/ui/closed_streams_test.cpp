@@ -1,6 +1,6 @@
 // Tovan started with its standard streams closed, as a desktop session's
 // autostart or a service may start it: the null device takes their place
-// before anything else is opened, so nothing printed reaches the signal pipe
+// before anything else is opened, so nothing printed reaches the stop source
 // or a port.
 #include <gtest/gtest.h>
 #include <unistd.h>
