@@ -1,16 +1,19 @@
 // The dialog kit: dialog units, the progress window's bar and drain, the
-// message box and the list exchange.
+// message box, the list exchange, and how long a dialog's widget lives.
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QImage>
 #include <QComboBox>
 #include <QMessageBox>
+#include <QPointer>
 #include <QTimer>
+#include <type_traits>
 
 #include "res/texts.h"
 #include "ui/cport_dlg.h"
 #include "ui/info_boxes.h"
 #include "ui/kit/message_box.h"
+#include "ui/kit/modal.h"
 #include "ui/kit/qt/dialog_units.h"
 #include "ui_fixture.h"
 
@@ -170,6 +173,51 @@ TEST_F(UiTest, PictureFileHoldsTheWindowPixelForPixel)
     EXPECT_EQ(wrong, 0);
 
     EXPECT_EQ(drive::save_picture(main(), utf8(dir / "absent" / "main.png")), -1);
+}
+
+// The program's dialogs hold their window; they are none.
+static_assert(!std::is_base_of_v<QObject, kit::Dialog>);
+
+// A dialog's widget goes with the dialog, shown or not, and the kit forgets
+// it as its main window.
+TEST(DialogLifetime, TheWidgetGoesWithItsDialogWhileShown)
+{
+    auto dialog = std::make_unique<ui::CPortDlg>();
+    dialog->Create();
+    dialog->ShowWindow();
+    kit::set_main_window(dialog.get());
+    const QPointer<QWidget> window = dialog->widget();
+    QApplication::postEvent(window, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+    dialog.reset();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(window.isNull());
+    EXPECT_EQ(kit::main_window(), nullptr);
+    kit::set_main_window(nullptr);
+}
+
+// Deleted from inside its own modal run, the dialog ends the run.
+TEST(DialogLifetime, DeletedInItsModalRunEndsTheRun)
+{
+    auto dialog = std::make_unique<ui::CPortDlg>();
+    QTimer::singleShot(0, [&] { dialog.reset(); });
+    EXPECT_EQ(dialog->DoModal(), 0);
+    EXPECT_EQ(dialog, nullptr);
+}
+
+// The toolkit deletes a widget's children with it; a window owned by another
+// stays with its own dialog instead, hidden, controls and all.
+TEST(DialogLifetime, AnOwnedWindowOutlivesItsOwnersDialog)
+{
+    auto owner = std::make_unique<kit::Dialog>(res::kPortDialog, nullptr);
+    owner->Create();
+    owner->ShowWindow();
+    ui::CPortDlg owned(owner.get());
+    owned.Create();
+    owned.ShowWindow();
+    ASSERT_EQ(owned.widget()->parentWidget(), owner->widget());
+    owner.reset();
+    EXPECT_FALSE(owned.IsWindowVisible());
+    EXPECT_EQ(owned.GetItemText(kit::IDCANCEL), text::kCancel);
 }
 
 }  // namespace

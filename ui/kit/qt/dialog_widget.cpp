@@ -36,12 +36,7 @@ DialogWindow::DialogWindow(const DialogWindow* owner)
 {
 }
 
-DialogWindow::~DialogWindow()
-{
-    // The widget may get events while it goes (hiding, focus): they no
-    // longer reach the dialog, which is half destroyed by now.
-    widget_->detach();
-}
+DialogWindow::~DialogWindow() = default;
 
 QWidget* DialogWindow::widget() const { return widget_.get(); }
 
@@ -53,7 +48,7 @@ QWidget* DialogWindow::GetDlgItem(int id) const
     return it == items_.end() ? nullptr : it->second;
 }
 
-DialogWidget::DialogWidget(DialogWindow& window, QWidget* owner) : QDialog(owner), window_(&window) {}
+DialogWidget::DialogWidget(DialogWindow& window, QWidget* owner) : QDialog(owner), window_(window) {}
 
 DialogWidget::~DialogWidget()
 {
@@ -63,19 +58,11 @@ DialogWidget::~DialogWidget()
         owned->setParent(nullptr, owned->windowFlags());
 }
 
-void DialogWidget::reject()
-{
-    if (window_)
-        window_->window_command(IDCANCEL);
-}
+void DialogWidget::reject() { window_.window_command(IDCANCEL); }
 
 void DialogWidget::keyPressEvent(QKeyEvent* event)
 {
     const auto modifiers = event->modifiers() & ~Qt::KeypadModifier;
-    if (!window_) {
-        QDialog::keyPressEvent(event);
-        return;
-    }
     if (event->key() == Qt::Key_Space && modifiers == Qt::AltModifier) {
         show_system_menu(mapToGlobal(QPoint(0, 0)));
         return;
@@ -85,7 +72,7 @@ void DialogWidget::keyPressEvent(QKeyEvent* event)
         return;
     }
     if (event->key() == Qt::Key_Escape) {
-        window_->window_command(IDCANCEL);
+        window_.window_command(IDCANCEL);
         return;
     }
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
@@ -95,12 +82,12 @@ void DialogWidget::keyPressEvent(QKeyEvent* event)
             button->click();
             return;
         }
-        if (auto* button = qobject_cast<QPushButton*>(window_->GetDlgItem(default_button_));
+        if (auto* button = qobject_cast<QPushButton*>(window_.GetDlgItem(default_button_));
             button && button->isEnabled()) {
             button->click();
             return;
         }
-        window_->window_command(IDOK);
+        window_.window_command(IDOK);
         return;
     }
     QDialog::keyPressEvent(event);
@@ -111,16 +98,14 @@ void DialogWidget::contextMenuEvent(QContextMenuEvent* event) { show_system_menu
 void DialogWidget::paintEvent(QPaintEvent* event)
 {
     QDialog::paintEvent(event);
-    if (!window_)
-        return;
     QtPaintContext context(*this);
-    window_->window_paint(context);
+    window_.window_paint(context);
 }
 
 bool DialogWidget::nativeEvent(const QByteArray& event_type, void* message, qintptr* result)
 {
-    if (const unsigned command = native_menu_command(event_type, message); command && window_) {
-        window_->window_sys_command(command);
+    if (const unsigned command = native_menu_command(event_type, message); command) {
+        window_.window_sys_command(command);
         *result = 0;
         return true;
     }
@@ -141,10 +126,7 @@ void DialogWidget::append_system_menu_item(unsigned command, const char* text)
     if (!text)
         menu->addSeparator();
     else
-        menu->addAction(QString::fromUtf8(text), this, [this, command] {
-            if (window_)
-                window_->window_sys_command(command);
-        });
+        menu->addAction(QString::fromUtf8(text), this, [this, command] { window_.window_sys_command(command); });
 }
 
 QMenu* DialogWidget::stand_in_menu()
@@ -153,17 +135,15 @@ QMenu* DialogWidget::stand_in_menu()
         return nullptr;
     if (!system_menu_) {
         system_menu_ = new QMenu(this);
-        system_menu_->addAction(QString::fromUtf8(text::kSysMenuClose), this, [this] {
-            if (window_)
-                window_->window_sys_command(kScClose);
-        });
+        system_menu_->addAction(QString::fromUtf8(text::kSysMenuClose), this,
+                                [this] { window_.window_sys_command(kScClose); });
     }
     return system_menu_;
 }
 
 void DialogWidget::show_system_menu(const QPoint& at)
 {
-    if (native_menu_ || !window_)
+    if (native_menu_)
         return;  // the platform opens its own
     if (QMenu* menu = stand_in_menu())
         menu->popup(at);

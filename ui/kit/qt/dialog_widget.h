@@ -1,6 +1,7 @@
 // The QDialog a DialogWindow holds: it hands what happens to it (a command,
-// the dialog keys, the system menu, painting) to that window, until the
-// window lets it go on its way out.
+// the dialog keys, the system menu, painting) to that window. The window
+// deletes it as the window goes; its overrides, the only way to the window,
+// end as that deletion begins.
 #pragma once
 #include <QDialog>
 
@@ -15,10 +16,7 @@ public:
     DialogWidget(DialogWindow& window, QWidget* owner);
     ~DialogWidget() override;
 
-    // The window it reports to; null once that window is being destroyed.
-    DialogWindow* dialog_window() const { return window_; }
-    // Nothing more is reported: the window is going.
-    void detach() { window_ = nullptr; }
+    DialogWindow& dialog_window() const { return window_; }
 
     // The template's default push button, pressed by Enter when the focus is
     // on no push button; 0 for none.
@@ -45,7 +43,7 @@ private:
     QMenu* stand_in_menu();
     void show_system_menu(const QPoint& at);
 
-    DialogWindow* window_;
+    DialogWindow& window_;
     QMenu* system_menu_ = nullptr;  // the stand-in, a child of this widget
     bool native_menu_ = false;  // items went to the platform's own system menu
     int default_button_ = 0;

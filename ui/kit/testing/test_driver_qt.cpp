@@ -42,7 +42,7 @@ Window window_of(const Dialog& dialog) { return Window(dialog.widget()); }
 Dialog* dialog_of(Window window)
 {
     const auto* shown = dynamic_cast<const DialogWidget*>(widget(window));
-    return shown ? dynamic_cast<Dialog*>(shown->dialog_window()) : nullptr;
+    return shown ? dynamic_cast<Dialog*>(&shown->dialog_window()) : nullptr;
 }
 
 Kind kind_of(Window window)
