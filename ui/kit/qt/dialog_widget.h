@@ -1,7 +1,7 @@
 // The QDialog a DialogWindow holds: it hands what happens to it (a command,
 // the dialog keys, the system menu, painting) to that window. The window
-// deletes it as the window goes; its overrides, the only way to the window,
-// end as that deletion begins.
+// deletes it as the window goes; its overrides are the only way to the
+// window, and they end as that deletion begins.
 #pragma once
 #include <QDialog>
 
@@ -16,6 +16,7 @@ public:
     DialogWidget(DialogWindow& window, QWidget* owner);
     ~DialogWidget() override;
 
+    // The window it reports to.
     DialogWindow& dialog_window() const { return window_; }
 
     // The template's default push button, pressed by Enter when the focus is
