@@ -1,16 +1,20 @@
 // The dialog kit: dialog units, the progress window's bar and drain, the
-// message box and the list exchange.
+// message box, the list exchange, and how long a dialog's widget lives.
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QImage>
 #include <QComboBox>
 #include <QMessageBox>
+#include <QPointer>
 #include <QTimer>
+#include <type_traits>
 
 #include "res/texts.h"
 #include "ui/cport_dlg.h"
 #include "ui/info_boxes.h"
 #include "ui/kit/message_box.h"
+#include "ui/kit/modal.h"
+#include "ui/kit/qt/dialog_units.h"
 #include "ui_fixture.h"
 
 namespace tovan::test {
@@ -34,7 +38,7 @@ TEST(DialogUnits, ComeFromTheDialogFontWithTheStandInFace)
     // A built dialog places its controls and sizes its client area so.
     ui::CPortDlg port;
     port.Create();
-    EXPECT_EQ(port.size(), m.to_pixels(0, 0, 163, 93).size());
+    EXPECT_EQ(port.widget()->size(), m.to_pixels(0, 0, 163, 93).size());
     EXPECT_EQ(port.GetDlgItem(kit::IDOK)->geometry(), m.to_pixels(31, 72, 50, 14));
     EXPECT_EQ(port.GetDlgItem(kit::IDCANCEL)->geometry(), m.to_pixels(91, 72, 50, 14));
 }
@@ -43,16 +47,17 @@ TEST_F(UiTest, ProgressWindowStepsWrapsAndDrainsOnce)
 {
     start_dialog();
     ui::CProgressCtrlDlg progress(dialog.get());
-    EXPECT_FALSE(progress.isVisible());
-    EXPECT_EQ(progress.windowTitle().toStdString(), text::kProgressCaption);
-    EXPECT_EQ(progress.frameGeometry().topLeft(), dialog->mapToGlobal(QPoint(0, 0)));
+    QWidget& window = *progress.widget();
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(window.windowTitle().toStdString(), text::kProgressCaption);
+    EXPECT_EQ(window.frameGeometry().topLeft(), dialog->widget()->mapToGlobal(QPoint(0, 0)));
     progress.InitProgress(2);
-    progress.show();
+    window.show();
 
     int handled = 0;
     std::vector<int> positions;
     for (int i = 0; i < 4; ++i) {
-        QTimer::singleShot(0, &progress, [&] { ++handled; });
+        QTimer::singleShot(0, &window, [&] { ++handled; });
         progress.StepProgress();
         positions.push_back(progress.position());
     }
@@ -61,12 +66,12 @@ TEST_F(UiTest, ProgressWindowStepsWrapsAndDrainsOnce)
 
     // Esc and Enter do nothing in the drain; the close box only hides.
     for (auto key : {Qt::Key_Escape, Qt::Key_Return}) {
-        QApplication::postEvent(&progress, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier));
+        QApplication::postEvent(&window, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier));
         progress.StepProgress();
-        EXPECT_TRUE(progress.isVisible());
+        EXPECT_TRUE(window.isVisible());
     }
-    progress.close();
-    EXPECT_FALSE(progress.isVisible());
+    window.close();
+    EXPECT_FALSE(window.isVisible());
     progress.StepProgress();  // a hidden bar still steps: 2, 0, then 1
     EXPECT_EQ(progress.position(), 1);
 }
@@ -80,7 +85,7 @@ TEST_F(UiTest, ModalBoxOpenedInsideTheDrainKeepsItsKeys)
     // Enter in the box presses its OK; a swallowed Enter would leave it to be
     // cancelled.
     modals.then([](Window d) { drive::key(d, drive::Key::enter); });
-    QTimer::singleShot(0, &progress, [&] {
+    QTimer::singleShot(0, progress.widget(), [&] {
         ui::CVersionDlg box;
         result = box.DoModal();
     });
@@ -100,7 +105,7 @@ TEST_F(UiTest, MessageBoxHasOneOkTheWarningIconAndTheMainWindowAsOwner)
         EXPECT_EQ(box.buttons().size(), 1);
         EXPECT_EQ(box.standardButtons(), QMessageBox::Ok);
         EXPECT_EQ(box.windowTitle().toStdString(), "Tovan");
-        EXPECT_EQ(box.parentWidget(), dialog.get());
+        EXPECT_EQ(box.parentWidget(), dialog->widget());
         EXPECT_TRUE(box.isModal());
     };
     modals.seen.clear();
@@ -153,7 +158,7 @@ TEST_F(UiTest, PictureFileHoldsTheWindowPixelForPixel)
     const std::string path = utf8(dir / "main.png");
     ASSERT_EQ(drive::save_picture(main(), path), 0);
     const QImage read(QString::fromStdString(path));
-    const QImage shown = dialog->grab().toImage();
+    const QImage shown = dialog->widget()->grab().toImage();
     ASSERT_FALSE(read.isNull());
     ASSERT_FALSE(read.hasAlphaChannel());
     const int border = (read.width() - shown.width()) / 2;
@@ -168,6 +173,51 @@ TEST_F(UiTest, PictureFileHoldsTheWindowPixelForPixel)
     EXPECT_EQ(wrong, 0);
 
     EXPECT_EQ(drive::save_picture(main(), utf8(dir / "absent" / "main.png")), -1);
+}
+
+// The program's dialogs hold their window; they are none.
+static_assert(!std::is_base_of_v<QObject, kit::Dialog>);
+
+// A dialog's widget goes with the dialog, shown or not, and the kit forgets
+// it as its main window.
+TEST(DialogLifetime, TheWidgetGoesWithItsDialogWhileShown)
+{
+    auto dialog = std::make_unique<ui::CPortDlg>();
+    dialog->Create();
+    dialog->ShowWindow();
+    kit::set_main_window(dialog.get());
+    const QPointer<QWidget> window = dialog->widget();
+    QApplication::postEvent(window, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+    dialog.reset();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(window.isNull());
+    EXPECT_EQ(kit::main_window(), nullptr);
+    kit::set_main_window(nullptr);
+}
+
+// Deleted from inside its own modal run, the dialog ends the run.
+TEST(DialogLifetime, DeletedInItsModalRunEndsTheRun)
+{
+    auto dialog = std::make_unique<ui::CPortDlg>();
+    QTimer::singleShot(0, [&] { dialog.reset(); });
+    EXPECT_EQ(dialog->DoModal(), 0);
+    EXPECT_EQ(dialog, nullptr);
+}
+
+// The toolkit deletes a widget's children with it; a window owned by another
+// stays with its own dialog instead, hidden, controls and all.
+TEST(DialogLifetime, AnOwnedWindowOutlivesItsOwnersDialog)
+{
+    auto owner = std::make_unique<kit::Dialog>(res::kPortDialog, nullptr);
+    owner->Create();
+    owner->ShowWindow();
+    ui::CPortDlg owned(owner.get());
+    owned.Create();
+    owned.ShowWindow();
+    ASSERT_EQ(owned.widget()->parentWidget(), owner->widget());
+    owner.reset();
+    EXPECT_FALSE(owned.IsWindowVisible());
+    EXPECT_EQ(owned.GetItemText(kit::IDCANCEL), text::kCancel);
 }
 
 }  // namespace

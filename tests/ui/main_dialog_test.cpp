@@ -48,10 +48,11 @@ TEST_F(UiTest, SystemMenuStandInOpensOnRightClickAndAltSpace)
     const std::pair<const char*, std::function<void()>> openers[] = {
         {"right click",
          [&] {
-             QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), dialog->mapToGlobal(QPoint(5, 5)));
-             QApplication::sendEvent(dialog.get(), &event);
+             QWidget* window = dialog->widget();
+             QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), window->mapToGlobal(QPoint(5, 5)));
+             QApplication::sendEvent(window, &event);
          }},
-        {"Alt+Space", [&] { QTest::keyClick(dialog.get(), Qt::Key_Space, Qt::AltModifier); }},
+        {"Alt+Space", [&] { QTest::keyClick(dialog->widget(), Qt::Key_Space, Qt::AltModifier); }},
     };
     for (const auto& [how, open] : openers) {
         SCOPED_TRACE(how);

@@ -172,7 +172,7 @@ TEST_F(UiTest, TheWindowsEventLoopRunsThroughBlockWritesReplyReadsAndSettlingWai
     bool released = false;
     bool released_by_window = false;
     dialog->set_settle_wait([&](unsigned) {
-        QTimer::singleShot(0, dialog.get(), [&] {
+        QTimer::singleShot(0, dialog->widget(), [&] {
             std::lock_guard lock(m);
             released = true;
             cv.notify_all();

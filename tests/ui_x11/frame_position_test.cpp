@@ -175,12 +175,13 @@ TEST_F(FramePosition, MainWindowStandsWhereSavedAndEscSavesTheSameCorner)
                 ui::CTovanDlg dialog(settings);
                 kit::set_main_window(&dialog);
                 dialog.Create();
-                const XRect frame = settled_frame(dialog);
+                QWidget& window = *dialog.widget();
+                const XRect frame = settled_frame(window);
                 EXPECT_EQ(frame.x, s.want.x) << "run " << run;
                 EXPECT_EQ(frame.y, s.want.y) << "run " << run;
                 if (system.openbox)
-                    expect_real_frame(x_window(dialog), frame);
-                QTest::keyClick(&dialog, Qt::Key_Escape);
+                    expect_real_frame(x_window(window), frame);
+                QTest::keyClick(&window, Qt::Key_Escape);
                 kit::set_main_window(nullptr);
                 EXPECT_EQ(setting("X"), std::to_string(s.want.x)) << "run " << run;
                 EXPECT_EQ(setting("Y"), std::to_string(s.want.y)) << "run " << run;
@@ -200,7 +201,7 @@ TEST_F(FramePosition, EveryModalBoxOpensCentredOverTheMainWindow)
         const auto manager = start(system);
         MainDialogAt300x200 main_dialog(settings_path());
         ui::CTovanDlg& dialog = *main_dialog.dialog;
-        const Centre main = centre_of(settled_frame(dialog));
+        const Centre main = centre_of(settled_frame(*dialog.widget()));
 
         std::vector<std::pair<std::string, Centre>> centres;
         on_modal = [&](QDialog& box) {
@@ -215,7 +216,7 @@ TEST_F(FramePosition, EveryModalBoxOpensCentredOverTheMainWindow)
         ui::CSuccessDlg completion;
         completion.DoModal();
         on_modal = nullptr;
-        QTest::keyClick(&dialog, Qt::Key_Escape);
+        QTest::keyClick(dialog.widget(), Qt::Key_Escape);
 
         const char* const wanted[] = {text::kPortDialogCaption, "Tovan", "(file dialog)", "Tovan",
                                       text::kVersionCaption, text::kAboutCaption, text::kCompletionCaption};
@@ -238,16 +239,16 @@ TEST_F(FramePosition, ProgressWindowStandsOnTheMainWindowsClientArea)
         const auto manager = start(system);
         MainDialogAt300x200 main_dialog(settings_path());
         ui::CTovanDlg& dialog = *main_dialog.dialog;
-        settled_frame(dialog);
-        const XPoint client = client_origin_on_screen(x_window(dialog));
+        settled_frame(*dialog.widget());
+        const XPoint client = client_origin_on_screen(x_window(*dialog.widget()));
 
         ui::CProgressCtrlDlg progress(&dialog);
         progress.ShowWindow();
-        const XRect frame = settled_frame(progress);
+        const XRect frame = settled_frame(*progress.widget());
         EXPECT_EQ(frame.x, client.x);
         EXPECT_EQ(frame.y, client.y);
         progress.ShowWindow(false);
-        QTest::keyClick(&dialog, Qt::Key_Escape);
+        QTest::keyClick(dialog.widget(), Qt::Key_Escape);
     }
 }
 

@@ -54,7 +54,7 @@ TEST_F(WindowSystemTest, CaptionsAreTheTemplatesOwnAsTheWindowManagerReadsThem)
     std::vector<std::string> box_captions;
     modals.on_box = [&](Window box) { box_captions.push_back(caption_of(*widget(box))); };
     start_dialog();
-    EXPECT_EQ(caption_of(*dialog), res::kMainDialog.caption);
+    EXPECT_EQ(caption_of(*dialog->widget()), res::kMainDialog.caption);
     EXPECT_EQ(box_captions, (std::vector<std::string>(2, "Tovan")));  // the open failure, then the prompt
 
     const struct {
@@ -72,8 +72,8 @@ TEST_F(WindowSystemTest, CaptionsAreTheTemplatesOwnAsTheWindowManagerReadsThem)
         SCOPED_TRACE(w.name);
         auto window = w.make();
         window->Create();
-        window->show();
-        EXPECT_EQ(caption_of(*window), w.caption);
+        window->ShowWindow();
+        EXPECT_EQ(caption_of(*window->widget()), w.caption);
     }
 }
 
@@ -90,10 +90,10 @@ TEST_F(WindowSystemTest, PortFieldKeepsWhatIsTypedWhenLeftAndOnEnter)
         SCOPED_TRACE(std::string(c.typed) + (c.leave_with == Qt::Key_Tab ? " Tab" : " Enter"));
         std::string after_leaving;
         modals.then([&](Window d) {
-            auto& port = dynamic_cast<ui::CPortDlg&>(*widget(d));
+            QWidget& port = *widget(d);
             port.activateWindow();
             ASSERT_TRUE(QTest::qWaitForWindowActive(&port));
-            auto* field = static_cast<QComboBox*>(port.GetDlgItem(res::kIdPortList))->lineEdit();
+            auto* field = static_cast<QComboBox*>(drive::dialog_of(d)->GetDlgItem(res::kIdPortList))->lineEdit();
             field->setFocus();
             field->selectAll();
             QTest::keyClick(field, Qt::Key_Delete);
@@ -121,13 +121,13 @@ TEST_F(WindowSystemTest, WindowAnswersEveryPingThroughAPacedTransfer)
     EXPECT_EQ(settings.write_string(kSettingsSection, "COM", paced->slave_path()), 0);
     start_dialog();
     dialog->set_settle_wait([](unsigned ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); });
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog->widget()));
     const auto image = random_bytes(kBlockData + 1000, 12);
     modals.then(pick_file(write_image("image.bin", image)));
     press(res::kIdFileButton);
     modals.then(press_ok());
 
-    probe.start_pinging(x_window(*dialog), 200ms);
+    probe.start_pinging(x_window(*dialog->widget()), 200ms);
     const auto began = Clock::now();
     press_start();
     const auto ended = Clock::now();

@@ -1,22 +1,19 @@
-// The dialog's window with the Qt backend: widgets made from the template,
-// the dialog keyboard, the system menu and the window's geometry.
+// A dialog with the Qt backend: its widget's controls made from the template
+// and reached by number, the modal run, and the window's geometry.
 #include "ui/kit/dialog.h"
 
 #include <QComboBox>
-#include <QContextMenuEvent>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
-#include <QPainter>
 #include <QPushButton>
 #include <algorithm>
+#include <functional>
 
-#include "res/texts.h"
 #include "ui/kit/modal.h"
+#include "ui/kit/qt/dialog_units.h"
+#include "ui/kit/qt/dialog_widget.h"
 #include "ui/kit/qt/icons.h"
 #include "ui/kit/qt/modal_qt.h"
-#include "ui/kit/qt/native_system_menu.h"
 #include "ui/kit/qt/progress_bar_qt.h"
 #include "ui/kit/qt/window_frame.h"
 
@@ -35,20 +32,8 @@ Dialog* owner_for(const res::DialogTemplate& dialog_template, Dialog* owner)
     return owner ? owner : main_window();
 }
 
-class QtPaintContext : public PaintContext {
-public:
-    explicit QtPaintContext(QWidget& window) : painter_(&window) {}
-    void DrawIcon(int x, int y, int icon_id) override
-    {
-        painter_.drawPixmap(x, y, load_icon(icon_id).pixmap(kIconPixels, kIconPixels));
-    }
-
-private:
-    QPainter painter_;
-};
-
 // Builds the control of one template entry.
-QWidget* make_control(DialogWindow& window, const res::ControlTemplate& control, const DialogMetrics& metrics,
+QWidget* make_control(QWidget& window, const res::ControlTemplate& control, const DialogMetrics& metrics,
                       const std::function<void(int)>& on_click)
 {
     const QRect place = metrics.to_pixels(control.x, control.y, control.cx, control.cy);
@@ -125,12 +110,9 @@ Dialog::Dialog(const res::DialogTemplate& dialog_template, Dialog* owner)
         flags |= Qt::WindowTitleHint;
     if (template_.style & res::kSysMenu)
         flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
-    has_system_menu_ = template_.style & res::kSysMenu;
-    setWindowFlags(flags);
-    setWindowTitle(qs(template_.caption));
-    const QFont font = dialog_font(template_.font, template_.point_size);
-    setFont(font);
-    metrics_ = metrics_of(font);
+    widget_->setWindowFlags(flags);
+    widget_->setWindowTitle(qs(template_.caption));
+    widget_->setFont(dialog_font(template_.font, template_.point_size));
 }
 
 Dialog::~Dialog() = default;
@@ -144,22 +126,23 @@ int Dialog::DoModal()
     if (ended_)
         return result();
     place_over_owner();
-    return run_modal(*this);
+    return run_modal(*widget_);
 }
 
 void Dialog::Create()
 {
     if (!built_) {
         built_ = true;
-        setFixedSize(metrics_.to_pixels(0, 0, template_.cx, template_.cy).size());
+        const DialogMetrics metrics = metrics_of(widget_->font());
+        widget_->setFixedSize(metrics.to_pixels(0, 0, template_.cx, template_.cy).size());
         for (const auto& control : template_.controls) {
-            QWidget* widget = make_control(*this, control, metrics_, [this](int id) { window_command(id); });
+            QWidget* widget = make_control(*widget_, control, metrics, [this](int id) { window_command(id); });
             if (control.style & res::kDisabled)
                 widget->setEnabled(false);
             if (control.id != res::kNoId)
                 items_[control.id] = widget;
             if (control.kind == res::ControlKind::DefPushButton)
-                default_button_ = control.id;
+                widget_->set_default_button(control.id);
         }
     }
     if (window_init()) {
@@ -173,39 +156,39 @@ void Dialog::Create()
     }
 }
 
-void Dialog::ShowWindow(bool show) { setVisible(show); }
+void Dialog::ShowWindow(bool show) { widget_->setVisible(show); }
 
-bool Dialog::IsWindowVisible() const { return isVisible(); }
+bool Dialog::IsWindowVisible() const { return widget_->isVisible(); }
 
-bool Dialog::IsIconic() const { return isMinimized(); }
+bool Dialog::IsIconic() const { return widget_->isMinimized(); }
 
 void Dialog::BringWindowToTop()
 {
-    raise();
-    activateWindow();
+    widget_->raise();
+    widget_->activateWindow();
 }
 
-void Dialog::MoveWindow(Point frame_origin) { place_frame(*this, QPoint(frame_origin.x, frame_origin.y)); }
+void Dialog::MoveWindow(Point frame_origin) { place_frame(*widget_, QPoint(frame_origin.x, frame_origin.y)); }
 
 Point Dialog::GetWindowOrigin() const
 {
-    const QPoint corner = frameGeometry().topLeft();
+    const QPoint corner = widget_->frameGeometry().topLeft();
     return {corner.x(), corner.y()};
 }
 
 Size Dialog::GetWindowSize() const
 {
-    const QSize frame = frame_size(*this, owner_);
+    const QSize frame = frame_size(*widget_, owner_ ? owner_->widget() : nullptr);
     return {frame.width(), frame.height()};
 }
 
 Point Dialog::ClientToScreen(Point client) const
 {
-    const QPoint at = mapToGlobal(QPoint(client.x, client.y));
+    const QPoint at = widget_->mapToGlobal(QPoint(client.x, client.y));
     return {at.x(), at.y()};
 }
 
-void Dialog::SetIcon(int icon_id) { setWindowIcon(load_icon(icon_id)); }
+void Dialog::SetIcon(int icon_id) { widget_->setWindowIcon(load_icon(icon_id)); }
 
 bool Dialog::HasItem(int id) const { return GetDlgItem(id) != nullptr; }
 
@@ -283,102 +266,9 @@ void Dialog::SetItemProgress(int id, int lower, int upper, int position)
 void Dialog::EndDialog(int result)
 {
     ended_ = true;
-    done(result);
+    widget_->done(result);
 }
 
-void Dialog::AppendMenu(unsigned command, const char* text)
-{
-    if (!has_system_menu_)
-        return;
-    if (append_native_menu_item(*this, command, text)) {
-        native_menu_ = true;
-        return;
-    }
-    QMenu* menu = stand_in_menu();
-    if (!text)
-        menu->addSeparator();
-    else
-        menu->addAction(qs(text), this, [this, command] { window_sys_command(command); });
-}
-
-// The window's side.
-
-QWidget* DialogWindow::GetDlgItem(int id) const
-{
-    const auto it = items_.find(id);
-    return it == items_.end() ? nullptr : it->second;
-}
-
-void DialogWindow::reject() { window_command(IDCANCEL); }
-
-void DialogWindow::keyPressEvent(QKeyEvent* event)
-{
-    const auto modifiers = event->modifiers() & ~Qt::KeypadModifier;
-    if (event->key() == Qt::Key_Space && modifiers == Qt::AltModifier) {
-        show_system_menu(mapToGlobal(QPoint(0, 0)));
-        return;
-    }
-    if (modifiers != Qt::NoModifier) {
-        QDialog::keyPressEvent(event);
-        return;
-    }
-    if (event->key() == Qt::Key_Escape) {
-        window_command(IDCANCEL);
-        return;
-    }
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        // The focused push button, else the default push button, else the OK
-        // command.
-        if (auto* button = qobject_cast<QPushButton*>(focusWidget()); button && button->isEnabled()) {
-            button->click();
-            return;
-        }
-        if (auto* button = qobject_cast<QPushButton*>(GetDlgItem(default_button_)); button && button->isEnabled()) {
-            button->click();
-            return;
-        }
-        window_command(IDOK);
-        return;
-    }
-    QDialog::keyPressEvent(event);
-}
-
-void DialogWindow::contextMenuEvent(QContextMenuEvent* event) { show_system_menu(event->globalPos()); }
-
-void DialogWindow::paintEvent(QPaintEvent* event)
-{
-    QDialog::paintEvent(event);
-    QtPaintContext context(*this);
-    window_paint(context);
-}
-
-QMenu* DialogWindow::stand_in_menu()
-{
-    if (!has_system_menu_)
-        return nullptr;
-    if (!system_menu_) {
-        system_menu_ = new QMenu(this);
-        system_menu_->addAction(qs(text::kSysMenuClose), this, [this] { window_sys_command(kScClose); });
-    }
-    return system_menu_;
-}
-
-void DialogWindow::show_system_menu(const QPoint& at)
-{
-    if (native_menu_)
-        return;  // the platform opens its own
-    if (QMenu* menu = stand_in_menu())
-        menu->popup(at);
-}
-
-bool DialogWindow::nativeEvent(const QByteArray& event_type, void* message, qintptr* result)
-{
-    if (const unsigned command = native_menu_command(event_type, message)) {
-        window_sys_command(command);
-        *result = 0;
-        return true;
-    }
-    return QDialog::nativeEvent(event_type, message, result);
-}
+void Dialog::AppendMenu(unsigned command, const char* text) { widget_->append_system_menu_item(command, text); }
 
 }  // namespace tovan::kit

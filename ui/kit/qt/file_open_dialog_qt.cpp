@@ -4,8 +4,6 @@
 #include <QFileDialog>
 #include <QFileInfo>
 
-#include "ui/kit/dialog.h"
-#include "ui/kit/modal.h"
 #include "ui/kit/qt/modal_qt.h"
 #include "ui/kit/qt/placed_box.h"
 
@@ -14,7 +12,7 @@ namespace tovan::kit {
 bool choose_file_to_open(const std::string& remembered_file, const char* filter,
                          const char* default_suffix, FileChoice& choice)
 {
-    PlacedBox<QFileDialog> dialog(main_window());
+    PlacedBox<QFileDialog> dialog(main_widget());
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::AnyFile);

@@ -4,8 +4,6 @@
 
 #include "res/dialog_templates.h"
 #include "ui/kit/qt/dialog_units.h"
-#include "ui/kit/dialog.h"
-#include "ui/kit/modal.h"
 #include "ui/kit/qt/modal_qt.h"
 #include "ui/kit/qt/placed_box.h"
 
@@ -20,7 +18,7 @@ void set_application_name(const std::string& name) { g_application_name = name; 
 void message_box(const std::string& text)
 {
     PlacedBox<QMessageBox> box(QMessageBox::Warning, QString::fromStdString(g_application_name),
-                               QString::fromStdString(text), QMessageBox::Ok, main_window());
+                               QString::fromStdString(text), QMessageBox::Ok, main_widget());
     box.setTextFormat(Qt::PlainText);
     box.setFont(dialog_font(res::kDialogFont, 9));
     run_modal(box);

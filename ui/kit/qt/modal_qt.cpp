@@ -11,7 +11,10 @@ namespace tovan::kit {
 
 namespace {
 
-QPointer<Dialog> g_main_window;
+// The main window while its widget lasts: a dialog deleted while it is the
+// main window leaves none behind.
+Dialog* g_main_window = nullptr;
+QPointer<QWidget> g_main_widget;
 ModalHook g_hook;
 int g_modal_depth = 0;
 
@@ -45,9 +48,15 @@ private:
 
 }  // namespace
 
-void set_main_window(Dialog* window) { g_main_window = window; }
+void set_main_window(Dialog* window)
+{
+    g_main_window = window;
+    g_main_widget = window ? window->widget() : nullptr;
+}
 
-Dialog* main_window() { return g_main_window; }
+Dialog* main_window() { return g_main_widget ? g_main_window : nullptr; }
+
+QWidget* main_widget() { return g_main_widget; }
 
 void set_modal_hook(ModalHook hook) { g_hook = std::move(hook); }
 

@@ -11,6 +11,9 @@ namespace tovan::kit {
 using ModalHook = std::function<void(QDialog&)>;
 void set_modal_hook(ModalHook hook);
 
+// The main window's widget, or null: the owner of the toolkit's own boxes.
+QWidget* main_widget();
+
 // Runs a window modally; its result (QDialog::Accepted or the dialog's own).
 int run_modal(QDialog& dialog);
 

@@ -11,7 +11,7 @@ void place_over_main_window(QWidget& box)
     const Dialog* owner = main_window();
     if (!owner || !owner->IsWindowVisible())
         return;
-    const QSize frame = frame_size(box, owner);
+    const QSize frame = frame_size(box, owner->widget());
     const Point at = modal_box_origin(*owner, {frame.width(), frame.height()});
     place_frame(box, QPoint(at.x, at.y));
 }

@@ -1,6 +1,7 @@
-// The test driver with the Qt backend: the kit's dialogs are QDialogs with
-// their controls by number, the boxes are QMessageBox and QFileDialog, and
-// input goes through QTest as the window system would deliver it.
+// The test driver with the Qt backend: a window is a top-level widget (a kit
+// dialog's own QDialog with its controls by number, a QMessageBox or a
+// QFileDialog), and input goes through QTest as the window system would
+// deliver it.
 #include "ui/kit/testing/test_driver.h"
 
 #include <QAbstractButton>
@@ -16,6 +17,7 @@
 #include <csignal>
 
 #include "ui/kit/dialog.h"
+#include "ui/kit/qt/dialog_widget.h"
 #include "ui/kit/qt/modal_qt.h"
 #include "ui/kit/testing/window_picture_qt.h"
 
@@ -35,9 +37,13 @@ std::string str(const QString& text) { return text.toStdString(); }
 
 }  // namespace
 
-Window window_of(const Dialog& dialog) { return Window(const_cast<Dialog*>(&dialog)); }
+Window window_of(const Dialog& dialog) { return Window(dialog.widget()); }
 
-Dialog* dialog_of(Window window) { return dynamic_cast<Dialog*>(widget(window)); }
+Dialog* dialog_of(Window window)
+{
+    const auto* shown = dynamic_cast<const DialogWidget*>(widget(window));
+    return shown ? dynamic_cast<Dialog*>(&shown->dialog_window()) : nullptr;
+}
 
 Kind kind_of(Window window)
 {

@@ -1,27 +1,39 @@
-// The window behind every dialog with the Qt backend: a QDialog holding the
-// template's controls by number. It reports commands, system commands and
-// painting to the dialog through the window_* calls.
+// The window behind every dialog with the Qt backend. It holds a QDialog of
+// its own (ui/kit/qt/dialog_widget.h), made with it and deleted with it, with
+// the template's controls by number; the QDialog reports commands, system
+// commands and painting to it through the window_* calls. The header names
+// the toolkit's types only as declared classes, so that the dialogs built on
+// it are no toolkit objects and see none of the toolkit's interface.
 #pragma once
-#include <QDialog>
 #include <map>
+#include <memory>
 
-#include "ui/kit/qt/dialog_units.h"
-
-class QMenu;
+class QWidget;
 
 namespace tovan::kit {
 
 class PaintContext;
+class DialogWidget;
 
-class DialogWindow : public QDialog {
+class DialogWindow {
 public:
+    virtual ~DialogWindow();
+    DialogWindow(const DialogWindow&) = delete;
+    DialogWindow& operator=(const DialogWindow&) = delete;
+
+    // The window's top-level widget, for the backend and for tests that
+    // drive it; it lives exactly as long as this object.
+    QWidget* widget() const;
     // The control numbered `id`, or null: for the backend and for tests that
     // drive the widgets.
     QWidget* GetDlgItem(int id) const;
-    const DialogMetrics& metrics() const { return metrics_; }
+    // How the last run ended: IDOK, IDCANCEL or what EndDialog was given (0
+    // before any).
+    int result() const;
 
 protected:
-    explicit DialogWindow(QWidget* owner) : QDialog(owner) {}
+    // The window's widget is made at once, hidden, owned by `owner`'s.
+    explicit DialogWindow(const DialogWindow* owner);
 
     // A command: a button's click, OK (Enter) or Cancel (Esc, close box).
     virtual void window_command(int id) = 0;
@@ -31,24 +43,13 @@ protected:
     // The window and its controls exist: the dialog initialises itself.
     virtual bool window_init() = 0;
 
-    void reject() override;
-    void keyPressEvent(QKeyEvent* event) override;
-    void contextMenuEvent(QContextMenuEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
-    bool nativeEvent(const QByteArray& event_type, void* message, qintptr* result) override;
-
-    // The kit's system menu with its close item, where the window has one.
-    QMenu* stand_in_menu();
-    void show_system_menu(const QPoint& at);
-
-    DialogMetrics metrics_;
-    std::map<int, QWidget*> items_;
-    QMenu* system_menu_ = nullptr;  // the stand-in, made on first use
-    bool native_menu_ = false;      // items went to the platform's own system menu
-    bool has_system_menu_ = false;
+    std::unique_ptr<DialogWidget> widget_;
+    std::map<int, QWidget*> items_;  // children of widget_
     bool built_ = false;
     bool ended_ = false;  // EndDialog was called since the last DoModal began
-    int default_button_ = 0;  // the template's default push button, or 0
+
+private:
+    friend class DialogWidget;
 };
 
 }  // namespace tovan::kit
