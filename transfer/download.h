@@ -33,7 +33,7 @@ struct ImageCheck {
         TakenAtStart,  // taken by the download itself, before the start frame
     };
     Source source = None;
-    ImageDigest digest;
+    ImageDigest digest = {};
     // What the user is told of a changed image, from the SHA-256 of the bytes
     // read and of the image checked; null for text::kImageChanged.
     std::string (*changed_text)(const Sha256Digest& read, const Sha256Digest& checked) = nullptr;

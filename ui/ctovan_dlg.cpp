@@ -147,7 +147,9 @@ void CTovanDlg::OnBnClickedStart()
     if (transfer_.running())
         return;
     // The worker writes, reads and sleeps; each thing to show is handled here
-    // before it goes on. The image's name is taken now, as the press saw it.
+    // before it goes on. The image's name is taken now, as the press saw it;
+    // its digest as the download starts, and a file changed under the
+    // download never completes on a device.
     start_hooks_ = std::make_unique<StartHooks>(*this);
     transfer_.start(
         [this, image = file_text_] {
@@ -156,7 +158,8 @@ void CTovanDlg::OnBnClickedStart()
                 if (settle_wait_)
                     settle_wait_(settle.ms);
             };
-            run_download(line_, image, {.observer = hooks, .settle = wait});
+            run_download(line_, image,
+                         {.observer = hooks, .settle = wait, .image = {.source = ImageCheck::TakenAtStart}});
         },
         [this] {
             start_hooks_.reset();

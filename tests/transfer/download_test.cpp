@@ -18,6 +18,7 @@
 #include "tests/support/serving_device.h"
 #include "transfer/download.h"
 #include "transfer/error_text.h"
+#include "transfer/image_check.h"
 #include "transfer/port_setup.h"
 
 namespace tovan {
@@ -307,6 +308,67 @@ TEST_F(DownloadTest, ImagesThatCannotBeSentSendNothing)
     }
     ::close(holder);
     EXPECT_TRUE(device->records().empty());
+}
+
+// The bytes read checked against the image as it was checked: by a digest
+// the front end took before, or one the download takes before its start
+// frame. The file is rewritten once the first block is read; bytes that are
+// not the image checked never get a tail block, so the device stores nothing.
+TEST_F(DownloadTest, AnImageOtherThanTheOneCheckedNeverGetsItsTailBlock)
+{
+    const auto bytes = random_bytes(2 * 65536 + 100, 13);
+    const auto image = write_image(bytes);
+    auto rewritten = bytes;
+    rewritten.back() ^= 0xff;
+    ImageDigest checked;
+    ImageFault fault;
+    ASSERT_EQ(check_image(image, &checked, fault), 0) << fault.message;
+    ImageDigest other = checked;
+    other.sha256[0] ^= 1;
+    const auto both = [](const Sha256Digest& read, const Sha256Digest& was) {
+        return sha256_hex(read) + " not " + sha256_hex(was);
+    };
+
+    const struct {
+        const char* what;
+        ImageCheck check;
+        bool rewrite;
+        std::string message;  // empty: completed
+    } cases[] = {
+        {"unchecked, rewritten", {}, true, ""},  // the tail as rewritten: what the check is there for
+        {"given", {ImageCheck::Given, checked}, false, ""},
+        {"given another", {ImageCheck::Given, other, both}, false,
+         sha256_hex(checked.sha256) + " not " + sha256_hex(other.sha256)},
+        {"taken at start", {ImageCheck::TakenAtStart}, false, ""},
+        {"taken at start, rewritten", {ImageCheck::TakenAtStart}, true, text::kImageChanged},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::write_file(image, bytes);
+        start_device();
+        hooks = RecordingHooks();
+        if (c.rewrite)
+            hooks.on_step = [&](unsigned step) {
+                if (step == 1)
+                    test::write_file(image, rewritten);
+            };
+        const DownloadOutcome outcome = run_download(line, image, hooks.roles(c.check));
+        line.close();
+        device.wait();
+        const auto records = device->records();
+        ASSERT_EQ(records.size(), 1U);
+        if (c.message.empty()) {
+            EXPECT_EQ(outcome.result, DownloadResult::Completed);
+            EXPECT_EQ(device->last_image(), c.rewrite ? rewritten : bytes);
+            continue;
+        }
+        EXPECT_EQ(outcome.result, DownloadResult::ImageReadFailed);
+        EXPECT_EQ(hooks.messages, std::vector<std::string>{c.message});
+        EXPECT_EQ(hooks.events, (Events{"started", "progress_done", "message", "finished"}));
+        EXPECT_EQ(records[0].unit_sizes, (std::vector<std::uint32_t>{8, kBlockWire, kBlockWire}));
+        EXPECT_TRUE(device->last_image().empty());
+        EXPECT_EQ(outcome.unit, 2U);  // the last unit sent
+    }
 }
 
 TEST_F(DownloadTest, ImageCutShortMidTransferStopsBeforeTheBlock)
