@@ -1,8 +1,8 @@
 #include "cli/command_line.h"
 
 #include "cli/text_fill.h"
-#include "cli/image_digest.h"
 #include "res/texts.h"
+#include "transfer/sha256.h"
 
 namespace tovan::cli {
 namespace {

@@ -23,8 +23,8 @@ DeviceResult download_to_device(std::size_t device, const std::string& port, con
         result.message = port_failure_text(result.port_failure);
         reporter.message(device, result.message);
     } else {
-        DeviceHooks hooks(device, reporter, job.settle, stop, job.expected, job.taken_out);
-        result.outcome = run_download(line, job.image, hooks);
+        DeviceHooks hooks(device, reporter, job.settle, stop, job.taken_out);
+        result.outcome = run_download(line, job.image, hooks.roles(job.checked));
         result.unit = result.outcome.unit;
         result.layout = hooks.layout();
         result.settle_wait = hooks.settle_wait();

@@ -20,7 +20,7 @@ using OpenFn = std::function<int(SerialLine& line, const std::string& port, Port
 struct DeviceJob {
     std::string image;
     SettleFn settle;
-    const Sha256Digest* expected = nullptr;  // when set, the bytes read must have this digest
+    const ImageDigest* checked = nullptr;  // when set, the bytes read must be this image
     OpenFn open = open_port;
     // Station: requested once the device is taken out, and on every stop.
     const StopRequest* taken_out = nullptr;

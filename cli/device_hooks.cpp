@@ -7,6 +7,14 @@
 #include "cli/text_fill.h"
 
 namespace tovan::cli {
+namespace {
+
+std::string image_changed_text(const Sha256Digest& read, const Sha256Digest& checked)
+{
+    return fill_text(text::kCliImageChanged, {sha256_hex(read), sha256_hex(checked)});
+}
+
+}  // namespace
 
 void sleep_settle(unsigned ms, const StopRequest& stop, const std::function<void(unsigned left_ms)>& tick)
 {
@@ -22,26 +30,51 @@ void sleep_settle(unsigned ms, const StopRequest& stop, const std::function<void
 }
 
 DeviceHooks::DeviceHooks(std::size_t device, Reporter& reporter, SettleFn settle, const StopRequest& stop,
-                         const Sha256Digest* expected, const StopRequest* taken_out)
-    : device_(device), reporter_(reporter), settle_(std::move(settle)), stop_(stop), expected_(expected),
-      taken_out_(taken_out)
+                         const StopRequest* taken_out)
+    : device_(device), reporter_(reporter), settle_(std::move(settle)), stop_(stop), taken_out_(taken_out)
 {
 }
 
-void DeviceHooks::started(const ImageLayout& layout)
+DownloadRoles DeviceHooks::roles(const ImageDigest* checked)
 {
-    layout_ = layout;
-    reporter_.started(device_, layout);
+    DownloadRoles roles{*this, StopToken([this] { return stop_.requested() || removed_; }),
+                        [this](const event::Settle& s) { wait(s); }};
+    if (checked)
+        roles.image = {ImageCheck::Given, *checked, image_changed_text};
+    return roles;
 }
 
-void DeviceHooks::step() {}
-
-void DeviceHooks::settle(unsigned index, unsigned count, unsigned ms)
+void DeviceHooks::notify(const DownloadEvent& event)
 {
-    settle_wait_ = index + 1;
+    std::visit(OnEvent{
+                   [this](const event::Started& e) {
+                       layout_ = e.layout;
+                       reporter_.started(device_, e.layout);
+                   },
+                   [this](const event::Settle& e) { settle_wait_ = e.index + 1; },
+                   [this](const event::Message& e) { message(e.text); },
+                   [this](const event::Completed&) { reporter_.completed(device_); },
+                   [this](const event::Finished& e) { outcome_ = e.outcome; },
+                   [this](const event::UnitWritten& e) {
+                       if (reporter_.trace().on)
+                           reporter_.written(device_, e.unit);
+                   },
+                   [this](const event::UnitAccepted& e) { reporter_.accepted(device_, e.unit); },
+                   [this](const event::ReplyRead& e) {
+                       if (reporter_.trace().on)
+                           reporter_.reply_read(device_, e.frame, e.delivered, e.failed);
+                   },
+                   // The reporter draws its progress from the units accepted.
+                   [](const auto&) {},
+               },
+               event);
+}
+
+void DeviceHooks::wait(const event::Settle& wait)
+{
     bool first = true;
-    settle_(ms, taken_out_ ? *taken_out_ : stop_, [&](unsigned left_ms) {
-        reporter_.settling(device_, index, count, left_ms, first);
+    settle_(wait.ms, taken_out_ ? *taken_out_ : stop_, [&](unsigned left_ms) {
+        reporter_.settling(device_, wait.index, wait.count, left_ms, first);
         first = false;
     });
     if (taken_out_ && taken_out_->requested() && !stop_.requested())
@@ -52,49 +85,6 @@ void DeviceHooks::message(const std::string& text)
 {
     messages_ += (messages_.empty() ? "" : "\n") + text;
     reporter_.message(device_, text);
-}
-
-void DeviceHooks::completed()
-{
-    reporter_.completed(device_);
-}
-
-void DeviceHooks::finished(const DownloadOutcome& outcome)
-{
-    outcome_ = outcome;
-}
-
-void DeviceHooks::unit_written(const Unit& unit)
-{
-    if (reporter_.trace().on)
-        reporter_.written(device_, unit);
-}
-
-void DeviceHooks::unit_accepted(const Unit& unit)
-{
-    reporter_.accepted(device_, unit);
-}
-
-void DeviceHooks::reply_read(const std::uint8_t* frame, std::size_t delivered, bool failed)
-{
-    if (reporter_.trace().on)
-        reporter_.reply_read(device_, frame, delivered, failed);
-}
-
-void DeviceHooks::image_read(const std::uint8_t* data, std::size_t size)
-{
-    if (expected_)
-        read_.update(data, size);
-}
-
-std::string DeviceHooks::image_changed()
-{
-    if (!expected_)
-        return {};
-    const Sha256Digest read = read_.finish();
-    if (read == *expected_)
-        return {};
-    return fill_text(text::kCliImageChanged, {sha256_hex(read), sha256_hex(*expected_)});
 }
 
 }  // namespace tovan::cli

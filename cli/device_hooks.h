@@ -1,7 +1,6 @@
-// One device's download hooks: forwards what the download shows to the
+// One device's side of its download: forwards what the download shows to the
 // shared reporter, runs the settling waits through an injectable sleep, and
-// passes a stop request on to the download. Given the image's digest, it
-// checks that the bytes read are the image that was checked.
+// feeds the download's stop from the stop request and the device taken out.
 #pragma once
 #include <cstddef>
 #include <functional>
@@ -9,7 +8,6 @@
 #include "cli/reporter.h"
 #include "cli/stop_request.h"
 #include "transfer/download.h"
-#include "transfer/sha256.h"
 
 namespace tovan::cli {
 
@@ -21,27 +19,19 @@ using SettleFn = std::function<void(unsigned ms, const StopRequest& stop,
 // The real wait, on the monotonic clock.
 void sleep_settle(unsigned ms, const StopRequest& stop, const std::function<void(unsigned left_ms)>& tick);
 
-class DeviceHooks : public DownloadHooks {
+class DeviceHooks : public DownloadObserver {
 public:
     // `taken_out`, when given, is requested once the device is seen taken out
     // (and on every stop): the settling waits end then too, and the download
     // ends as interrupted, with removed_while_storing() set.
     DeviceHooks(std::size_t device, Reporter& reporter, SettleFn settle, const StopRequest& stop,
-                const Sha256Digest* expected = nullptr, const StopRequest* taken_out = nullptr);
+                const StopRequest* taken_out = nullptr);
 
-    void started(const ImageLayout& layout) override;
-    void step() override;
-    void settle(unsigned index, unsigned count, unsigned ms) override;
-    void progress_done() override {}
-    void message(const std::string& text) override;
-    void completed() override;
-    void finished(const DownloadOutcome& outcome) override;
-    void unit_written(const Unit& unit) override;
-    void unit_accepted(const Unit& unit) override;
-    void reply_read(const std::uint8_t* frame, std::size_t delivered, bool failed) override;
-    bool stop_requested() override { return stop_.requested() || removed_; }
-    void image_read(const std::uint8_t* data, std::size_t size) override;
-    std::string image_changed() override;
+    // The download's roles: this observer, the stop, the settling waits; the
+    // bytes read are checked against `checked` when it is given.
+    DownloadRoles roles(const ImageDigest* checked);
+
+    void notify(const DownloadEvent& event) override;
 
     const DownloadOutcome& outcome() const { return outcome_; }
     // The system's messages, in order, one per line.
@@ -53,14 +43,15 @@ public:
     bool removed_while_storing() const { return removed_; }
 
 private:
+    void wait(const event::Settle& wait);
+    void message(const std::string& text);
+
     std::size_t device_;
     Reporter& reporter_;
     SettleFn settle_;
     const StopRequest& stop_;
-    const Sha256Digest* expected_;
     const StopRequest* taken_out_;
     bool removed_ = false;
-    Sha256 read_;  // the bytes read so far
     ImageLayout layout_;
     unsigned settle_wait_ = 0;
     DownloadOutcome outcome_;

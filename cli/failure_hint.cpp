@@ -28,17 +28,6 @@ std::string port_hint(const DeviceResult& result, const DiscoveryRoots& roots)
     return fill_text(text::kHintPortOther, {port, error_description(code), std::to_string(code)});
 }
 
-}  // namespace
-
-std::string holders_text(const std::vector<PortHolder>& holders)
-{
-    std::string text;
-    for (const PortHolder& holder : holders)
-        text += (text.empty() ? " (pid " : ", pid ") + std::to_string(holder.pid) +
-                (holder.command.empty() ? "" : " " + holder.command);
-    return text.empty() ? text : text + ")";
-}
-
 std::string image_open_hint(const std::string& image, int code)
 {
     if (code == kImageNotRegularFile)
@@ -50,9 +39,25 @@ std::string image_open_hint(const std::string& image, int code)
     return fill_text(text::kHintImageOpen, {image, error_description(code), std::to_string(code)});
 }
 
-std::string image_too_large_hint(const std::string& image, std::uint64_t length)
+}  // namespace
+
+std::string holders_text(const std::vector<PortHolder>& holders)
 {
-    return fill_text(text::kHintImageTooLarge, {image, std::to_string(length)});
+    std::string text;
+    for (const PortHolder& holder : holders)
+        text += (text.empty() ? " (pid " : ", pid ") + std::to_string(holder.pid) +
+                (holder.command.empty() ? "" : " " + holder.command);
+    return text.empty() ? text : text + ")";
+}
+
+std::string image_hint(const std::string& image, const ImageFault& fault)
+{
+    switch (fault.kind) {
+    case ImageFault::Kind::OpenFailed: return image_open_hint(image, fault.error_code);
+    case ImageFault::Kind::TooLarge: return fill_text(text::kHintImageTooLarge, {image, std::to_string(fault.length)});
+    case ImageFault::Kind::ReadFailed: break;
+    }
+    return fill_text(text::kHintImageRead, {image});
 }
 
 std::string failure_hint(const DeviceResult& result, const std::string& image, const DiscoveryRoots& roots)

@@ -6,6 +6,7 @@
 
 #include "cli/device_result.h"
 #include "platform/port_listing.h"
+#include "transfer/image_check.h"
 
 namespace tovan::cli {
 
@@ -15,8 +16,7 @@ std::string holders_text(const std::vector<PortHolder>& holders);
 // Empty for a completed device.
 std::string failure_hint(const DeviceResult& result, const std::string& image, const DiscoveryRoots& roots);
 
-// The hints for an image that cannot be sent at all.
-std::string image_open_hint(const std::string& image, int code);
-std::string image_too_large_hint(const std::string& image, std::uint64_t length);
+// The hint for an image that cannot be sent at all.
+std::string image_hint(const std::string& image, const ImageFault& fault);
 
 }  // namespace tovan::cli

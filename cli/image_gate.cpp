@@ -1,6 +1,7 @@
 #include "res/texts.h"
 #include "cli/image_gate.h"
 
+#include "cli/failure_hint.h"
 #include "cli/text_fill.h"
 
 namespace tovan::cli {
@@ -9,10 +10,10 @@ int pass_image_gate(const std::string& path, const std::optional<Sha256Digest>& 
                     Reporter& reporter)
 {
     ImageDigest taken;
-    ImageProblem problem;
+    ImageFault fault;
     const bool hash = digest != nullptr || expected.has_value();
-    if (check_image(path, hash ? &taken : nullptr, problem) != 0) {
-        reporter.image_failed(path, problem.message, problem.hint);
+    if (check_image(path, hash ? &taken : nullptr, fault) != 0) {
+        reporter.image_failed(path, fault.message, image_hint(path, fault));
         return -1;
     }
     if (expected && taken.sha256 != *expected) {

@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "cli/image_digest.h"
 #include "cli/reporter.h"
+#include "transfer/image_check.h"
 
 namespace tovan::cli {
 

@@ -1,7 +1,7 @@
 #include "cli/info_command.h"
 
 #include "cli/exit_codes.h"
-#include "cli/image_digest.h"
+#include "cli/failure_hint.h"
 #include "cli/json_line.h"
 #include "cli/outside_text.h"
 #include "transfer/download.h"
@@ -21,9 +21,9 @@ DownloadTimes download_times(const ImageLayout& layout)
 int run_info(const std::string& image, bool json, std::FILE* out, std::FILE* err)
 {
     ImageDigest digest;
-    ImageProblem problem;
-    if (check_image(image, &digest, problem) != 0) {
-        const std::string text = image + ": " + problem.message + "\n" + problem.hint + "\n";
+    ImageFault fault;
+    if (check_image(image, &digest, fault) != 0) {
+        const std::string text = image + ": " + fault.message + "\n" + image_hint(image, fault) + "\n";
         std::fputs(outside_text(text, LineEnds::Keep).c_str(), err);
         return kExitImage;
     }

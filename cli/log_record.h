@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "cli/device_result.h"
-#include "cli/image_digest.h"
 #include "platform/port_listing.h"
+#include "transfer/image_check.h"
 
 namespace tovan::cli {
 

@@ -36,7 +36,7 @@ int run_send(const SendOptions& options, const SendIo& io, StopRequest& stop)
         }
         listing = discover_ports(options.roots);
     }
-    const DeviceJob job{options.image, io.settle, hashing ? &digest.sha256 : nullptr};
+    const DeviceJob job{options.image, io.settle, hashing ? &digest : nullptr};
     std::atomic<bool> log_failed{false};
     stop.on_request([&reporter] { reporter->stopping(); });
     std::vector<DeviceResult> results(options.ports.size());

@@ -49,7 +49,7 @@ PortIdentity identity_now(const std::string& port, const PortInfo& info, const s
 class Station {
 public:
     Station(const StationOptions& options, const StationIo& io, StopRequest& stop, Reporter& reporter,
-            DeviceLog* log, const Sha256Digest& digest)
+            DeviceLog* log, const ImageDigest& digest)
         : options_(options), io_(io), stop_(stop), reporter_(reporter), log_(log),
           job_{options.image, io.settle, &digest}
     {
@@ -274,7 +274,7 @@ int run_station(const StationOptions& options, const StationIo& io, StopRequest&
         }
     }
     stop.on_request([&reporter] { reporter->stopping(); });
-    Station station(options, io, stop, *reporter, options.log.empty() ? nullptr : &log, digest.sha256);
+    Station station(options, io, stop, *reporter, options.log.empty() ? nullptr : &log, digest);
     const int status = station.run();
     stop.on_request({});
     reporter->station_end(station.tally(), status);

@@ -29,11 +29,14 @@ inline constexpr char kRefusedIdentification[] = "識別ｺｰﾄﾞｴﾗｰ";
 inline constexpr char kRefusedNak[] = "NAKｺﾏﾝﾄﾞｴﾗｰ";
 
 // Failures of the update image during a transfer, and images too large for the
-// protocol's 32-bit arithmetic. Nothing is sent from a block that was not read whole.
+// protocol's 32-bit arithmetic. Nothing is sent from a block that was not read
+// whole, and no tail block after bytes that are not the image checked.
 inline constexpr char kImageReadFailed[] =
     "[ReadFile] Error Code = %d\nﾌｧｲﾙを読み込むことができません。\n送信を中止しました。";
 inline constexpr char kImageTruncated[] =
     "ﾌｧｲﾙが送信中に短くなりました。\nﾌｧｲﾙを読み込むことができません。\n送信を中止しました。";
+inline constexpr char kImageChanged[] =
+    "ﾌｧｲﾙが送信中に変更されました。\n送信を中止しました。\nﾌｧｲﾙを確認して、もう一度送信して下さい。";
 inline constexpr char kImageTooLarge[] =
     "ﾌｧｲﾙが大きすぎます。\n2GB (2147483648ﾊﾞｲﾄ) 未満のﾌｧｲﾙを選んで下さい。";
 

@@ -1,5 +1,6 @@
 #include "transfer/download.h"
 
+#include <optional>
 #include <vector>
 
 #include "res/texts.h"
@@ -9,25 +10,52 @@
 namespace tovan {
 namespace {
 
+DownloadResult result_of(const ImageFault& fault)
+{
+    switch (fault.kind) {
+    case ImageFault::Kind::OpenFailed: return DownloadResult::ImageOpenFailed;
+    case ImageFault::Kind::TooLarge: return DownloadResult::ImageTooLarge;
+    case ImageFault::Kind::ReadFailed: break;
+    }
+    return DownloadResult::ImageReadFailed;
+}
+
+// Tells an observer every read of a reply check.
+class ReplyReads : public ReplyObserver {
+public:
+    explicit ReplyReads(DownloadObserver& observer) : observer_(observer) {}
+    void reply_read(const std::uint8_t* frame, std::size_t delivered, bool failed) override
+    {
+        observer_.notify(event::ReplyRead{frame, delivered, failed});
+    }
+
+private:
+    DownloadObserver& observer_;
+};
+
 // One run of the sequence: the image, the block buffer and the way out.
 class Download {
 public:
-    Download(SerialLine& line, DownloadHooks& hooks) : line_(line), hooks_(hooks) {}
+    Download(SerialLine& line, const DownloadRoles& roles) : line_(line), roles_(roles) {}
 
     DownloadOutcome run(const std::string& image_path);
 
 private:
+    void tell(const DownloadEvent& event) { roles_.observer.notify(event); }
     DownloadOutcome end(DownloadResult result, int code, std::string message);
     DownloadOutcome end_after_progress(DownloadResult result, int code, std::string message);
+    int watch_image(const std::string& image_path, DownloadOutcome& outcome);
     int fill_sectors(std::size_t& at, std::uint32_t count, std::size_t size);
     DownloadOutcome image_read_failure();
+    int check_unchanged(DownloadOutcome& outcome);
     int send_unit(const Unit& unit, DownloadResult write_failure, DownloadOutcome& outcome);
     int check_stop(DownloadOutcome& outcome);
     int cut_short(DownloadOutcome& outcome);
 
     SerialLine& line_;
-    DownloadHooks& hooks_;
+    const DownloadRoles& roles_;
     ImageFile image_;
+    std::optional<ImageWatch> watch_;
     std::vector<std::uint8_t> block_ = std::vector<std::uint8_t>(kBlockWire);
     std::uint64_t bytes_sent_ = 0;
     std::uint64_t bytes_accepted_ = 0;
@@ -37,7 +65,7 @@ private:
 DownloadOutcome Download::end(DownloadResult result, int code, std::string message)
 {
     if (!message.empty())
-        hooks_.message(message);
+        tell(event::Message{message});
     DownloadOutcome outcome;
     outcome.result = result;
     outcome.error_code = code;
@@ -45,14 +73,33 @@ DownloadOutcome Download::end(DownloadResult result, int code, std::string messa
     outcome.bytes_sent = bytes_sent_;
     outcome.bytes_accepted = bytes_accepted_;
     outcome.unit = unit_;
-    hooks_.finished(outcome);
+    tell(event::Finished{outcome});
     return outcome;
 }
 
 DownloadOutcome Download::end_after_progress(DownloadResult result, int code, std::string message)
 {
-    hooks_.progress_done();
+    tell(event::ProgressDone{});
     return end(result, code, std::move(message));
+}
+
+// Sets up the image check: 0 to go on, or -1 with the outcome of an image
+// that could not be read through for its digest.
+int Download::watch_image(const std::string& image_path, DownloadOutcome& outcome)
+{
+    const ImageCheck& check = roles_.image;
+    if (check.source == ImageCheck::Given)
+        watch_.emplace(check.digest);
+    if (check.source != ImageCheck::TakenAtStart)
+        return 0;
+    ImageDigest digest;
+    ImageFault fault;
+    if (check_image(image_path, &digest, fault) != 0) {
+        outcome = end(result_of(fault), fault.error_code, fault.message);
+        return -1;
+    }
+    watch_.emplace(digest);
+    return 0;
 }
 
 // Reads `count` pieces of `size` image bytes straight into their places in
@@ -62,8 +109,10 @@ int Download::fill_sectors(std::size_t& at, std::uint32_t count, std::size_t siz
 {
     if (image_.read_pieces(block_.data() + at, count, size, size + 2) != 0)
         return -1;
-    for (std::uint32_t i = 0; i < count; ++i)
-        hooks_.image_read(block_.data() + at + i * (size + 2), size);
+    if (watch_) {
+        for (std::uint32_t i = 0; i < count; ++i)
+            watch_->read(block_.data() + at + i * (size + 2), size);
+    }
     for (std::uint32_t i = 0; i < count; ++i)
         at += seal_sector(block_.data() + at, size);
     return 0;
@@ -71,10 +120,23 @@ int Download::fill_sectors(std::size_t& at, std::uint32_t count, std::size_t siz
 
 DownloadOutcome Download::image_read_failure()
 {
-    if (image_.truncated())
-        return end_after_progress(DownloadResult::ImageReadFailed, 0, text::kImageTruncated);
-    return end_after_progress(DownloadResult::ImageReadFailed, image_.last_error(),
-                              format_error(text::kImageReadFailed, image_.last_error()));
+    const ImageFault fault = read_fault(image_);
+    return end_after_progress(DownloadResult::ImageReadFailed, fault.error_code, fault.message);
+}
+
+// Once the whole image is read: 0 when its bytes are the image checked (or
+// none was), else -1 with the outcome.
+int Download::check_unchanged(DownloadOutcome& outcome)
+{
+    if (!watch_)
+        return 0;
+    const auto read = watch_->changed();
+    if (!read)
+        return 0;
+    const auto& words = roles_.image.changed_text;
+    outcome = end_after_progress(DownloadResult::ImageReadFailed, 0,
+                                 words ? words(*read, watch_->checked().sha256) : text::kImageChanged);
+    return -1;
 }
 
 // Writes one unit in one write, waits until it has left the host, and checks
@@ -91,14 +153,14 @@ int Download::send_unit(const Unit& unit, DownloadResult write_failure, Download
         outcome = end_after_progress(write_failure, code, format_error(text::kWriteFailed, code));
         return -1;
     }
-    hooks_.unit_written(unit);
+    tell(event::UnitWritten{unit});
     if (unit.kind != UnitKind::StartFrame)
         bytes_sent_ += unit.size;
     ReplyResult reply;
-    if (check_reply(line_, hooks_, reply) != 0) {
+    if (check_reply(line_, roles_.observer, reply) != 0) {
         if (line_.stopped())
             return cut_short(outcome);
-        hooks_.progress_done();
+        tell(event::ProgressDone{});
         outcome.result = reply.status == ReplyResult::Status::Refused  ? DownloadResult::Refused
                          : reply.status == ReplyResult::Status::NoReply ? DownloadResult::NoReply
                                                                         : DownloadResult::PortReadFailed;
@@ -108,12 +170,12 @@ int Download::send_unit(const Unit& unit, DownloadResult write_failure, Download
         outcome.bytes_sent = bytes_sent_;
         outcome.bytes_accepted = bytes_accepted_;
         outcome.unit = unit_;
-        hooks_.finished(outcome);
+        tell(event::Finished{outcome});
         return -1;
     }
     if (unit.kind != UnitKind::StartFrame)
         bytes_accepted_ += unit.size;
-    hooks_.unit_accepted(unit);
+    tell(event::UnitAccepted{unit});
     return 0;
 }
 
@@ -131,7 +193,7 @@ int Download::cut_short(DownloadOutcome& outcome)
 // with the outcome.
 int Download::check_stop(DownloadOutcome& outcome)
 {
-    if (!hooks_.stop_requested())
+    if (!roles_.stop.requested())
         return 0;
     outcome = end_after_progress(DownloadResult::Interrupted, 0, {});
     return -1;
@@ -139,30 +201,28 @@ int Download::check_stop(DownloadOutcome& outcome)
 
 DownloadOutcome Download::run(const std::string& image_path)
 {
-    if (image_.open(image_path) != 0)
-        return end(DownloadResult::ImageOpenFailed, image_.last_error(), text::kFileOpenFailed);
-    std::uint64_t length = 0;
-    if (image_.length(length) != 0)
-        return end(DownloadResult::ImageOpenFailed, image_.last_error(), text::kFileOpenFailed);
-    const auto layout = layout_for(length);
-    if (!layout)
-        return end(DownloadResult::ImageTooLarge, 0, text::kImageTooLarge);
-
-    hooks_.started(*layout);
+    ImageLayout layout;
+    ImageFault fault;
+    if (open_image(image_, image_path, layout, fault) != 0)
+        return end(result_of(fault), fault.error_code, fault.message);
     DownloadOutcome outcome;
+    if (watch_image(image_path, outcome) != 0)
+        return outcome;
 
-    const auto frame = make_start_frame(*layout);
+    tell(event::Started{layout});
+
+    const auto frame = make_start_frame(layout);
     if (send_unit({UnitKind::StartFrame, 0, frame.data(), frame.size()},
                   DownloadResult::StartWriteFailed, outcome) != 0)
         return outcome;
 
-    for (std::uint32_t k = 0; k < layout->blocks; ++k) {
+    for (std::uint32_t k = 0; k < layout.blocks; ++k) {
         if (check_stop(outcome) != 0)
             return outcome;
         std::size_t at = 0;
         if (fill_sectors(at, kSectorsPerBlock, kSectorData) != 0)
             return image_read_failure();
-        hooks_.step();
+        tell(event::Step{});
         if (send_unit({UnitKind::DataBlock, k + 1, block_.data(), at},
                       DownloadResult::BlockWriteFailed, outcome) != 0)
             return outcome;
@@ -171,49 +231,52 @@ DownloadOutcome Download::run(const std::string& image_path)
     if (check_stop(outcome) != 0)
         return outcome;
     std::size_t at = 0;
-    if (fill_sectors(at, layout->tail_sectors, kSectorData) != 0 ||
-        fill_sectors(at, 1, layout->partial) != 0)
+    if (fill_sectors(at, layout.tail_sectors, kSectorData) != 0 || fill_sectors(at, 1, layout.partial) != 0)
         return image_read_failure();
-    if (std::string changed = hooks_.image_changed(); !changed.empty())
-        return end_after_progress(DownloadResult::ImageReadFailed, 0, std::move(changed));
-    hooks_.step();
-    if (send_unit({UnitKind::TailBlock, layout->blocks + 1, block_.data(), at},
+    if (check_unchanged(outcome) != 0)
+        return outcome;
+    tell(event::Step{});
+    if (send_unit({UnitKind::TailBlock, layout.blocks + 1, block_.data(), at},
                   DownloadResult::BlockWriteFailed, outcome) != 0)
         return outcome;
 
-    const unsigned waits = layout->settling_waits();
+    const unsigned waits = layout.settling_waits();
     for (unsigned i = 0; i < waits; ++i) {
         if (check_stop(outcome) != 0)
             return outcome;
-        hooks_.settle(i, waits, kSettleMs);
-        hooks_.step();
+        const event::Settle wait{i, waits, kSettleMs};
+        tell(wait);
+        if (roles_.settle)
+            roles_.settle(wait);
+        tell(event::Step{});
     }
     // A stop may have cut the last wait short.
     if (check_stop(outcome) != 0)
         return outcome;
-    hooks_.progress_done();
-    hooks_.completed();
+    tell(event::ProgressDone{});
+    tell(event::Completed{});
     return end(DownloadResult::Completed, 0, {});
 }
 
 }  // namespace
 
-int check_reply(SerialLine& line, DownloadHooks& hooks, ReplyResult& result)
+int check_reply(SerialLine& line, DownloadObserver& observer, ReplyResult& result)
 {
-    result = read_reply(line, &hooks);
+    ReplyReads reads(observer);
+    result = read_reply(line, &reads);
     if (result.status == ReplyResult::Status::Accepted)
         return 0;
     if (result.status == ReplyResult::Status::ReadFailed && line.stopped())
         return -1;
-    hooks.message(reply_failure_text(result));
+    observer.notify(event::Message{reply_failure_text(result)});
     if (result.status == ReplyResult::Status::ReadFailed)
         line.close();
     return -1;
 }
 
-DownloadOutcome run_download(SerialLine& line, const std::string& image_path, DownloadHooks& hooks)
+DownloadOutcome run_download(SerialLine& line, const std::string& image_path, const DownloadRoles& roles)
 {
-    Download download(line, hooks);
+    Download download(line, roles);
     return download.run(image_path);
 }
 

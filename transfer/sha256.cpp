@@ -1,6 +1,7 @@
 #include "transfer/sha256.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 
 namespace tovan {
@@ -106,6 +107,21 @@ std::string sha256_hex(const Sha256Digest& digest)
         hex += kDigits[byte & 15];
     }
     return hex;
+}
+
+std::optional<Sha256Digest> parse_sha256(const std::string& text)
+{
+    if (text.size() != 64)
+        return std::nullopt;
+    Sha256Digest digest{};
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const int c = std::tolower(static_cast<unsigned char>(text[i]));
+        if (!std::isxdigit(c))
+            return std::nullopt;
+        const int value = std::isdigit(c) ? c - '0' : c - 'a' + 10;
+        digest[i / 2] = static_cast<std::uint8_t>(digest[i / 2] << 4 | value);
+    }
+    return digest;
 }
 
 }  // namespace tovan

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace tovan {
@@ -28,5 +29,8 @@ private:
 
 // 64 lower-case hex digits.
 std::string sha256_hex(const Sha256Digest& digest);
+
+// The digest written as 64 hex digits in any case; nullopt for any other text.
+std::optional<Sha256Digest> parse_sha256(const std::string& text);
 
 }  // namespace tovan

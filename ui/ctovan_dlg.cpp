@@ -137,7 +137,7 @@ void CTovanDlg::ClosePort() { line_.close(); }
 
 int CTovanDlg::CheckReply()
 {
-    StartHooks hooks(*this, settle_wait_);
+    StartHooks hooks(*this);
     ReplyResult reply;
     return check_reply(line_, hooks, reply);
 }
@@ -147,12 +147,19 @@ void CTovanDlg::OnBnClickedStart()
     if (transfer_.running())
         return;
     // The worker writes, reads and sleeps; each thing to show is handled here
-    // before it goes on. The image's name is taken now, as the press saw it.
-    start_hooks_ = std::make_unique<StartHooks>(*this, settle_wait_);
+    // before it goes on. The image's name is taken now, as the press saw it;
+    // its digest as the download starts, and a file changed under the
+    // download never completes on a device.
+    start_hooks_ = std::make_unique<StartHooks>(*this);
     transfer_.start(
         [this, image = file_text_] {
             WindowThreadHooks hooks(transfer_, *start_hooks_);
-            run_download(line_, image, hooks);
+            const auto wait = [this](const event::Settle& settle) {
+                if (settle_wait_)
+                    settle_wait_(settle.ms);
+            };
+            run_download(line_, image,
+                         {.observer = hooks, .settle = wait, .image = {.source = ImageCheck::TakenAtStart}});
         },
         [this] {
             start_hooks_.reset();

@@ -2,6 +2,7 @@
 // and the port box, and the flags that decide when Start may be used. Every
 // user action is one of its handlers.
 #pragma once
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -12,6 +13,9 @@
 #include "ui/start_hooks.h"
 
 namespace tovan::ui {
+
+// Waits out one settling wait of `ms` milliseconds, on the transfer's worker.
+using SettleWait = std::function<void(unsigned ms)>;
 
 class CTovanDlg : public kit::Dialog {
 public:

@@ -6,12 +6,30 @@
 
 namespace tovan::ui {
 
-StartHooks::StartHooks(kit::Dialog& window, const SettleWait& settle_wait)
-    : window_(window), settle_wait_(settle_wait)
-{
-}
+StartHooks::StartHooks(kit::Dialog& window) : window_(window) {}
 
 StartHooks::~StartHooks() = default;
+
+void StartHooks::notify(const DownloadEvent& event)
+{
+    std::visit(OnEvent{
+                   [this](const event::Started& e) { started(e.layout); },
+                   [this](const event::Step&) {
+                       if (progress_)
+                           progress_->StepProgress();
+                   },
+                   [this](const event::ProgressDone&) { progress_.reset(); },
+                   [](const event::Message& e) { kit::message_box(e.text); },
+                   [](const event::Completed&) {
+                       CSuccessDlg box;
+                       box.DoModal();
+                   },
+                   [this](const event::Finished& e) { finished(e.outcome); },
+                   // The settling waits show as steps; the wire is not shown.
+                   [](const auto&) {},
+               },
+               event);
+}
 
 void StartHooks::started(const ImageLayout& layout)
 {
@@ -22,28 +40,6 @@ void StartHooks::started(const ImageLayout& layout)
     // protocol carries fits.
     progress_->InitProgress(static_cast<std::uint16_t>(layout.step_range()));
     progress_->ShowWindow();
-}
-
-void StartHooks::step()
-{
-    if (progress_)
-        progress_->StepProgress();
-}
-
-void StartHooks::settle(unsigned, unsigned, unsigned ms)
-{
-    if (settle_wait_)
-        settle_wait_(ms);
-}
-
-void StartHooks::progress_done() { progress_.reset(); }
-
-void StartHooks::message(const std::string& text) { kit::message_box(text); }
-
-void StartHooks::completed()
-{
-    CSuccessDlg box;
-    box.DoModal();
 }
 
 void StartHooks::finished(const DownloadOutcome& outcome)

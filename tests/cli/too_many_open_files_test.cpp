@@ -13,7 +13,6 @@
 
 #include "cli/device_result.h"
 #include "cli/failure_hint.h"
-#include "cli/image_digest.h"
 #include "cli/text_fill.h"
 #include "platform/serial_line.h"
 #include "res/texts.h"
@@ -71,8 +70,8 @@ TEST(TooManyOpenFiles, TheImageAndThePortSayToRaiseTheLimit)
     const std::string& port = pty.slave;
 
     const std::string image_hint = without_a_file_left([&] {
-        ImageProblem problem;
-        return check_image(image, nullptr, problem) == 0 ? std::string("opened") : problem.hint;
+        ImageFault fault;
+        return check_image(image, nullptr, fault) == 0 ? std::string("opened") : cli::image_hint(image, fault);
     });
     EXPECT_EQ(image_hint, fill_text(text::kHintTooManyOpen, {image}));
 

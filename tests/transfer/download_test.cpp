@@ -18,6 +18,7 @@
 #include "tests/support/serving_device.h"
 #include "transfer/download.h"
 #include "transfer/error_text.h"
+#include "transfer/image_check.h"
 #include "transfer/port_setup.h"
 
 namespace tovan {
@@ -27,36 +28,41 @@ namespace fs = std::filesystem;
 using test::random_bytes;
 
 // Records what a front end would show, in order.
-class RecordingHooks : public DownloadHooks {
+class RecordingHooks : public DownloadObserver {
 public:
-    void started(const ImageLayout& layout) override
+    void notify(const DownloadEvent& event) override
     {
-        bound = layout.step_range();
-        events.push_back("started");
+        std::visit(OnEvent{
+                       [&](const event::Started& e) {
+                           bound = e.layout.step_range();
+                           events.push_back("started");
+                       },
+                       [&](const event::Step&) {
+                           ++steps;
+                           if (on_step)
+                               on_step(steps);
+                       },
+                       [&](const event::Settle& e) { settles.push_back(e.ms); },
+                       [&](const event::ProgressDone&) { events.push_back("progress_done"); },
+                       [&](const event::Message& e) {
+                           messages.push_back(e.text);
+                           events.push_back("message");
+                       },
+                       [&](const event::Completed&) { events.push_back("completed"); },
+                       [&](const event::Finished&) { events.push_back("finished"); },
+                       [&](const event::UnitWritten& e) { written.push_back(static_cast<std::uint32_t>(e.unit.size)); },
+                       [&](const event::UnitAccepted& e) { accepted.push_back(e.unit.index); },
+                       [&](const event::ReplyRead& e) { reads.push_back(e.failed ? -1 : static_cast<int>(e.delivered)); },
+                   },
+                   event);
     }
-    void step() override
+    // The roles of a download seen by these hooks, with the image checked
+    // as `image` says. The stop answers yes from the stop_at-th question on
+    // (never when 0).
+    DownloadRoles roles(ImageCheck image = {})
     {
-        ++steps;
-        if (on_step)
-            on_step(steps);
+        return {*this, StopToken([this] { return stop_at != 0 && ++stop_asked >= stop_at; }), {}, image};
     }
-    void settle(unsigned, unsigned, unsigned ms) override { settles.push_back(ms); }
-    void progress_done() override { events.push_back("progress_done"); }
-    void message(const std::string& text) override
-    {
-        messages.push_back(text);
-        events.push_back("message");
-    }
-    void completed() override { events.push_back("completed"); }
-    void finished(const DownloadOutcome&) override { events.push_back("finished"); }
-    void unit_written(const Unit& unit) override { written.push_back(static_cast<std::uint32_t>(unit.size)); }
-    void unit_accepted(const Unit& unit) override { accepted.push_back(unit.index); }
-    void reply_read(const std::uint8_t*, std::size_t delivered, bool failed) override
-    {
-        reads.push_back(failed ? -1 : static_cast<int>(delivered));
-    }
-    // Answers yes from the stop_at-th question on (never when 0).
-    bool stop_requested() override { return stop_at != 0 && ++stop_asked >= stop_at; }
 
     std::vector<std::string> events;
     std::vector<std::string> messages;
@@ -115,7 +121,7 @@ TEST_F(DownloadTest, ImagesOfEveryLayoutArriveUnchanged)
         start_device();
         hooks = RecordingHooks();
         const auto image = random_bytes(length, length + 1);
-        const DownloadOutcome outcome = run_download(line, write_image(image), hooks);
+        const DownloadOutcome outcome = run_download(line, write_image(image), hooks.roles());
 
         EXPECT_EQ(outcome.result, DownloadResult::Completed);
         EXPECT_EQ(device.wait(), 0);
@@ -155,7 +161,7 @@ TEST_F(DownloadTest, RefusalsShowTheDeviceTextOverTheProgress)
         refuse.refusal_code = c.code;
         start_device({{1, refuse}});
         hooks = RecordingHooks();
-        const DownloadOutcome outcome = run_download(line, image, hooks);
+        const DownloadOutcome outcome = run_download(line, image, hooks.roles());
         device.wait();
         EXPECT_EQ(outcome.result, DownloadResult::Refused);
         EXPECT_EQ(outcome.refusal_code, c.code);
@@ -170,7 +176,7 @@ TEST_F(DownloadTest, RefusalAfterTheThirdDataBlockSendsNoFourth)
     sim::Fault refuse;
     refuse.refusal_code = 5;
     start_device({{3, refuse}});
-    const DownloadOutcome outcome = run_download(line, write_image(random_bytes(5 * 65536, 3)), hooks);
+    const DownloadOutcome outcome = run_download(line, write_image(random_bytes(5 * 65536, 3)), hooks.roles());
     device.wait();
     EXPECT_EQ(outcome.result, DownloadResult::Refused);
     EXPECT_EQ(device->records().at(0).unit_sizes.size(), 4U);  // start frame and three blocks
@@ -190,7 +196,7 @@ TEST_F(DownloadTest, ReplySplitByAPauseIsStillAccepted)
     split.split_pause_ms = 1000;
     start_device({{2, split}});
     const auto image = random_bytes(70000, 11);
-    const DownloadOutcome outcome = run_download(line, write_image(image), hooks);
+    const DownloadOutcome outcome = run_download(line, write_image(image), hooks.roles());
     device.wait();
     EXPECT_EQ(outcome.result, DownloadResult::Completed);
     EXPECT_EQ(hooks.reads, (std::vector<int>{8, 8, 4}));  // start frame, data block, tail block
@@ -202,7 +208,7 @@ TEST_F(DownloadTest, SilentDeviceEndsWithTheNoReplyMessage)
     sim::Fault silent;
     silent.kind = sim::Fault::Kind::Silent;
     start_device({{0, silent}});
-    const DownloadOutcome outcome = run_download(line, write_image(random_bytes(10, 1)), hooks);
+    const DownloadOutcome outcome = run_download(line, write_image(random_bytes(10, 1)), hooks.roles());
     EXPECT_EQ(outcome.result, DownloadResult::NoReply);
     EXPECT_EQ(hooks.reads, std::vector<int>(kReplyAttempts, 0));
     EXPECT_EQ(hooks.messages, std::vector<std::string>{text::kNoReply});
@@ -219,14 +225,14 @@ TEST_F(DownloadTest, HangUpClosesThePortAndTheNextStartFailsAtItsFirstWrite)
     hang_up.hang_up_pause_ms = 200;
     start_device({{2, hang_up}});
     const auto image = write_image(random_bytes(3 * 65536, 5));
-    DownloadOutcome outcome = run_download(line, image, hooks);
+    DownloadOutcome outcome = run_download(line, image, hooks.roles());
     EXPECT_EQ(outcome.result, DownloadResult::PortReadFailed);
     EXPECT_EQ(outcome.error_code, EIO);
     EXPECT_EQ(hooks.messages, std::vector<std::string>{format_error(text::kReadFailed, EIO)});
     EXPECT_FALSE(line.is_open());
 
     hooks = RecordingHooks();
-    outcome = run_download(line, image, hooks);
+    outcome = run_download(line, image, hooks.roles());
     EXPECT_EQ(outcome.result, DownloadResult::StartWriteFailed);
     EXPECT_EQ(outcome.error_code, EBADF);
     EXPECT_EQ(outcome.unit, 0U);
@@ -256,7 +262,7 @@ TEST_F(DownloadTest, AStopEndsTheDownloadBetweenUnits)
         start_device();
         hooks = RecordingHooks();
         hooks.stop_at = c.stop_at;
-        const DownloadOutcome outcome = run_download(line, image, hooks);
+        const DownloadOutcome outcome = run_download(line, image, hooks.roles());
         EXPECT_EQ(outcome.result, DownloadResult::Interrupted);
         EXPECT_EQ(hooks.events, (Events{"started", "progress_done", "finished"}));
         EXPECT_EQ(hooks.accepted.size(), c.units);
@@ -294,7 +300,7 @@ TEST_F(DownloadTest, ImagesThatCannotBeSentSendNothing)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
         hooks = RecordingHooks();
-        const DownloadOutcome outcome = run_download(line, c.path, hooks);
+        const DownloadOutcome outcome = run_download(line, c.path, hooks.roles());
         EXPECT_EQ(outcome.result, c.result);
         EXPECT_EQ(hooks.events, (Events{"message", "finished"}));
         EXPECT_EQ(hooks.messages, std::vector<std::string>{c.text});
@@ -302,6 +308,67 @@ TEST_F(DownloadTest, ImagesThatCannotBeSentSendNothing)
     }
     ::close(holder);
     EXPECT_TRUE(device->records().empty());
+}
+
+// The bytes read checked against the image as it was checked: by a digest
+// the front end took before, or one the download takes before its start
+// frame. The file is rewritten once the first block is read; bytes that are
+// not the image checked never get a tail block, so the device stores nothing.
+TEST_F(DownloadTest, AnImageOtherThanTheOneCheckedNeverGetsItsTailBlock)
+{
+    const auto bytes = random_bytes(2 * 65536 + 100, 13);
+    const auto image = write_image(bytes);
+    auto rewritten = bytes;
+    rewritten.back() ^= 0xff;
+    ImageDigest checked;
+    ImageFault fault;
+    ASSERT_EQ(check_image(image, &checked, fault), 0) << fault.message;
+    ImageDigest other = checked;
+    other.sha256[0] ^= 1;
+    const auto both = [](const Sha256Digest& read, const Sha256Digest& was) {
+        return sha256_hex(read) + " not " + sha256_hex(was);
+    };
+
+    const struct {
+        const char* what;
+        ImageCheck check;
+        bool rewrite;
+        std::string message;  // empty: completed
+    } cases[] = {
+        {"unchecked, rewritten", {}, true, ""},  // the tail as rewritten: what the check is there for
+        {"given", {ImageCheck::Given, checked}, false, ""},
+        {"given another", {ImageCheck::Given, other, both}, false,
+         sha256_hex(checked.sha256) + " not " + sha256_hex(other.sha256)},
+        {"taken at start", {ImageCheck::TakenAtStart}, false, ""},
+        {"taken at start, rewritten", {ImageCheck::TakenAtStart}, true, text::kImageChanged},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::write_file(image, bytes);
+        start_device();
+        hooks = RecordingHooks();
+        if (c.rewrite)
+            hooks.on_step = [&](unsigned step) {
+                if (step == 1)
+                    test::write_file(image, rewritten);
+            };
+        const DownloadOutcome outcome = run_download(line, image, hooks.roles(c.check));
+        line.close();
+        device.wait();
+        const auto records = device->records();
+        ASSERT_EQ(records.size(), 1U);
+        if (c.message.empty()) {
+            EXPECT_EQ(outcome.result, DownloadResult::Completed);
+            EXPECT_EQ(device->last_image(), c.rewrite ? rewritten : bytes);
+            continue;
+        }
+        EXPECT_EQ(outcome.result, DownloadResult::ImageReadFailed);
+        EXPECT_EQ(hooks.messages, std::vector<std::string>{c.message});
+        EXPECT_EQ(hooks.events, (Events{"started", "progress_done", "message", "finished"}));
+        EXPECT_EQ(records[0].unit_sizes, (std::vector<std::uint32_t>{8, kBlockWire, kBlockWire}));
+        EXPECT_TRUE(device->last_image().empty());
+        EXPECT_EQ(outcome.unit, 2U);  // the last unit sent
+    }
 }
 
 TEST_F(DownloadTest, ImageCutShortMidTransferStopsBeforeTheBlock)
@@ -312,7 +379,7 @@ TEST_F(DownloadTest, ImageCutShortMidTransferStopsBeforeTheBlock)
         if (step == 1)
             fs::resize_file(image, 65536 + 100);
     };
-    const DownloadOutcome outcome = run_download(line, image, hooks);
+    const DownloadOutcome outcome = run_download(line, image, hooks.roles());
     EXPECT_EQ(outcome.result, DownloadResult::ImageReadFailed);
     EXPECT_EQ(hooks.messages, std::vector<std::string>{text::kImageTruncated});
     EXPECT_EQ(hooks.events, (Events{"started", "progress_done", "message", "finished"}));

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 
 #include "tests/support/pty_pair.h"
 #include "tests/support/serving_device.h"
@@ -20,10 +21,11 @@ namespace {
 
 class FaultTest : public UiTest {
 protected:
-    // A dialog with the faulty device's port open and `image` chosen.
-    void ready(const std::vector<std::uint8_t>& image, std::map<unsigned, sim::Fault> faults)
+    // A dialog with the faulty device's port open and `image` chosen; the
+    // device paced at `baud` when not 0.
+    void ready(const std::vector<std::uint8_t>& image, std::map<unsigned, sim::Fault> faults, unsigned baud = 0)
     {
-        ASSERT_EQ(faulty.start(std::move(faults)), 0);
+        ASSERT_EQ(faulty.start(std::move(faults), baud), 0);
         EXPECT_EQ(settings.write_string(kSettingsSection, "COM", faulty->slave_path()), 0);
         start_dialog();
         modals.then(pick_file(write_image("image.bin", image)));
@@ -85,6 +87,31 @@ TEST_F(FaultTest, ReadFailureClosesThePortAndTheNextStartFrameWriteFails)
     EXPECT_EQ(modals.seen, Seen{format_error(text::kWriteFailed, EBADF)});
     EXPECT_TRUE(progress_gone);
     EXPECT_EQ(buttons(), (Buttons{false, true, false}));
+}
+
+// The image rewritten while its first block is on the wire: the device never
+// gets the tail block, so it never stores a mix of two images, and the user is
+// told why.
+TEST_F(FaultTest, AnImageChangedDuringTheTransferEndsItBeforeTheTailBlock)
+{
+    auto image = random_bytes(kBlockData + 100, 12);  // one data block and a tail
+    ready(image, {}, 460800);  // paced, so that the block takes a while on the wire
+    std::thread rewrite([&] {
+        ASSERT_TRUE(faulty.wait_received_more_than(kFrameSize, 60000));
+        image.back() ^= 0xff;
+        write_image("image.bin", image);
+    });
+    press_start();
+    rewrite.join();
+    faulty.stop();
+
+    EXPECT_EQ(modals.seen, Seen{text::kImageChanged});
+    EXPECT_EQ(progress_window(), nullptr);
+    EXPECT_TRUE(faulty->last_image().empty()) << "the device stored an image";
+    const auto records = faulty->records();
+    ASSERT_EQ(records.size(), 1U);
+    EXPECT_EQ(records[0].unit_sizes, (std::vector<std::uint32_t>{kFrameSize, kBlockWire}));
+    EXPECT_EQ(buttons(), (Buttons{false, true, true}));
 }
 
 TEST_F(UiTest, CheckReplyShowsTheRefusalAndClosesThePortOnAFailedRead)

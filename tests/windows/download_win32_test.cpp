@@ -17,15 +17,17 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class QuietHooks : public DownloadHooks {
+class QuietHooks : public DownloadObserver {
 public:
-    void started(const ImageLayout&) override {}
-    void step() override {}
-    void settle(unsigned, unsigned, unsigned) override { ++settles; }
-    void progress_done() override {}
-    void message(const std::string& text) override { messages += text; }
-    void completed() override {}
-    void finished(const DownloadOutcome&) override {}
+    void notify(const DownloadEvent& event) override
+    {
+        std::visit(OnEvent{
+                       [&](const event::Settle&) { ++settles; },
+                       [&](const event::Message& e) { messages += e.text; },
+                       [](const auto&) {},
+                   },
+                   event);
+    }
 
     unsigned settles = 0;
     std::string messages;
@@ -54,7 +56,7 @@ TEST(DownloadWin32, ImagesOfEveryTableLengthArriveUnchanged)
         test::write_file(image, bytes);
         fs::remove(saved);
         QuietHooks hooks;
-        const DownloadOutcome outcome = run_download(line, image.string(), hooks);
+        const DownloadOutcome outcome = run_download(line, image.string(), {hooks});
         EXPECT_EQ(outcome.result, DownloadResult::Completed) << c.length << ": " << hooks.messages;
         EXPECT_EQ(hooks.settles, c.settles) << c.length;
         EXPECT_TRUE(fs::exists(saved)) << c.length << ": nothing saved";
