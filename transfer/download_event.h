@@ -118,5 +118,9 @@ template <class... Handle>
 struct OnEvent : Handle... {
     using Handle::operator()...;
 };
+// Spelled out for compilers without deduction from an aggregate's initializer
+// (clang 14, which builds the fuzz targets).
+template <class... Handle>
+OnEvent(Handle...) -> OnEvent<Handle...>;
 
 }  // namespace tovan
