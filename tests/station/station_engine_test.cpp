@@ -15,9 +15,9 @@
 
 #include "station/exit_codes.h"
 #include "station/station.h"
-#include "tests/cli/json_reader.h"
 #include "tests/support/fake_ports.h"
 #include "tests/support/file_bytes.h"
+#include "tests/support/json_reader.h"
 #include "tests/support/random_bytes.h"
 #include "tests/support/serving_device.h"
 
