@@ -6,11 +6,12 @@
 #include <vector>
 
 #include "cli/command_line.h"
-#include "transfer/sha256.h"
 #include "finding.h"
 #include "nul_fields.h"
+#include "transfer/sha256.h"
 
 using namespace tovan::cli;
+using tovan::station::PortRequest;
 
 namespace {
 
