@@ -1,10 +1,12 @@
 #include "cli/command_line.h"
 
-#include "cli/text_fill.h"
+#include "station/text_fill.h"
 #include "res/texts.h"
 #include "transfer/sha256.h"
 
 namespace tovan::cli {
+
+using namespace station;
 namespace {
 
 // Takes an option's value from "--name=value" or the next argument.

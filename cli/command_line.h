@@ -7,7 +7,7 @@
 #include "transfer/sha256.h"
 
 #include "platform/port_listing.h"
-#include "cli/port_selector.h"
+#include "station/port_selector.h"
 
 namespace tovan::cli {
 
@@ -15,7 +15,7 @@ enum class Command { Help, Version, Send, Info, Ports, Station };
 
 struct CommandLine {
     Command command = Command::Help;
-    std::vector<PortRequest> ports;  // send; station's --port and --match (as all_matching)
+    std::vector<station::PortRequest> ports;  // send; station's --port and --match (as all_matching)
     std::string image;               // send, info, station
     std::string log;                 // send, station: --log
     std::optional<Sha256Digest> expect_sha256;  // send, station

@@ -1,12 +1,14 @@
 #include "cli/info_command.h"
 
-#include "cli/exit_codes.h"
-#include "cli/failure_hint.h"
-#include "cli/json_line.h"
-#include "cli/outside_text.h"
+#include "station/exit_codes.h"
+#include "station/failure_hint.h"
+#include "station/json_line.h"
+#include "station/outside_text.h"
 #include "transfer/download.h"
 
 namespace tovan::cli {
+
+using namespace station;
 
 DownloadTimes download_times(const ImageLayout& layout)
 {

@@ -3,6 +3,8 @@
 #include "cli/report_text.h"
 
 namespace tovan::cli {
+
+using namespace station;
 namespace {
 
 std::string devices_json(const std::vector<DeviceResult>& results)

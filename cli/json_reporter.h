@@ -1,6 +1,6 @@
 // --json: one JSON object a line for every event, then the summary.
 #pragma once
-#include "cli/json_line.h"
+#include "station/json_line.h"
 #include "cli/reporter.h"
 
 namespace tovan::cli {
@@ -24,8 +24,8 @@ private:
     void on_station_end(int exit_status) override;
 
     // The start of the event `name`'s line about one device: the event, the port, the time.
-    JsonLine event(const char* name, const DeviceView& view) const;
-    void emit(const JsonLine& line);
+    station::JsonLine event(const char* name, const DeviceView& view) const;
+    void emit(const station::JsonLine& line);
 };
 
 }  // namespace tovan::cli

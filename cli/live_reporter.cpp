@@ -1,10 +1,12 @@
 #include "cli/live_reporter.h"
 
 #include "platform/console.h"
-#include "cli/outside_text.h"
+#include "station/outside_text.h"
 #include "cli/report_text.h"
 
 namespace tovan::cli {
+
+using namespace station;
 namespace {
 
 constexpr int kBarWidth = 20;

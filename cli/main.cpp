@@ -9,20 +9,33 @@
 #include "platform/line_stop.h"
 #include "platform/standard_streams.h"
 #include "platform/stop_source.h"
-#include "cli/exit_codes.h"
+#include "station/exit_codes.h"
 #include "cli/info_command.h"
-#include "cli/outside_text.h"
+#include "station/outside_text.h"
 #include "cli/ports_command.h"
 #include "cli/send_command.h"
 #include "cli/station_command.h"
-#include "cli/stop_request.h"
-#include "cli/text_fill.h"
+#include "station/stop_request.h"
+#include "station/text_fill.h"
 #include "res/texts.h"
 
 namespace {
 
 using namespace tovan;
 using namespace tovan::cli;
+using station::DeviceMatch;
+using station::ExitCode;
+using station::fill_text;
+using station::LineEnds;
+using station::outside_text;
+using station::parse_match;
+using station::PortRequest;
+using station::StopRequest;
+using station::kExitCompleted;
+using station::kExitHungUp;
+using station::kExitInterrupted;
+using station::kExitTerminated;
+using station::kExitUsage;
 
 static_assert(kExitInterrupted == kStopInterrupted && kExitTerminated == kStopTerminated &&
               kExitHungUp == kStopHungUp);
@@ -74,7 +87,7 @@ int send(const CommandLine& line)
     return run_send(options, SendIo{}, stop);
 }
 
-int station(const CommandLine& line)
+int start_station(const CommandLine& line)
 {
     StationOptions options;
     for (const PortRequest& request : line.ports) {
@@ -121,7 +134,7 @@ int main(int argc, char** argv)
     case Command::Send: return send(line);
     case Command::Info: return run_info(line.image, line.json, stdout, stderr);
     case Command::Ports: return run_ports(line.roots, line.json, stdout, stderr);
-    case Command::Station: return station(line);
+    case Command::Station: return start_station(line);
     }
     return kExitUsage;
 }

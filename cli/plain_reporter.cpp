@@ -2,12 +2,14 @@
 
 #include <algorithm>
 
-#include "cli/outside_text.h"
+#include "station/outside_text.h"
 #include "cli/report_text.h"
-#include "cli/text_fill.h"
+#include "station/text_fill.h"
 #include "res/texts.h"
 
 namespace tovan::cli {
+
+using namespace station;
 namespace {
 
 std::string one_line(const std::string& text)

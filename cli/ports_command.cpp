@@ -1,11 +1,13 @@
 #include "cli/ports_command.h"
 
-#include "cli/exit_codes.h"
-#include "cli/json_line.h"
-#include "cli/outside_text.h"
+#include "station/exit_codes.h"
+#include "station/json_line.h"
+#include "station/outside_text.h"
 #include "res/texts.h"
 
 namespace tovan::cli {
+
+using namespace station;
 namespace {
 
 // A field as the listing shows it: escaped, or "-" when there is none.

@@ -4,10 +4,12 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "cli/outside_text.h"
-#include "cli/text_fill.h"
+#include "station/outside_text.h"
+#include "station/text_fill.h"
 
 namespace tovan::cli {
+
+using namespace station;
 namespace {
 
 constexpr std::size_t kEdgeBytes = 4;

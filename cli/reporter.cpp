@@ -3,19 +3,15 @@
 #include <cerrno>
 #include <chrono>
 
-#include "cli/outside_text.h"
+#include "station/outside_text.h"
 #include "cli/report_text.h"
 #include "platform/system_error.h"
-#include "cli/text_fill.h"
+#include "station/text_fill.h"
 #include "res/texts.h"
 
 namespace tovan::cli {
 
-double monotonic_seconds()
-{
-    // The steady clock is the system's monotonic clock (CLOCK_MONOTONIC on Linux).
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
+using namespace station;
 
 Reporter::Reporter(std::FILE* out, std::FILE* err, TraceOptions trace, const std::vector<std::string>& ports,
                    std::function<double()> clock)

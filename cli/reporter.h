@@ -12,11 +12,18 @@
 #include <string>
 #include <vector>
 
-#include "cli/device_result.h"
 #include "platform/port_listing.h"
+#include "station/device_result.h"
+#include "station/monotonic_clock.h"
+#include "station/tally.h"
 #include "transfer/download.h"
 
 namespace tovan::cli {
+
+// What the outputs show of the station engine's results.
+using station::DeviceResult;
+using station::monotonic_seconds;
+using station::Tally;
 
 enum class OutputMode { Terminal, Plain, Json, Quiet };
 
@@ -38,13 +45,6 @@ struct DeviceView {
     std::string outcome;  // outcome_name() once done
     bool waiting = false;  // station: no device in the slot
     bool remove = false;   // station: done, and the device is to be taken out
-};
-
-// A station's running count.
-struct Tally {
-    unsigned completed = 0;
-    unsigned failed = 0;
-    double per_hour = 0;  // devices completed an hour since the first was plugged in
 };
 
 class Reporter {
@@ -133,8 +133,5 @@ private:
 // The output `mode` asks for, writing to `out` and `err`.
 std::unique_ptr<Reporter> make_reporter(OutputMode mode, std::FILE* out, std::FILE* err, TraceOptions trace,
                                         const std::vector<std::string>& ports, std::function<double()> clock);
-
-// The monotonic clock in seconds, as trace and JSON lines carry it.
-double monotonic_seconds();
 
 }  // namespace tovan::cli

@@ -5,14 +5,17 @@
 #include <filesystem>
 #include <thread>
 
-#include "cli/device_download.h"
-#include "cli/device_log.h"
-#include "cli/exit_codes.h"
-#include "cli/failure_hint.h"
-#include "cli/image_gate.h"
-#include "cli/port_selector.h"
+#include "cli/reporter_observer.h"
+#include "station/device_download.h"
+#include "station/device_log.h"
+#include "station/exit_codes.h"
+#include "station/failure_hint.h"
+#include "station/image_gate.h"
+#include "station/port_selector.h"
 
 namespace tovan::cli {
+
+using namespace station;
 
 int run_send(const SendOptions& options, const SendIo& io, StopRequest& stop)
 {
@@ -23,8 +26,11 @@ int run_send(const SendOptions& options, const SendIo& io, StopRequest& stop)
     const bool logging = !options.log.empty();
     const bool hashing = logging || options.expected.has_value();
     ImageDigest digest;
-    if (pass_image_gate(options.image, options.expected, hashing ? &digest : nullptr, *reporter) != 0)
+    ImageRefusal refusal;
+    if (pass_image_gate(options.image, options.expected, hashing ? &digest : nullptr, refusal) != 0) {
+        reporter->image_failed(options.image, refusal.message, refusal.hint);
         return kExitImage;
+    }
     DeviceLog log([&reporter](const std::string& text) { reporter->notice(text); });
     std::vector<PortInfo> listing;
     if (logging) {
@@ -38,12 +44,13 @@ int run_send(const SendOptions& options, const SendIo& io, StopRequest& stop)
     }
     const DeviceJob job{options.image, io.settle, hashing ? &digest : nullptr};
     std::atomic<bool> log_failed{false};
+    ReporterObserver observer(*reporter);
     stop.on_request([&reporter] { reporter->stopping(); });
     std::vector<DeviceResult> results(options.ports.size());
     std::vector<std::thread> threads;
     for (std::size_t i = 0; i < options.ports.size(); ++i)
         threads.emplace_back([&, i] {
-            results[i] = download_to_device(i, options.ports[i], job, *reporter, stop);
+            results[i] = download_to_device(i, options.ports[i], job, observer, stop);
             std::string failure;
             if (logging && log.write(results[i], listed_port(results[i].port, listing), failure) != 0) {
                 log_failed = true;

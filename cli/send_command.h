@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "cli/device_hooks.h"
+#include "station/device_hooks.h"
 #include "platform/port_listing.h"
 #include "cli/reporter.h"
-#include "cli/stop_request.h"
+#include "station/stop_request.h"
 #include "transfer/sha256.h"
 
 namespace tovan::cli {
@@ -29,13 +29,13 @@ struct SendOptions {
 struct SendIo {
     std::FILE* out = stdout;
     std::FILE* err = stderr;
-    SettleFn settle = sleep_settle;
+    station::SettleFn settle = station::sleep_settle;
 };
 
 // The exit status: the stop's (130 or 143) when it interrupted a download;
 // else 0 when every device completed, or the status of the first failed
 // device in port order; 9 when all completed but a record could not be kept. A stop requested meanwhile ends every download once
 // the unit on its wire is answered.
-int run_send(const SendOptions& options, const SendIo& io, StopRequest& stop);
+int run_send(const SendOptions& options, const SendIo& io, station::StopRequest& stop);
 
 }  // namespace tovan::cli

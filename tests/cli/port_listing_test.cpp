@@ -4,13 +4,15 @@
 #include <filesystem>
 
 #include "platform/port_listing.h"
-#include "cli/port_selector.h"
+#include "station/port_selector.h"
 #include "cli/ports_command.h"
 #include "tests/cli/control_bytes.h"
 #include "tests/support/fake_ports.h"
 #include "tests/support/file_bytes.h"
 
 namespace tovan::cli {
+
+using namespace station;
 namespace {
 
 // Two identical FTDI adapters, an Arduino, a built-in UART, an 8250

@@ -17,6 +17,8 @@
 #include "tests/support/file_bytes.h"
 
 namespace tovan::cli {
+
+using namespace station;
 namespace {
 
 struct Output {

@@ -17,7 +17,7 @@
 #include <map>
 #include <sstream>
 
-#include "cli/port_selector.h"
+#include "station/port_selector.h"
 #include "cli/send_command.h"
 #include "res/texts.h"
 #include "platform/serial_line.h"
@@ -28,6 +28,8 @@
 #include "tests/support/serving_device.h"
 
 namespace tovan::cli {
+
+using namespace station;
 namespace {
 
 namespace fs = std::filesystem;

@@ -19,8 +19,8 @@
 #include <regex>
 #include <thread>
 
-#include "cli/log_record.h"
-#include "cli/port_wait.h"
+#include "station/log_record.h"
+#include "station/port_wait.h"
 #include "cli/station_command.h"
 #include "tests/cli/csv_reader.h"
 #include "tests/cli/json_reader.h"
@@ -33,6 +33,8 @@
 #include "tests/support/terminal_screen.h"
 
 namespace tovan::cli {
+
+using namespace station;
 namespace {
 
 namespace fs = std::filesystem;

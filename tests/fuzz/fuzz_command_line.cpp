@@ -11,6 +11,7 @@
 #include "nul_fields.h"
 
 using namespace tovan::cli;
+using tovan::station::PortRequest;
 
 namespace {
 

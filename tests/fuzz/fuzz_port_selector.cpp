@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "cli/port_selector.h"
+#include "station/port_selector.h"
 #include "finding.h"
 #include "nul_fields.h"
 #include "scratch_dir.h"
 
 using namespace tovan;
-using namespace tovan::cli;
+using namespace tovan::station;
 
 namespace {
 

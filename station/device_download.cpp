@@ -1,0 +1,49 @@
+#include "station/device_download.h"
+
+#include <chrono>
+
+#include "station/text_fill.h"
+#include "res/texts.h"
+#include "transfer/download.h"
+#include "transfer/port_setup.h"
+
+namespace tovan::station {
+
+DeviceResult download_to_device(std::size_t slot, const std::string& port, const DeviceJob& job,
+                                StationObserver& observer, const StopRequest& stop)
+{
+    const auto begin = std::chrono::steady_clock::now();
+    DeviceResult result;
+    result.began = std::chrono::system_clock::now();
+    result.port = port;
+    SerialLine line;
+    if (job.open(line, result.port, result.port_failure) != 0 ||
+        configure_port(line, result.port_failure) != 0) {
+        result.port_failed = true;
+        result.message = port_failure_text(result.port_failure);
+        observer.notify(event::SlotMessage{slot, result.message});
+    } else {
+        DeviceHooks hooks(slot, observer, job.settle, stop, job.taken_out);
+        result.outcome = run_download(line, job.image, hooks.roles(job.checked));
+        result.unit = result.outcome.unit;
+        result.layout = hooks.layout();
+        result.settle_wait = hooks.settle_wait();
+        result.message = hooks.messages();
+        result.removed_while_storing = hooks.removed_while_storing();
+        if (result.removed_while_storing) {
+            result.message = fill_text(text::kCliRemovedWhileStoring,
+                                       {std::to_string(result.settle_wait),
+                                        std::to_string(result.layout.settling_waits())});
+            observer.notify(event::SlotMessage{slot, result.message});
+        } else if (result.interrupted()) {
+            result.stop_status = stop.exit_status();
+            result.message = interruption_text(result);
+            observer.notify(event::SlotMessage{slot, result.message});
+        }
+    }
+    result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    result.ended = std::chrono::system_clock::now();
+    return result;
+}
+
+}  // namespace tovan::station

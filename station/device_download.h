@@ -1,0 +1,33 @@
+// One device's download as send and station run it: open and set up the
+// port, run the one download sequence with the device's hooks, and collect
+// how it ended; what it shows goes to `observer` as the events of `slot`. The
+// caller reports the end, once the record is kept.
+#pragma once
+#include <cstddef>
+#include <functional>
+#include <string>
+
+#include "station/device_hooks.h"
+#include "station/device_result.h"
+#include "station/station_events.h"
+#include "station/stop_request.h"
+#include "transfer/port_setup.h"
+
+namespace tovan::station {
+
+// Opens a port for the download; open_port(), or one that waits for it.
+using OpenFn = std::function<int(SerialLine& line, const std::string& port, PortFailure& failure)>;
+
+struct DeviceJob {
+    std::string image;
+    SettleFn settle;
+    const ImageDigest* checked = nullptr;  // when set, the bytes read must be this image
+    OpenFn open = open_port;
+    // Station: requested once the device is taken out, and on every stop.
+    const StopRequest* taken_out = nullptr;
+};
+
+DeviceResult download_to_device(std::size_t slot, const std::string& port, const DeviceJob& job,
+                                StationObserver& observer, const StopRequest& stop);
+
+}  // namespace tovan::station

@@ -1,0 +1,137 @@
+#include "res/texts.h"
+#include "station/device_log.h"
+
+#include <algorithm>
+
+#include "station/text_fill.h"
+#include "platform/system_error.h"
+
+namespace tovan::station {
+namespace {
+
+constexpr std::size_t kReadPiece = 4096;
+
+// What a record cut short by a crash left after the file's last line end.
+struct TornRecord {
+    bool present = false;
+    bool open_quote = false;  // an odd number of quotes: a CSV field left open
+};
+
+// Reads back from the end of a file `length` long to its last line end.
+int torn_record(AppendFile& file, std::uint64_t length, TornRecord& torn)
+{
+    torn = {};
+    char piece[kReadPiece];
+    for (std::uint64_t end = length; end > 0;) {
+        const std::uint64_t from = end - std::min<std::uint64_t>(end, kReadPiece);
+        std::size_t got = 0;
+        if (file.read_at(from, piece, static_cast<std::size_t>(end - from), got) != 0)
+            return -1;
+        const std::string_view read(piece, got);
+        const std::size_t nl = read.rfind('\n');
+        const std::string_view part = read.substr(nl == std::string_view::npos ? 0 : nl + 1);
+        torn.present = torn.present || !part.empty();
+        if (std::count(part.begin(), part.end(), '"') % 2 == 1)
+            torn.open_quote = !torn.open_quote;
+        if (nl != std::string_view::npos || got < end - from)
+            break;
+        end = from;
+    }
+    return 0;
+}
+
+// The first line of the file, without its line end (at most one piece).
+int first_line(AppendFile& file, std::string& line)
+{
+    char piece[kReadPiece];
+    std::size_t got = 0;
+    if (file.read_at(0, piece, sizeof piece, got) != 0)
+        return -1;
+    const std::string_view read(piece, got);
+    line = read.substr(0, read.find('\n'));
+    return 0;
+}
+
+}  // namespace
+
+std::string DeviceLog::failure_text(const char* pattern, const std::string& port) const
+{
+    const int code = file_.last_error();
+    const std::string reason = error_description(code), number = std::to_string(code);
+    return port.empty() ? fill_text(pattern, {path_, reason, number}) : fill_text(pattern, {port, path_, reason, number});
+}
+
+int DeviceLog::lead_in(bool opening, std::string& text, std::vector<std::string>& columns)
+{
+    columns = csv_columns();
+    // A pipe or a device has no length and no past: a header once, at the start.
+    if (!file_.regular()) {
+        if (csv_ && opening)
+            text = csv_header();
+        return 0;
+    }
+    std::uint64_t length = 0;
+    TornRecord torn;
+    if (file_.length(length) != 0 || torn_record(file_, length, torn) != 0)
+        return -1;
+    if (length == 0 && csv_)
+        text = csv_header();
+    if (torn.present) {
+        // A CSV field left open is closed first, or the records after it
+        // would read as part of that field.
+        if (csv_ && torn.open_quote)
+            text += '"';
+        text += '\n';
+    }
+    if (length > 0 && csv_) {
+        std::string header;
+        if (first_line(file_, header) != 0)
+            return -1;
+        columns = csv_columns_of(header);
+    }
+    return 0;
+}
+
+int DeviceLog::append(const LogRecord* record)
+{
+    bool reopened = false;
+    if (file_.lock(reopened) != 0)
+        return -1;
+    std::string text;
+    std::vector<std::string> columns;
+    int status = lead_in(record == nullptr, text, columns);
+    if (status == 0 && record)
+        text += csv_ ? csv_record(*record, columns) : json_record(*record);
+    if (status == 0 && !text.empty())
+        status = file_.append(text);
+    file_.unlock();
+    if (reopened && notice_)
+        notice_(fill_text(text::kCliLogReopened, {path_}));
+    return status;
+}
+
+int DeviceLog::open(const std::string& path, LogContext context, std::string& failure)
+{
+    path_ = path;
+    context_ = std::move(context);
+    csv_ = path.size() >= 4 && path.compare(path.size() - 4, 4, ".csv") == 0;
+    std::lock_guard lock(mutex_);
+    if (file_.open(path) != 0 || append(nullptr) != 0) {
+        failure = failure_text(text::kCliLogOpenFailed, {});
+        return -1;
+    }
+    return 0;
+}
+
+int DeviceLog::write(const DeviceResult& result, const PortInfo& identity, std::string& failure)
+{
+    const LogRecord record = make_record(result, identity, context_);
+    std::lock_guard lock(mutex_);
+    if (append(&record) != 0) {
+        failure = failure_text(text::kCliLogWriteFailed, result.port);
+        return -1;
+    }
+    return 0;
+}
+
+}  // namespace tovan::station

@@ -1,0 +1,47 @@
+// The device log of --log FILE: one record per device attempt, appended whole
+// and flushed to the disk before the device is reported done. JSON lines, or
+// CSV when the file name ends in ".csv" (with a header when the file is new).
+// Each append happens under the file's exclusive lock, to the file that is at
+// the path now. Safe to write from every device's thread.
+#pragma once
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "station/log_record.h"
+#include "platform/append_file.h"
+
+namespace tovan::station {
+
+class DeviceLog {
+public:
+    // `notice` is told, in a line of its own, when the log was moved or
+    // deleted and its path was opened again.
+    explicit DeviceLog(std::function<void(const std::string&)> notice = {}) : notice_(std::move(notice)) {}
+
+    // Opens the log and makes it ready for records: the header of a new CSV
+    // file, and what closes a record a crash cut short, so that the next
+    // record starts a line of its own. 0, or -1 with `failure` saying why.
+    int open(const std::string& path, LogContext context, std::string& failure);
+    // The record of one device's attempt. 0, or -1 with `failure` saying why.
+    int write(const DeviceResult& result, const PortInfo& identity, std::string& failure);
+
+private:
+    // Under the file's lock: readies the log as open() says, then appends
+    // `record` when there is one, all in one write. 0, or -1.
+    int append(const LogRecord* record);
+    // What goes before the next record: what closes a torn last record, and
+    // the header of an empty CSV log; and the columns of a CSV log. 0, or -1.
+    int lead_in(bool opening, std::string& text, std::vector<std::string>& columns);
+    std::string failure_text(const char* pattern, const std::string& port) const;
+
+    std::function<void(const std::string&)> notice_;
+    std::mutex mutex_;
+    AppendFile file_;
+    std::string path_;
+    LogContext context_;
+    bool csv_ = false;
+};
+
+}  // namespace tovan::station

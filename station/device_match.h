@@ -1,0 +1,25 @@
+// What a station matches its ports with (tovan-cli's --match): a selector (usb:VID:PID[:SERIAL],
+// serial:SERIAL) or a pattern of device paths with * and ? ("/dev/ttyUSB*";
+// "COM*" on Windows, matched against the port's name).
+#pragma once
+#include <string>
+
+#include "station/port_selector.h"
+#include "platform/port_listing.h"
+
+namespace tovan::station {
+
+struct DeviceMatch {
+    std::string pattern;    // empty for a selector
+    PortSelector selector;
+};
+
+// 0, or -1 when `text` looks like a selector but is not a well-formed one.
+int parse_match(const std::string& text, DeviceMatch& match);
+
+bool device_matches(const DeviceMatch& match, const PortInfo& port);
+
+// `text` matched whole against `pattern`: * any run of characters, ? one.
+bool glob_matches(const std::string& pattern, const std::string& text);
+
+}  // namespace tovan::station

@@ -1,0 +1,43 @@
+#include "station/device_result.h"
+
+#include <algorithm>
+
+#include "station/text_fill.h"
+#include "res/texts.h"
+
+namespace tovan::station {
+
+const char* outcome_name(const DeviceResult& result)
+{
+    if (result.port_failed)
+        return "port-failed";
+    if (result.removed_while_storing)
+        return "removed-while-storing";
+    switch (result.outcome.result) {
+    case DownloadResult::Completed: return "completed";
+    case DownloadResult::ImageOpenFailed: return "image-open-failed";
+    case DownloadResult::ImageTooLarge: return "image-too-large";
+    case DownloadResult::ImageReadFailed: return "image-read-failed";
+    case DownloadResult::StartWriteFailed: return "start-write-failed";
+    case DownloadResult::BlockWriteFailed: return "block-write-failed";
+    case DownloadResult::Refused: return "refused";
+    case DownloadResult::NoReply: return "no-reply";
+    case DownloadResult::PortReadFailed: return "read-failed";
+    case DownloadResult::Interrupted: return "interrupted";
+    }
+    return "unknown";
+}
+
+std::string interruption_text(const DeviceResult& result)
+{
+    const ImageLayout& layout = result.layout;
+    if (result.interrupted_settling()) {
+        // Stopped before the first wait began, it is the first that was cut short.
+        return fill_text(text::kCliInterruptedSettling, {std::to_string(std::max(result.settle_wait, 1U)),
+                                                         std::to_string(layout.settling_waits())});
+    }
+    return fill_text(text::kCliInterrupted, {std::to_string(result.unit), std::to_string(result.unit + 1),
+                                             std::to_string(layout.blocks + 1)});
+}
+
+}  // namespace tovan::station

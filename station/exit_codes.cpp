@@ -1,0 +1,22 @@
+#include "station/exit_codes.h"
+
+namespace tovan::station {
+
+ExitCode exit_code_for(DownloadResult result)
+{
+    switch (result) {
+    case DownloadResult::Completed: return kExitCompleted;
+    case DownloadResult::ImageOpenFailed:
+    case DownloadResult::ImageTooLarge:
+    case DownloadResult::ImageReadFailed: return kExitImage;
+    case DownloadResult::StartWriteFailed:
+    case DownloadResult::BlockWriteFailed: return kExitWrite;
+    case DownloadResult::Refused: return kExitRefused;
+    case DownloadResult::NoReply: return kExitNoReply;
+    case DownloadResult::PortReadFailed: return kExitReadFailed;
+    case DownloadResult::Interrupted: return kExitInterrupted;
+    }
+    return kExitUsage;
+}
+
+}  // namespace tovan::station

@@ -1,0 +1,22 @@
+// The line that follows a failure's message: what failed, in the user's
+// terms, and how to fix it.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "station/device_result.h"
+#include "platform/port_listing.h"
+#include "transfer/image_check.h"
+
+namespace tovan::station {
+
+// " (pid 4242 minicom, pid 77 ModemManager)", or "" when none is known.
+std::string holders_text(const std::vector<PortHolder>& holders);
+
+// Empty for a completed device.
+std::string failure_hint(const DeviceResult& result, const std::string& image, const DiscoveryRoots& roots);
+
+// The hint for an image that cannot be sent at all.
+std::string image_hint(const std::string& image, const ImageFault& fault);
+
+}  // namespace tovan::station

@@ -1,0 +1,58 @@
+// One record of a device attempt in the device log, and its two forms: a
+// JSON object on one line with the exact values, or a CSV row under a header
+// with text from outside the program escaped and kept from being run as a
+// spreadsheet formula.
+#pragma once
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "station/device_result.h"
+#include "platform/port_listing.h"
+#include "transfer/image_check.h"
+
+namespace tovan::station {
+
+// What every record of one run shares.
+struct LogContext {
+    std::string image;  // the image's file name
+    ImageDigest digest;
+    std::string version;
+};
+
+struct LogRecord {
+    std::string start, end;  // UTC, ISO 8601
+    std::string port, vid, pid, serial, product;  // the USB identity where known
+    std::string image;
+    std::uint64_t length = 0;
+    std::string sha256;
+    std::string outcome;
+    int exit = 0;
+    unsigned refusal_code = 0;
+    std::string message;
+    double seconds = 0;
+    std::string version;
+    unsigned unit = 0;        // the unit the download ended at
+    std::uint64_t bytes = 0;  // the bytes the device accepted
+};
+
+LogRecord make_record(const DeviceResult& result, const PortInfo& identity, const LogContext& context);
+
+// Each ends with a line break.
+std::string json_record(const LogRecord& record);
+// Every CSV column, in order; the newest are last, so that readers of older
+// logs find each column where it was.
+std::vector<std::string> csv_columns();
+std::string csv_header();
+// The columns of a CSV log whose first line is `header`: the header's own
+// when it names only columns a record has (a log begun by an older version),
+// else every column.
+std::vector<std::string> csv_columns_of(const std::string& header);
+// The row of `columns` (names from csv_columns()).
+std::string csv_record(const LogRecord& record, const std::vector<std::string>& columns = csv_columns());
+
+// "2024-05-01T09:30:12.345Z".
+std::string utc_text(std::chrono::system_clock::time_point at);
+
+}  // namespace tovan::station

@@ -1,0 +1,41 @@
+#include "station/port_wait.h"
+
+#include "station/failure_hint.h"
+#include "station/text_fill.h"
+#include "platform/port_name.h"
+#include "platform/system_error.h"
+#include "res/texts.h"
+
+namespace tovan::station {
+namespace {
+
+// How often a busy port is looked at again.
+constexpr unsigned kRetryMs = 200;
+
+}  // namespace
+
+int open_when_free(SerialLine& line, const std::string& port, PortFailure& failure, const PortWait& wait)
+{
+    const std::string device = device_path_for(port);
+    const double deadline = wait.clock() + kBusyWaitSeconds;
+    std::vector<PortHolder> holders = find_holders(wait.roots, device);
+    for (bool told = false;; told = true) {
+        // A holder without a lock would not keep this open out: it is waited
+        // for before the port is opened at all.
+        if (holders.empty()) {
+            if (open_port(line, port, failure) == 0)
+                return 0;
+            if (classify_error(failure.code) != ErrorKind::Held)
+                return -1;
+        } else {
+            failure = {PortStep::Open, port_busy_code(), line.open_failure()};
+        }
+        if (!told)
+            wait.tell(fill_text(text::kCliPortBusy, {holders_text(holders), std::to_string(int(kBusyWaitSeconds))}));
+        if (wait.clock() >= deadline || wait.ending->wait_for(kRetryMs))
+            return -1;
+        holders = holders_remaining(wait.roots, device, holders);
+    }
+}
+
+}  // namespace tovan::station

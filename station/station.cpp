@@ -1,0 +1,291 @@
+#include "station/station.h"
+
+#include <atomic>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <thread>
+
+#include "platform/port_presence.h"
+#include "station/device_download.h"
+#include "station/device_log.h"
+#include "station/exit_codes.h"
+#include "station/failure_hint.h"
+#include "station/image_gate.h"
+#include "station/port_selector.h"
+#include "station/port_wait.h"
+
+namespace tovan::station {
+namespace {
+
+// One port of the station and the device in it.
+struct Slot {
+    enum State { Empty, Sending, Remove };
+
+    std::string port;
+    std::size_t index = 0;  // as the observer knows it
+    std::atomic<State> state{Empty};
+    // The device in the slot, as it was when plugged in: another identity at
+    // the same name is another device.
+    PortIdentity identity;
+    std::string device;  // its device_key(), so that no two slots take one device
+    // Requested once the device is seen taken out, or on a stop.
+    std::unique_ptr<StopRequest> taken_out;
+    std::thread thread;
+};
+
+// The identity of the device behind `port` now, with its USB serial number
+// where the listing knows one.
+PortIdentity identity_now(const std::string& port, const PortInfo& info, const std::vector<PortInfo>& listing)
+{
+    PortIdentity identity = port_identity(port, listing);
+    if (identity.present && !info.serial.empty())
+        identity.node += " serial " + info.serial;
+    return identity;
+}
+
+class Station {
+public:
+    Station(const StationConfig& config, const StationIo& io, StopRequest& stop, StationObserver& observer,
+            DeviceLog* log, const ImageDigest& digest)
+        : config_(config), io_(io), stop_(stop), observer_(observer), log_(log),
+          job_{config.image, io.settle, &digest}
+    {
+    }
+
+    // Takes devices until a stop or a failed record; then waits for the
+    // downloads under way. The exit status.
+    int run();
+    Tally tally()
+    {
+        std::lock_guard lock(tally_mutex_);
+        return tally_;
+    }
+
+private:
+    void refresh();
+    void look();
+    void watch(Slot& slot, const PortIdentity& now, const PortInfo& info);
+    bool taken_elsewhere(const Slot& slot, const std::string& device) const;
+    bool sending() const;
+    Slot& slot_for(const std::string& port);
+    void send(Slot& slot, const PortInfo& identity);
+
+    const StationConfig& config_;
+    const StationIo& io_;
+    StopRequest& stop_;
+    StationObserver& observer_;
+    DeviceLog* log_;
+    const DeviceJob job_;
+    std::map<std::string, Slot> slots_;
+    // The listing as last read, and the ports watched in it: the named ones
+    // first, then those the selectors match that no named one stands for.
+    std::vector<PortInfo> listing_;
+    std::vector<std::pair<std::string, PortInfo>> watched_;
+    std::string mark_;
+    bool listed_ = false;
+    std::atomic<bool> log_failed_{false};
+    std::mutex tally_mutex_;
+    Tally tally_;
+    double first_plugged_ = -1;
+    std::size_t slots_added_ = 0;
+};
+
+int Station::run()
+{
+    observer_.notify(event::TallyChanged{tally_});
+    for (;;) {
+        look();
+        // After a failed record no device is taken, but the ones under way
+        // are still watched until they end.
+        if (log_failed_ && !sending())
+            break;
+        if (io_.next_poll(stop_))
+            break;
+    }
+    for (auto& [path, slot] : slots_) {
+        // A stop cuts short the waits that watch for the device's removal.
+        if (stop_.requested() && slot.taken_out)
+            slot.taken_out->request(stop_.exit_status());
+        if (slot.thread.joinable())
+            slot.thread.join();
+    }
+    if (stop_.requested())
+        return stop_.exit_status();
+    return kExitLog;
+}
+
+// Reads the listing again only when a port may have come or gone: the look
+// itself asks for a few file identities and nothing more.
+void Station::refresh()
+{
+    const std::string mark = listing_mark(config_.roots);
+    if (listed_ && !mark.empty() && mark == mark_)
+        return;
+    listed_ = true;
+    mark_ = mark;
+    listing_ = list_ports(config_.roots);
+    watched_.clear();
+    std::set<std::string> named;
+    for (const std::string& port : config_.ports) {
+        watched_.emplace_back(port, listed_port(port, listing_));
+        named.insert(device_key(port));
+    }
+    for (const PortInfo& info : listing_) {
+        for (const DeviceMatch& match : config_.matches) {
+            if (device_matches(match, info) && named.count(device_key(info.device_path)) == 0) {
+                watched_.emplace_back(info.device_path, info);
+                break;
+            }
+        }
+    }
+}
+
+void Station::look()
+{
+    refresh();
+    std::set<std::string> seen;
+    for (const auto& [port, info] : watched_) {
+        if (seen.insert(port).second)
+            watch(slot_for(port), identity_now(port, info, listing_), info);
+    }
+    // A matched port that left the listing: its device is gone.
+    for (auto& [port, slot] : slots_) {
+        if (seen.count(port) == 0)
+            watch(slot, {}, {});
+    }
+}
+
+void Station::watch(Slot& slot, const PortIdentity& now, const PortInfo& info)
+{
+    const bool same = now.present && now == slot.identity;
+    if (slot.state == Slot::Sending && !same)
+        slot.taken_out->request(kExitWrite);
+    if (slot.state == Slot::Remove && !same) {
+        slot.state = Slot::Empty;
+        observer_.notify(event::Removed{slot.index});
+    }
+    // A failed record or a stop ends the taking of devices at once, even mid-look.
+    if (slot.state != Slot::Empty || !now.present || log_failed_ || stop_.requested())
+        return;
+    const std::string device = device_key(slot.port);
+    if (taken_elsewhere(slot, device))
+        return;
+    if (slot.thread.joinable())
+        slot.thread.join();
+    slot.identity = now;
+    slot.device = device;
+    slot.taken_out = std::make_unique<StopRequest>();
+    slot.state = Slot::Sending;
+    observer_.notify(event::Plugged{slot.index, info});
+    slot.thread = std::thread([this, &slot, device = info] { send(slot, device); });
+}
+
+// Whether another slot has this device already, under another name.
+bool Station::taken_elsewhere(const Slot& slot, const std::string& device) const
+{
+    for (const auto& [port, other] : slots_) {
+        if (&other != &slot && other.state != Slot::Empty && other.device == device)
+            return true;
+    }
+    return false;
+}
+
+bool Station::sending() const
+{
+    for (const auto& [port, slot] : slots_) {
+        if (slot.state == Slot::Sending)
+            return true;
+    }
+    return false;
+}
+
+Slot& Station::slot_for(const std::string& port)
+{
+    Slot& slot = slots_[port];
+    if (slot.port.empty()) {
+        slot.port = port;
+        slot.index = slots_added_++;
+        observer_.notify(event::SlotAdded{slot.index, port});
+    }
+    return slot;
+}
+
+void Station::send(Slot& slot, const PortInfo& identity)
+{
+    {
+        std::lock_guard lock(tally_mutex_);
+        if (first_plugged_ < 0)
+            first_plugged_ = io_.clock();
+    }
+    DeviceJob job = job_;
+    job.taken_out = slot.taken_out.get();
+    const PortWait wait{config_.roots, io_.clock, slot.taken_out.get(),
+                        [this, &slot](const std::string& text) { observer_.notify(event::SlotMessage{slot.index, text}); }};
+    job.open = [&wait](SerialLine& line, const std::string& port, PortFailure& failure) {
+        return open_when_free(line, port, failure, wait);
+    };
+    const DeviceResult result = download_to_device(slot.index, slot.port, job, observer_, stop_);
+    std::string failure;
+    if (log_ && log_->write(result, identity, failure) != 0) {
+        log_failed_ = true;
+        observer_.notify(event::Notice{failure});
+    }
+    observer_.notify(event::Finished{slot.index, result, failure_hint(result, config_.image, config_.roots)});
+    observer_.notify(event::RemoveDevice{slot.index});
+    Tally tally;
+    {
+        std::lock_guard lock(tally_mutex_);
+        ++(result.completed() ? tally_.completed : tally_.failed);
+        const double hours = (io_.clock() - first_plugged_) / 3600.0;
+        tally_.per_hour = hours > 0 ? tally_.completed / hours : 0;
+        tally = tally_;
+    }
+    observer_.notify(event::TallyChanged{tally});
+    slot.state = Slot::Remove;
+}
+
+}  // namespace
+
+bool poll_twice_a_second(const StopRequest& stop)
+{
+    return stop.wait_for(500);
+}
+
+int run_station(const StationConfig& config, const StationIo& io, StopRequest& stop, StationObserver& observer)
+{
+    std::string twice;
+    if (refuse_named_twice(config.ports, twice) != 0) {
+        observer.notify(event::PortsRefused{twice});
+        return kExitUsage;
+    }
+    // The digest is always taken: every device's bytes are checked against it.
+    ImageDigest digest;
+    ImageRefusal refusal;
+    const int gate = pass_image_gate(config.image, config.expected, &digest, refusal);
+    const std::string name = std::filesystem::path(config.image).filename().string();
+    if (gate == 0 || refusal.other_sha256)
+        observer.notify(event::ImageChecked{name, digest.length, digest.sha256, config.expected, gate == 0});
+    if (gate != 0) {
+        observer.notify(event::ImageFailed{config.image, refusal.message, refusal.hint});
+        return kExitImage;
+    }
+    DeviceLog log([&observer](const std::string& text) { observer.notify(event::Notice{text}); });
+    if (!config.log.empty()) {
+        std::string failure;
+        if (log.open(config.log, {name, digest, config.version}, failure) != 0) {
+            observer.notify(event::Notice{failure});
+            return kExitLog;
+        }
+    }
+    stop.on_request([&observer] { observer.notify(event::Stopping{}); });
+    Station station(config, io, stop, observer, config.log.empty() ? nullptr : &log, digest);
+    const int status = station.run();
+    stop.on_request({});
+    observer.notify(event::Ended{station.tally(), status});
+    return status;
+}
+
+}  // namespace tovan::station

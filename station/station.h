@@ -1,0 +1,38 @@
+// The station: waits for devices on the ports it watches and sends the image
+// to each device as it is plugged in, on a thread of its own while the others
+// go on. A device that has been sent the image (whatever the end) has to be
+// taken out before its port is used again, so a device left in the fixture is
+// never sent it twice; a device put in under the same name between two looks
+// is told apart by its node's identity. Every device's attempt is recorded in
+// the device log before its end is told. The station knows no window and no
+// terminal: what happens goes to one observer as StationEvents.
+#pragma once
+#include <functional>
+
+#include "station/device_hooks.h"
+#include "station/monotonic_clock.h"
+#include "station/station_config.h"
+#include "station/station_events.h"
+#include "station/stop_request.h"
+
+namespace tovan::station {
+
+// The real station looks at the ports twice a second.
+bool poll_twice_a_second(const StopRequest& stop);
+
+// What the station waits with, injectable for tests.
+struct StationIo {
+    SettleFn settle = sleep_settle;
+    // Waits until the next look at the ports; true when a stop came first.
+    std::function<bool(const StopRequest& stop)> next_poll = poll_twice_a_second;
+    std::function<double()> clock = monotonic_seconds;  // seconds, monotonic
+};
+
+// Runs until `stop` is requested (returns its status: 129, 130 or 143) or a
+// record cannot be written (9); 2 when two ports name one device, 4 when the
+// image cannot be sent or is not the one expected, 9 when the log cannot be
+// opened: those three before any device is sent the image. Blocks the calling
+// thread: a window runs it on a thread of its own and requests `stop` to end it.
+int run_station(const StationConfig& config, const StationIo& io, StopRequest& stop, StationObserver& observer);
+
+}  // namespace tovan::station

@@ -1,0 +1,24 @@
+// What a station watches and sends: the image, the ports by name and by
+// match, the device log, the SHA-256 the image must have.
+#pragma once
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/port_listing.h"
+#include "station/device_match.h"
+#include "transfer/sha256.h"
+
+namespace tovan::station {
+
+struct StationConfig {
+    std::string image;
+    std::vector<std::string> ports;    // watched by name
+    std::vector<DeviceMatch> matches;  // every port listed that matches
+    std::string log;                   // the device log's path; empty: none
+    std::optional<Sha256Digest> expected;
+    DiscoveryRoots roots;              // where the ports are looked for (fake trees in tests)
+    std::string version;               // the program's, for the log
+};
+
+}  // namespace tovan::station

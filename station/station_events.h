@@ -1,0 +1,110 @@
+// What a station tells its front end: one event type, delivered to one
+// observer function from whichever thread the event happens on (the thread
+// that looks at the ports, or a slot's download thread). The events of one
+// slot arrive in order: SlotAdded once; then for every device Plugged,
+// Progress, Settling and SlotMessage as its download goes, Finished once
+// its record is written, RemoveDevice, and Removed once it is taken out.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <variant>
+
+#include "platform/port_listing.h"
+#include "station/device_result.h"
+#include "station/tally.h"
+#include "transfer/download_event.h"
+#include "transfer/sha256.h"
+
+namespace tovan::station {
+namespace event {
+
+// The image was read through for its SHA-256, before any device is sent it.
+struct ImageChecked {
+    std::string name;  // the file name
+    std::uint64_t length = 0;
+    Sha256Digest sha256{};
+    std::optional<Sha256Digest> expected;
+    bool matches = true;  // no SHA-256 expected, or the one expected
+};
+// The image cannot be sent, or is not the one expected: nothing is flashed.
+struct ImageFailed {
+    std::string image;  // its path
+    std::string message;
+    std::string hint;
+};
+// Two of the ports name one device: the station does not start.
+struct PortsRefused {
+    std::string message;
+};
+struct SlotAdded {
+    std::size_t slot = 0;  // counted from 0 in the order the slots appear
+    std::string port;
+};
+// A device was plugged in: its USB identity where known.
+struct Plugged {
+    std::size_t slot = 0;
+    PortInfo identity;
+};
+// The slot's download: every event it shows, on the download's thread.
+// Pointers in the event (a unit's bytes, a reply's frame) hold only while
+// the observer is called.
+struct Progress {
+    std::size_t slot = 0;
+    DownloadEvent event;
+};
+// A settling wait: `left_ms` still to go; `first` on its first tick.
+struct Settling {
+    std::size_t slot = 0;
+    unsigned index = 0, count = 0, left_ms = 0;
+    bool first = false;
+};
+// A message of the station about the slot's device: the port is busy,
+// where the download was stopped, the device taken out while storing.
+struct SlotMessage {
+    std::size_t slot = 0;
+    std::string text;
+};
+// The device's end, after its record was written; the hint for a failure.
+struct Finished {
+    std::size_t slot = 0;
+    DeviceResult result;
+    std::string hint;
+};
+// The device is to be taken out before its port is used again.
+struct RemoveDevice {
+    std::size_t slot = 0;
+};
+struct Removed {
+    std::size_t slot = 0;
+};
+struct TallyChanged {
+    Tally tally;
+};
+// A line that concerns no one slot: the log reopened, a record not written.
+struct Notice {
+    std::string text;
+};
+// A stop was asked for: the units on the wire finish, then the station ends.
+struct Stopping {};
+struct Ended {
+    Tally tally;
+    int exit_status = 0;
+};
+
+}  // namespace event
+
+using StationEvent =
+    std::variant<event::ImageChecked, event::ImageFailed, event::PortsRefused, event::SlotAdded, event::Plugged,
+                 event::Progress, event::Settling, event::SlotMessage, event::Finished, event::RemoveDevice,
+                 event::Removed, event::TallyChanged, event::Notice, event::Stopping, event::Ended>;
+
+class StationObserver {
+public:
+    virtual ~StationObserver() = default;
+    // Called from any of the station's threads; the station goes on once it returns.
+    virtual void notify(const StationEvent& event) = 0;
+};
+
+}  // namespace tovan::station

@@ -1,0 +1,317 @@
+// The station engine driven directly, as a window drives it: simulated devices
+// on real pseudo-terminals are plugged into a fake device tree and taken out
+// again, and every event the engine sends is kept by a recording observer.
+// Settling waits are recorded, not slept.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <condition_variable>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <thread>
+
+#include "station/exit_codes.h"
+#include "station/station.h"
+#include "tests/cli/json_reader.h"
+#include "tests/support/fake_ports.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/random_bytes.h"
+#include "tests/support/serving_device.h"
+
+namespace tovan::station {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A guard against a hang; never a speed requirement.
+constexpr auto kGuard = std::chrono::seconds(60);
+
+// Every event, in the order the observer was called.
+class Recorder : public StationObserver {
+public:
+    void notify(const StationEvent& event) override
+    {
+        std::lock_guard lock(mutex_);
+        events_.push_back(event);
+        changed_.notify_all();
+    }
+
+    // Waits until `found` holds for the events so far; false on the guard.
+    bool wait(const std::function<bool(const std::vector<StationEvent>&)>& found)
+    {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, kGuard, [&] { return found(events_); });
+    }
+    std::vector<StationEvent> events()
+    {
+        std::lock_guard lock(mutex_);
+        return events_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<StationEvent> events_;
+};
+
+// The slot an event concerns, if it concerns one.
+std::optional<std::size_t> slot_of(const StationEvent& event)
+{
+    return std::visit(
+        [](const auto& e) -> std::optional<std::size_t> {
+            if constexpr (requires { e.slot; })
+                return e.slot;
+            else
+                return std::nullopt;
+        },
+        event);
+}
+
+const char* kind_of(const StationEvent& event)
+{
+    static const char* const names[] = {"image-checked", "image-failed", "ports-refused", "added",
+                                        "plugged",       "progress",     "settling",      "message",
+                                        "finished",      "remove",       "removed",       "tally",
+                                        "notice",        "stopping",     "ended"};
+    static_assert(std::size(names) == std::variant_size_v<StationEvent>);
+    return names[event.index()];
+}
+
+// The kinds of `slot`'s events in order, a run of one kind told once.
+std::vector<std::string> story_of(const std::vector<StationEvent>& events, std::size_t slot)
+{
+    std::vector<std::string> story;
+    for (const StationEvent& event : events) {
+        if (slot_of(event) == slot && (story.empty() || story.back() != kind_of(event)))
+            story.push_back(kind_of(event));
+    }
+    return story;
+}
+
+template <class Event>
+std::size_t count(const std::vector<StationEvent>& events)
+{
+    return std::count_if(events.begin(), events.end(),
+                         [](const StationEvent& e) { return std::holds_alternative<Event>(e); });
+}
+
+template <class Event>
+const Event* last(const std::vector<StationEvent>& events)
+{
+    for (auto it = events.rbegin(); it != events.rend(); ++it) {
+        if (const Event* e = std::get_if<Event>(&*it))
+            return e;
+    }
+    return nullptr;
+}
+
+// The finished event of `slot`, once it came.
+const event::Finished* finished(const std::vector<StationEvent>& events, std::size_t slot)
+{
+    for (const StationEvent& event : events) {
+        const auto* e = std::get_if<event::Finished>(&event);
+        if (e && e->slot == slot)
+            return e;
+    }
+    return nullptr;
+}
+
+class StationEngineTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        fs::create_directories(dir);
+        test::write_file(image_path, image);
+        config.image = image_path;
+        config.matches = {DeviceMatch{ports.dev("ttyUSB*"), {}}};
+        config.roots = ports.roots();
+        config.version = "9.8.7";
+    }
+    void TearDown() override
+    {
+        stop.request(kExitInterrupted);
+        if (runner.joinable())
+            runner.join();
+        fs::remove_all(dir);
+    }
+
+    // Plugs a simulated device in as ttyUSB`n`, paced at `baud` when not 0.
+    test::ServingDevice& plug(unsigned n, std::map<unsigned, sim::Fault> faults = {}, unsigned baud = 0)
+    {
+        test::ServingDevice& device = devices[n];
+        sim::SimConfig sim;
+        sim.faults = std::move(faults);
+        sim.baud = baud;
+        sim.keep_serving = true;
+        sim.keep_image = true;
+        sim.idle_ms = 200;
+        EXPECT_EQ(device.start(sim), 0);
+        ports.add_usb(name(n), "0403", "6001", "SN" + std::to_string(n), "ftdi_sio", bus_port(n),
+                      device->slave_path());
+        return device;
+    }
+    void unplug(unsigned n)
+    {
+        ports.remove_usb(name(n), "SN" + std::to_string(n), bus_port(n));
+        devices[n].stop();
+    }
+    static std::string name(unsigned n) { return "ttyUSB" + std::to_string(n); }
+    static std::string bus_port(unsigned n) { return "1-" + std::to_string(n + 1); }
+
+    void start()
+    {
+        runner = std::thread([this] {
+            StationIo io;
+            io.settle = [this](unsigned ms, const StopRequest&, const std::function<void(unsigned)>& tick) {
+                settled += ms;
+                tick(ms);
+            };
+            io.next_poll = [](const StopRequest& s) { return s.wait_for(2); };
+            status = run_station(config, io, stop, recorder);
+        });
+    }
+    int finish()
+    {
+        stop.request(kExitInterrupted);
+        runner.join();
+        return status;
+    }
+    // The slot the station gave ttyUSB`n`, once it has one.
+    std::size_t slot_of_device(unsigned n)
+    {
+        std::size_t slot = 0;
+        EXPECT_TRUE(recorder.wait([&](const std::vector<StationEvent>& events) {
+            for (const StationEvent& event : events) {
+                const auto* e = std::get_if<event::SlotAdded>(&event);
+                if (e && e->port == ports.dev(name(n))) {
+                    slot = e->slot;
+                    return true;
+                }
+            }
+            return false;
+        }));
+        return slot;
+    }
+    bool wait_for_finished(std::size_t slot)
+    {
+        return recorder.wait([&](const auto& events) { return finished(events, slot) != nullptr; });
+    }
+
+    fs::path dir = fs::temp_directory_path() / ("tovan-station-engine-" + std::to_string(::getpid()));
+    std::string image_path = (dir / "image.bin").string();
+    const std::vector<std::uint8_t> image = test::random_bytes(150000, 9);  // two data blocks and a tail
+    test::FakePorts ports;
+    std::map<unsigned, test::ServingDevice> devices;
+    StationConfig config;
+    StopRequest stop;
+    Recorder recorder;
+    std::atomic<unsigned> settled{0};
+    std::thread runner;
+    int status = -1;
+};
+
+TEST_F(StationEngineTest, EachSlotTellsItsDeviceFromPlugInToRemovalInOrder)
+{
+    start();
+    plug(0);
+    plug(1, {{2, sim::Fault{sim::Fault::Kind::Refuse, 2}}});
+    const std::size_t completing = slot_of_device(0), refusing = slot_of_device(1);
+    ASSERT_TRUE(wait_for_finished(completing));
+    ASSERT_TRUE(wait_for_finished(refusing));
+    unplug(0);
+    ASSERT_TRUE(recorder.wait([&](const auto& events) {
+        return std::any_of(events.begin(), events.end(), [&](const StationEvent& e) {
+            return std::holds_alternative<event::Removed>(e) && slot_of(e) == completing;
+        });
+    }));
+    EXPECT_EQ(finish(), kExitInterrupted);
+
+    const std::vector<StationEvent> events = recorder.events();
+    using Story = std::vector<std::string>;
+    // The settling wait ticks between the blocks and the completion.
+    EXPECT_EQ(story_of(events, completing), (Story{"added", "plugged", "progress", "settling", "progress",
+                                                   "finished", "remove", "removed"}));
+    // The refusal is the device's own message, among its progress.
+    EXPECT_EQ(story_of(events, refusing), (Story{"added", "plugged", "progress", "finished", "remove"}));
+    EXPECT_TRUE(finished(events, completing)->result.completed());
+    const event::Finished& refused = *finished(events, refusing);
+    EXPECT_EQ(refused.result.outcome.result, DownloadResult::Refused);
+    EXPECT_FALSE(refused.result.outcome.message.empty());
+    EXPECT_FALSE(refused.hint.empty());
+    EXPECT_EQ(devices[0]->last_image(), image);
+
+    // The image was checked first; the station told of its stop and ended last.
+    const auto* checked = std::get_if<event::ImageChecked>(&events.front());
+    ASSERT_NE(checked, nullptr);
+    EXPECT_EQ(checked->name, "image.bin");
+    EXPECT_EQ(checked->length, image.size());
+    EXPECT_TRUE(checked->matches);
+    EXPECT_EQ(count<event::Stopping>(events), 1U);
+    const auto* ended = std::get_if<event::Ended>(&events.back());
+    ASSERT_NE(ended, nullptr);
+    EXPECT_EQ(ended->exit_status, kExitInterrupted);
+    EXPECT_EQ(ended->tally.completed, 1U);
+    EXPECT_EQ(ended->tally.failed, 1U);
+    // The tally counted each device as it ended: none, one, then both.
+    EXPECT_EQ(count<event::TallyChanged>(events), 3U);
+    EXPECT_EQ(last<event::TallyChanged>(events)->tally.completed + last<event::TallyChanged>(events)->tally.failed,
+              2U);
+    EXPECT_EQ(settled, 15000U);
+}
+
+TEST_F(StationEngineTest, AStopMidDownloadFinishesTheUnitAndWritesItsRecordBeforeTheEnd)
+{
+    config.log = (dir / "devices.jsonl").string();
+    start();
+    test::ServingDevice& device = plug(0, {}, 460800);
+    const std::size_t slot = slot_of_device(0);
+    ASSERT_TRUE(device.wait_received_more_than(8, 60000));
+    EXPECT_EQ(finish(), kExitInterrupted);
+
+    const std::vector<StationEvent> events = recorder.events();
+    const event::Finished* done = finished(events, slot);
+    ASSERT_NE(done, nullptr);
+    EXPECT_EQ(done->result.outcome.result, DownloadResult::Interrupted);
+    EXPECT_EQ(done->result.unit, 1U);  // the block on the wire was answered
+    // Stopping, then the device's end, then the station's.
+    const auto at = [&](auto pred) { return std::find_if(events.begin(), events.end(), pred) - events.begin(); };
+    EXPECT_LT(at([](const StationEvent& e) { return std::holds_alternative<event::Stopping>(e); }),
+              at([](const StationEvent& e) { return std::holds_alternative<event::Finished>(e); }));
+    ASSERT_TRUE(std::holds_alternative<event::Ended>(events.back()));
+    EXPECT_EQ(std::get<event::Ended>(events.back()).tally.failed, 1U);
+
+    const std::string log = test::file_text(dir / "devices.jsonl");
+    ASSERT_EQ(std::count(log.begin(), log.end(), '\n'), 1);
+    test::Json record;
+    ASSERT_TRUE(test::JsonReader::parse(log.substr(0, log.find('\n')), record));
+    EXPECT_EQ(record["outcome"].string, "interrupted");
+    EXPECT_EQ(record["exit"].number, 130);
+    EXPECT_EQ(record["serial"].string, "SN0");
+}
+
+TEST_F(StationEngineTest, AnImageOtherThanTheOneExpectedIsShownAndNoDeviceIsSentIt)
+{
+    plug(0);
+    config.expected = Sha256Digest{};
+    start();
+    runner.join();
+    EXPECT_EQ(status, kExitImage);
+
+    const std::vector<StationEvent> events = recorder.events();
+    ASSERT_EQ(events.size(), 2U);
+    const auto* checked = std::get_if<event::ImageChecked>(&events[0]);
+    ASSERT_NE(checked, nullptr);
+    EXPECT_FALSE(checked->matches);
+    EXPECT_EQ(checked->expected, Sha256Digest{});
+    EXPECT_NE(checked->sha256, Sha256Digest{});
+    const auto* failed = std::get_if<event::ImageFailed>(&events[1]);
+    ASSERT_NE(failed, nullptr);
+    EXPECT_NE(failed->message.find(sha256_hex(checked->sha256)), std::string::npos);
+    EXPECT_TRUE(devices[0]->records().empty());
+}
+
+}  // namespace
+}  // namespace tovan::station
