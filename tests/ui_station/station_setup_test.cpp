@@ -2,6 +2,7 @@
 // kept, and the configuration the fields make.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 
 #include "res/station_texts.h"
@@ -13,7 +14,8 @@ namespace {
 
 TEST(StationSetup, CommandLineFillsInOverWhatIsKept)
 {
-    const auto dir = std::filesystem::temp_directory_path() / ("tovan-station-setup-" + std::to_string(::getpid()));
+    const auto dir = std::filesystem::temp_directory_path() /
+                     ("tovan-station-setup-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
     std::filesystem::create_directories(dir);
     SettingsFile settings((dir / "TovanStation.ini").string());
     StationSetup kept;

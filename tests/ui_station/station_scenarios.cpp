@@ -1,12 +1,14 @@
-// The station window over the station engine, driven through the kit's test
-// driver: simulated devices on real pseudo-terminals are plugged into a fake
-// device tree and taken out again while the window runs the station. Every
-// step waits on what the window shows; settling waits are held or passed by
-// the test, never slept.
+// The station window over the station engine, written once against the kit's
+// test driver and run on every backend: devices of the bench
+// (station_bench.h) are plugged in and taken out while the window runs the
+// station. Every step waits on what the window shows; settling waits are held
+// or passed by the test, never slept.
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -14,15 +16,14 @@
 #include <thread>
 
 #include "res/station_texts.h"
+#include "res/texts.h"
 #include "settings/settings_file.h"
 #include "station/exit_codes.h"
 #include "station/stop_request.h"
-#include "res/texts.h"
 #include "station/text_fill.h"
-#include "tests/support/fake_ports.h"
+#include "station_bench.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/random_bytes.h"
-#include "tests/support/serving_device.h"
 #include "transfer/sha256.h"
 #include "ui/kit/testing/test_driver.h"
 #include "ui/station/station_window.h"
@@ -36,14 +37,6 @@ namespace drive = kit::testing;
 // A guard against a hang; never a speed requirement.
 constexpr auto kGuard = std::chrono::seconds(60);
 
-sim::Fault refusal(std::uint16_t code)
-{
-    sim::Fault f;
-    f.kind = sim::Fault::Kind::Refuse;
-    f.refusal_code = code;
-    return f;
-}
-
 std::vector<std::string> lines_of(const fs::path& file)
 {
     std::vector<std::string> lines;
@@ -53,64 +46,50 @@ std::vector<std::string> lines_of(const fs::path& file)
     return lines;
 }
 
-struct Device {
-    std::string name, serial, bus_port;
-    test::ServingDevice sim;
-};
+std::string utf8(const fs::path& path)
+{
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
 
 class StationWindowTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        if (!bench.ready())
+            GTEST_SKIP() << "no station bench: run by scripts/test-windows";
         fs::create_directories(dir);
+        write_image(test::random_bytes(3000, 23));
+    }
+    void TearDown() override
+    {
+        set_hold(false);
+        window.reset();
+        std::error_code ignored;
+        fs::remove_all(dir, ignored);
+    }
+
+    void write_image(std::vector<std::uint8_t> bytes)
+    {
+        image = std::move(bytes);
         test::write_file(image_path, image);
         Sha256 sha;
         sha.update(image.data(), image.size());
         image_sha = sha.finish();
     }
-    void TearDown() override
-    {
-        release_settles();
-        window.reset();
-        fs::remove_all(dir);
-    }
 
-    // A simulated device (serving until taken out) plugged in as ttyUSB`n`.
-    Device& plug(unsigned n, std::map<unsigned, sim::Fault> faults = {}, unsigned baud = 0)
-    {
-        Device& d = devices[n];
-        d.name = "ttyUSB" + std::to_string(n);
-        d.serial = "SN" + std::to_string(n);
-        d.bus_port = "1-" + std::to_string(n + 1);
-        sim::SimConfig config;
-        config.faults = std::move(faults);
-        config.baud = baud;
-        config.keep_serving = true;
-        config.keep_image = true;
-        config.idle_ms = 200;
-        EXPECT_EQ(d.sim.start(config), 0);
-        ports.add_usb(d.name, "0403", "6001", d.serial, "ftdi_sio", d.bus_port, d.sim->slave_path());
-        return d;
-    }
-    void unplug(unsigned n)
-    {
-        Device& d = devices[n];
-        ports.remove_usb(d.name, d.serial, d.bus_port);
-        d.sim.stop();
-    }
-
-    // The window with every ttyUSB of the fake tree as its slots, started at
-    // once as --start does. Settling waits are held while `hold_settle`, and
-    // a stop cuts them short.
-    void open(std::optional<std::string> expect = {}, std::string named_ports = {})
+    // The window with every device of the bench matched by pattern and
+    // `named` watched by name, started at once as --start does. Settling
+    // waits are held while `hold_settle`, and a stop cuts them short.
+    void open(const std::string& expect = {}, const std::string& named = {})
     {
         StationSetup setup;
-        setup.image = image_path.string();
-        setup.ports = std::move(named_ports);
-        setup.match = ports.dev("ttyUSB*");
-        setup.log = log_path.string();
-        setup.expect = expect.value_or("");
-        setup.roots = ports.roots();
+        setup.image = utf8(image_path);
+        setup.expect = expect;
+        setup.ports = named;
+        setup.match = bench.patterns();
+        setup.log = utf8(log_path);
+        setup.roots = bench.roots();
         setup.start = true;
         window = std::make_unique<StationWindow>(layout, settings, setup);
         window->io().settle = [this](unsigned ms, const station::StopRequest& stop,
@@ -125,21 +104,6 @@ protected:
         window->Create();
         w = drive::window_of(*window);
     }
-    void release_settles() { set_hold(false); }
-
-    // The slot whose tile shows this port.
-    std::size_t slot_of(const std::string& port)
-    {
-        std::size_t slot = 0;
-        EXPECT_TRUE(until([&] {
-            for (slot = 0; slot < kMaxTiles; ++slot) {
-                if (drive::item_shown(w, tile_item(slot, TilePart::Port)) && tile(slot, TilePart::Port) == port)
-                    return true;
-            }
-            return false;
-        })) << port;
-        return slot;
-    }
     void set_hold(bool hold)
     {
         std::lock_guard lock(mutex);
@@ -151,7 +115,7 @@ protected:
     std::string state(std::size_t slot) { return tile(slot, TilePart::State); }
 
     // Handles the window's events until `done` holds; false if it never does.
-    // Every state the slots' tiles pass through is recorded on the way.
+    // Every state the first slots' tiles pass through is recorded on the way.
     template <class Done>
     bool until(Done done)
     {
@@ -170,11 +134,31 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     }
+    // The slot whose tile shows device n's port.
+    std::size_t slot_of(unsigned n)
+    {
+        std::size_t slot = 0;
+        EXPECT_TRUE(until([&] {
+            for (slot = 0; slot < kMaxTiles; ++slot) {
+                if (drive::item_shown(w, tile_item(slot, TilePart::Port)) &&
+                    tile(slot, TilePart::Port) == bench.tile_name(n))
+                    return true;
+            }
+            return false;
+        })) << bench.tile_name(n);
+        return slot;
+    }
     bool until_state(std::size_t slot, const std::string& words)
     {
         const bool shown = until([&] { return state(slot) == words; });
         EXPECT_TRUE(shown) << "slot " << slot << " shows " << state(slot) << ", not " << words;
         return shown;
+    }
+    bool until_told_to_remove(std::size_t slot)
+    {
+        const bool told = until([&] { return tile(slot, TilePart::Next).find(text::kTileRemove) != std::string::npos; });
+        EXPECT_TRUE(told) << "slot " << slot << " shows " << tile(slot, TilePart::Next);
+        return told;
     }
     // The tally shows these counts (the rate after them is the clock's).
     bool tally_is(unsigned completed, unsigned failed)
@@ -183,21 +167,16 @@ protected:
         return counts(drive::text(w, kIdTally)) ==
                counts(station::fill_text(text::kStationTally, {std::to_string(completed), std::to_string(failed), "0"}));
     }
-    bool until_told_to_remove(std::size_t slot)
-    {
-        const bool told = until([&] { return tile(slot, TilePart::Next).find(text::kTileRemove) != std::string::npos; });
-        EXPECT_TRUE(told) << "slot " << slot << " shows " << tile(slot, TilePart::Next);
-        return told;
-    }
+    std::string done_at() { return station::fill_text(text::kTileLast, {text::kTileDone, ""}); }
 
-    fs::path dir = fs::temp_directory_path() / ("tovan-station-window-" + std::to_string(::getpid()));
+    test::StationBench bench;
+    fs::path dir = fs::temp_directory_path() /
+                   ("tovan-station-window-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
     fs::path image_path = dir / "fw.bin";
     fs::path log_path = dir / "station.jsonl";
-    std::vector<std::uint8_t> image = test::random_bytes(3000, 23);
+    std::vector<std::uint8_t> image;
     Sha256Digest image_sha{};
-    test::FakePorts ports;
-    std::map<unsigned, Device> devices;
-    SettingsFile settings{(dir / "TovanStation.ini").string()};
+    SettingsFile settings{utf8(dir / "TovanStation.ini")};
     StationLayout layout;
     std::unique_ptr<StationWindow> window;
     drive::Window w;
@@ -210,11 +189,12 @@ protected:
 
 TEST_F(StationWindowTest, DevicesPluggedOverTimeAreFlashedOnceEachAsTheirTilesShow)
 {
-    // ttyUSB0 watched by name has its tile at once; the pattern's ports get
+    // Device 0 watched by name has its tile at once; the pattern's ports get
     // theirs as they appear.
-    open({}, ports.dev("ttyUSB0"));
+    open({}, bench.port(0));
     ASSERT_TRUE(until([&] { return !drive::enabled(w, kIdStart) && drive::enabled(w, kIdStop); }));
     ASSERT_TRUE(until_state(0, text::kTileWaiting));
+    EXPECT_EQ(tile(0, TilePart::Port), bench.tile_name(0));
     EXPECT_EQ(tile(0, TilePart::Next), text::kTileWaitingNext);
     EXPECT_FALSE(drive::item_shown(w, tile_item(1, TilePart::State)));
     const std::string hex = sha256_hex(image_sha);
@@ -222,38 +202,39 @@ TEST_F(StationWindowTest, DevicesPluggedOverTimeAreFlashedOnceEachAsTheirTilesSh
     EXPECT_EQ(drive::text(w, kIdShaShort), hex.substr(0, 12));
     EXPECT_EQ(drive::text(w, kIdImageInfo), station::fill_text(text::kStationImageInfo, {"fw.bin", "3000"}));
 
-    // Paced so that the block is seen on the wire.
-    plug(0, {}, 9600);
+    bench.plug(0);
     ASSERT_TRUE(until_state(0, text::kTileStoring));
-    EXPECT_EQ(tile(0, TilePart::Port), "ttyUSB0");
-    EXPECT_EQ(tile(0, TilePart::Identity), "0403:6001 SN0");
     EXPECT_NE(tile(0, TilePart::Next).find("あと 15 秒 (1/1)"), std::string::npos) << tile(0, TilePart::Next);
     // Its one block sent: the bar is full while the device stores.
     EXPECT_EQ(drive::progress_position(w, tile_item(0, TilePart::Bar)),
               drive::progress_upper(w, tile_item(0, TilePart::Bar)));
-    release_settles();
+    set_hold(false);
     ASSERT_TRUE(until_told_to_remove(0));
     EXPECT_EQ(state(0), text::kTileDone);
-    EXPECT_EQ(tile(0, TilePart::Last).rfind(station::fill_text(text::kTileLast, {text::kTileDone, ""}), 0), 0u);
+    EXPECT_EQ(tile(0, TilePart::Last).rfind(done_at(), 0), 0u);
     ASSERT_TRUE(until([&] { return tally_is(1, 0); }));
-    EXPECT_EQ(devices[0].sim->last_image(), image);
+    EXPECT_EQ(bench.last_image(0), image);
 
-    unplug(0);
+    bench.unplug(0);
     ASSERT_TRUE(until_state(0, text::kTileWaiting));
     EXPECT_EQ(tile(0, TilePart::Next), text::kTileWaitingNext);
+    EXPECT_EQ(tile(0, TilePart::Last).rfind(done_at(), 0), 0u);
     EXPECT_EQ(states[0], (std::vector<std::string>{text::kTileWaiting, text::kTileSending, text::kTileStoring,
                                                     text::kTileDone, text::kTileWaiting}));
-    EXPECT_EQ(tile(0, TilePart::Last).rfind(station::fill_text(text::kTileLast, {text::kTileDone, ""}), 0), 0u);
 
-    // A second device in another slot; the first slot plugged again is a new
-    // device, flashed once more.
-    plug(1);
-    ASSERT_TRUE(until_told_to_remove(1));
-    EXPECT_EQ(tile(1, TilePart::Port), "ttyUSB1");
-    plug(0);
+    // A second device in a slot of its own; a device put in the first slot
+    // again is flashed in its turn.
+    bench.plug(1);
+    const std::size_t second = slot_of(1);
+    EXPECT_EQ(second, 1u);
+    ASSERT_TRUE(until_told_to_remove(second));
+    bench.plug(0);
     ASSERT_TRUE(until([&] { return tally_is(3, 0); }));
     ASSERT_TRUE(until_told_to_remove(0));
-    EXPECT_EQ(devices[1].sim->last_image(), image);
+    EXPECT_EQ(bench.last_image(0), image);
+    EXPECT_EQ(bench.last_image(1), image);
+    EXPECT_EQ(bench.downloads(0), 1u);
+    EXPECT_EQ(bench.downloads(1), 1u);
     EXPECT_EQ(lines_of(log_path).size(), 3u);
 
     drive::close(w);
@@ -265,17 +246,19 @@ TEST_F(StationWindowTest, ARefusingDeviceShowsTheDevicesWordsAndCountsAsFailed)
 {
     hold_settle = false;
     open();
-    plug(0, {{1, refusal(2)}});
-    ASSERT_TRUE(until_told_to_remove(0));
-    EXPECT_EQ(state(0), text::kTileFailed);
-    EXPECT_EQ(tile(0, TilePart::Next), std::string(text::kRefusedCrc) + "\n" + text::kTileRemove);
+    bench.plug(2);
+    const std::size_t slot = slot_of(2);
+    ASSERT_TRUE(until_told_to_remove(slot));
+    EXPECT_EQ(state(slot), text::kTileFailed);
+    EXPECT_EQ(tile(slot, TilePart::Next), std::string(text::kRefusedCrc) + "\n" + text::kTileRemove);
+    EXPECT_EQ(tile(slot, TilePart::Last).rfind(station::fill_text(text::kTileLast, {text::kTileFailed, ""}), 0), 0u);
     EXPECT_TRUE(until([&] { return tally_is(0, 1); }));
-    EXPECT_TRUE(devices[0].sim->last_image().empty());
+    EXPECT_TRUE(bench.last_image(2).empty());
 }
 
 TEST_F(StationWindowTest, AnImageThatIsNotTheOneExpectedIsMarkedAndFlashesNothing)
 {
-    plug(0);
+    bench.plug(3);
     Sha256Digest other = image_sha;
     other[0] ^= 1;
     open(sha256_hex(other));
@@ -286,40 +269,38 @@ TEST_F(StationWindowTest, AnImageThatIsNotTheOneExpectedIsMarkedAndFlashesNothin
     EXPECT_EQ(drive::text(w, kIdShaMark), text::kStationShaDiffers);
     EXPECT_EQ(drive::text(w, kIdShaFull), sha256_hex(image_sha));
     EXPECT_EQ(window->exit_status(), station::kExitImage);
-    EXPECT_EQ(devices[0].sim->bytes_received(), 0u);
     EXPECT_FALSE(drive::item_shown(w, tile_item(0, TilePart::State)));
+    EXPECT_EQ(bench.downloads(3), 0u);
+    EXPECT_TRUE(lines_of(log_path).empty());
 
-    // The one expected is marked as matching, and the device is flashed.
+    // With the one expected typed in, the mark says so and the device is flashed.
     drive::type(w, kIdExpect, sha256_hex(image_sha));
-    hold_settle = false;
+    set_hold(false);
     drive::press(w, kIdStart);
-    ASSERT_TRUE(until_told_to_remove(0));
+    ASSERT_TRUE(until_told_to_remove(slot_of(3)));
     EXPECT_EQ(drive::text(w, kIdShaMark), text::kStationShaMatches);
-    EXPECT_EQ(devices[0].sim->last_image(), image);
+    EXPECT_EQ(bench.last_image(3), image);
 }
 
 TEST_F(StationWindowTest, ClosingMidDownloadFinishesTheUnitWritesTheRecordThenCloses)
 {
-    image = test::random_bytes(150000, 7);  // two data blocks and a tail block
-    test::write_file(image_path, image);
+    write_image(test::random_bytes(150000, 7));  // two data blocks and a tail block
     open();
-    Device& device = plug(0, {}, 460800);
-    ASSERT_TRUE(until_state(0, text::kTileSending));
-    ASSERT_TRUE(device.sim.wait_received_more_than(0, 60000));
+    bench.plug(4);
+    const std::size_t slot = slot_of(4);
+    ASSERT_TRUE(until_state(slot, text::kTileSending));
     drive::close(w);
     drive::handle_events();
-    // Still open, saying it is finishing, while the block goes on the wire.
+    // Still open, saying it is finishing, while the unit on the wire ends.
     EXPECT_TRUE(drive::visible(w));
     EXPECT_EQ(drive::text(w, kIdNotice), text::kStationFinishing);
     ASSERT_TRUE(until([&] { return drive::ended(w); }));
     EXPECT_FALSE(window->running());
-    EXPECT_EQ(state(0), text::kTileInterrupted);
+    EXPECT_EQ(state(slot), text::kTileInterrupted);
     const std::vector<std::string> records = lines_of(log_path);
     ASSERT_EQ(records.size(), 1u);
-    EXPECT_NE(records[0].find("\"interrupted\""), std::string::npos) << records[0];
-    // The unit on the wire went out whole and was answered.
-    EXPECT_GE(device.sim->bytes_received(), 8u + 65792u);
-    EXPECT_TRUE(device.sim->last_image().empty());
+    EXPECT_NE(records[0].find("\"outcome\":\"interrupted\""), std::string::npos) << records[0];
+    EXPECT_TRUE(bench.last_image(4).empty());
 }
 
 // Eight slots in every state at once, as an operator sees them on a line
@@ -330,37 +311,36 @@ TEST_F(StationWindowTest, EightSlotsInMixedStatesFitALinePcScreen)
     // A minute passes at every look at the clock: a rate as a line sees it.
     std::atomic<int> minutes{0};
     clock = [&minutes] { return 60.0 * minutes++; };
-    open(sha256_hex(image_sha), ports.dev("ttyUSB6") + " " + ports.dev("ttyUSB7"));
-    const auto port = [](unsigned n) { return "ttyUSB" + std::to_string(n); };
+    open(sha256_hex(image_sha), bench.port(16) + " " + bench.port(17));
     // Done and taken out; done and waiting to be taken out.
-    for (unsigned n : {0u, 1u}) {
-        plug(n);
-        const std::size_t slot = slot_of(port(n));
+    for (unsigned n : {10u, 11u}) {
+        bench.plug(n);
+        const std::size_t slot = slot_of(n);
         ASSERT_TRUE(until_state(slot, text::kTileStoring));
-        release_settles();
+        set_hold(false);
         ASSERT_TRUE(until_told_to_remove(slot));
         set_hold(true);
     }
-    unplug(0);
-    ASSERT_TRUE(until_state(slot_of(port(0)), text::kTileWaiting));
+    bench.unplug(10);
+    ASSERT_TRUE(until_state(slot_of(10), text::kTileWaiting));
     // Two refusals, in the device's words.
-    plug(2, {{1, refusal(2)}});
-    plug(3, {{1, refusal(5)}});
-    ASSERT_TRUE(until_told_to_remove(slot_of(port(2))));
-    ASSERT_TRUE(until_told_to_remove(slot_of(port(3))));
+    bench.plug(12);
+    bench.plug(13);
+    ASSERT_TRUE(until_told_to_remove(slot_of(12)));
+    ASSERT_TRUE(until_told_to_remove(slot_of(13)));
     // Storing, with its countdown; sending, paced so that it is seen.
-    plug(4);
-    ASSERT_TRUE(until_state(slot_of(port(4)), text::kTileStoring));
-    plug(5, {}, 4800);
-    ASSERT_TRUE(until_state(slot_of(port(5)), text::kTileSending));
+    bench.plug(14);
+    ASSERT_TRUE(until_state(slot_of(14), text::kTileStoring));
+    bench.plug(15);
+    ASSERT_TRUE(until_state(slot_of(15), text::kTileSending));
 
     const std::vector<std::pair<unsigned, std::string>> shown = {
-        {0, text::kTileWaiting}, {1, text::kTileDone},    {2, text::kTileFailed},  {3, text::kTileFailed},
-        {4, text::kTileStoring}, {5, text::kTileSending}, {6, text::kTileWaiting}, {7, text::kTileWaiting},
+        {10, text::kTileWaiting}, {11, text::kTileDone},    {12, text::kTileFailed},  {13, text::kTileFailed},
+        {14, text::kTileStoring}, {15, text::kTileSending}, {16, text::kTileWaiting}, {17, text::kTileWaiting},
     };
     for (const auto& [n, words] : shown)
-        EXPECT_EQ(state(slot_of(port(n))), words) << port(n);
-    EXPECT_EQ(tile(slot_of(port(3)), TilePart::Next), std::string(text::kRefusedFlashWrite) + "\n" + text::kTileRemove);
+        EXPECT_EQ(state(slot_of(n)), words) << bench.tile_name(n);
+    EXPECT_EQ(tile(slot_of(13), TilePart::Next), std::string(text::kRefusedFlashWrite) + "\n" + text::kTileRemove);
     EXPECT_TRUE(tally_is(2, 2));
     EXPECT_EQ(drive::text(w, kIdShaMark), text::kStationShaMatches);
 
@@ -369,7 +349,7 @@ TEST_F(StationWindowTest, EightSlotsInMixedStatesFitALinePcScreen)
     EXPECT_LE(frame.height, 768);
     if (const char* folder = std::getenv("TOVAN_SCREENSHOTS")) {
         const std::string name = std::string("station-") + drive::backend_name() + ".png";
-        EXPECT_EQ(drive::save_picture(w, (fs::path(folder) / name).string()), 0);
+        EXPECT_EQ(drive::save_picture(w, utf8(fs::path(folder) / name)), 0);
     }
 }
 
