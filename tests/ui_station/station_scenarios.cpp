@@ -345,6 +345,7 @@ TEST_F(StationWindowTest, EightSlotsInMixedStatesFitALinePcScreen)
     EXPECT_EQ(drive::text(w, kIdShaMark), text::kStationShaMatches);
 
     const drive::Rect frame = drive::window_rect(w);
+    EXPECT_TRUE(drive::visible(w));
     EXPECT_LE(frame.width, 1366);
     EXPECT_LE(frame.height, 768);
     if (const char* folder = std::getenv("TOVAN_SCREENSHOTS")) {

@@ -10,8 +10,9 @@ namespace {
 using K = res::ControlKind;
 
 // In dialog units: about 1.75 pixels across and 1.6 down with the dialog
-// font, so the client area stays within 1366x768 with a frame and a taskbar.
-constexpr int kWidth = 740;
+// font, so the window stays within 1366x768 with a taskbar, and within the
+// 1280 pixels across of the Windows tests' screen.
+constexpr int kWidth = 716;
 constexpr int kHeight = 410;
 constexpr int kColumns = 8;
 constexpr int kRows = static_cast<int>(kMaxTiles) / kColumns;
@@ -26,24 +27,24 @@ constexpr unsigned kShown = res::kNoPrefix;
 
 const res::ControlTemplate kTop[] = {
     {res::kNoId, K::StaticLeft, text::kStationImageLabel, kMargin, 6, 50, 9, kShown},
-    {kIdImage, K::Edit, "", 58, 4, 262, 12, kField | res::kGroup},
-    {res::kNoId, K::StaticLeft, text::kStationExpectLabel, 328, 6, 56, 9, kShown},
-    {kIdExpect, K::Edit, "", 386, 4, 256, 12, kField},
+    {kIdImage, K::Edit, "", 58, 4, 250, 12, kField | res::kGroup},
+    {res::kNoId, K::StaticLeft, text::kStationExpectLabel, 316, 6, 54, 9, kShown},
+    {kIdExpect, K::Edit, "", 372, 4, 250, 12, kField},
     {res::kNoId, K::StaticLeft, text::kStationLogLabel, kMargin, 22, 50, 9, kShown},
-    {kIdLog, K::Edit, "", 58, 20, 262, 12, kField},
-    {res::kNoId, K::StaticLeft, text::kStationPortsLabel, 328, 22, 30, 9, kShown},
-    {kIdPorts, K::ComboDropDown, "", 360, 20, 150, 120, res::kTabStop | res::kVScroll},
-    {res::kNoId, K::StaticLeft, text::kStationMatchLabel, 516, 22, 34, 9, kShown},
-    {kIdMatch, K::Edit, "", 552, 20, 90, 12, kField},
-    {kIdStart, K::DefPushButton, text::kStationStart, 650, 4, 42, 28, res::kTabStop | res::kGroup},
-    {kIdStop, K::PushButton, text::kStationStop, 696, 4, 38, 28, res::kTabStop | res::kDisabled},
-    {kIdImageInfo, K::StaticLeft, text::kStationImageUnknown, kMargin, 40, 200, 10, kShown},
-    {res::kNoId, K::StaticLeft, text::kStationShaLabel, 212, 40, 30, 9, kShown},
-    {kIdShaShort, K::StaticLeft, "", 244, 36, 112, 17, kShown},
-    {kIdShaFull, K::Edit, "", 360, 38, 282, 12, res::kReadOnly | res::kTabStop | res::kStaticEdge},
-    {kIdShaMark, K::StaticCentre, "", 650, 36, 84, 18, kShown},
+    {kIdLog, K::Edit, "", 58, 20, 250, 12, kField},
+    {res::kNoId, K::StaticLeft, text::kStationPortsLabel, 316, 22, 30, 9, kShown},
+    {kIdPorts, K::ComboDropDown, "", 348, 20, 150, 120, res::kTabStop | res::kVScroll},
+    {res::kNoId, K::StaticLeft, text::kStationMatchLabel, 504, 22, 34, 9, kShown},
+    {kIdMatch, K::Edit, "", 540, 20, 82, 12, kField},
+    {kIdStart, K::DefPushButton, text::kStationStart, 628, 4, 40, 28, res::kTabStop | res::kGroup},
+    {kIdStop, K::PushButton, text::kStationStop, 672, 4, 38, 28, res::kTabStop | res::kDisabled},
+    {kIdImageInfo, K::StaticLeft, text::kStationImageUnknown, kMargin, 40, 196, 10, kShown},
+    {res::kNoId, K::StaticLeft, text::kStationShaLabel, 206, 40, 30, 9, kShown},
+    {kIdShaShort, K::StaticLeft, "", 238, 36, 108, 17, kShown},
+    {kIdShaFull, K::Edit, "", 350, 38, 272, 12, res::kReadOnly | res::kTabStop | res::kStaticEdge},
+    {kIdShaMark, K::StaticCentre, "", 628, 36, 82, 18, kShown},
     {kIdTally, K::StaticLeft, "", kMargin, 58, 320, 16, kShown},
-    {kIdNotice, K::StaticLeft, text::kStationReady, 330, 58, 404, 18, kShown},
+    {kIdNotice, K::StaticLeft, text::kStationReady, 330, 58, 380, 18, kShown},
 };
 
 struct PartPlace {
