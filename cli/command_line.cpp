@@ -1,7 +1,7 @@
 #include "cli/command_line.h"
 
-#include "station/text_fill.h"
 #include "res/texts.h"
+#include "station/text_fill.h"
 #include "transfer/sha256.h"
 
 namespace tovan::cli {

@@ -1,7 +1,7 @@
 // --json: one JSON object a line for every event, then the summary.
 #pragma once
-#include "station/json_line.h"
 #include "cli/reporter.h"
+#include "station/json_line.h"
 
 namespace tovan::cli {
 

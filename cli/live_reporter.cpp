@@ -1,8 +1,8 @@
 #include "cli/live_reporter.h"
 
+#include "cli/report_text.h"
 #include "platform/console.h"
 #include "station/outside_text.h"
-#include "cli/report_text.h"
 
 namespace tovan::cli {
 

@@ -5,19 +5,19 @@
 #include <vector>
 
 #include "cli/command_line.h"
+#include "cli/info_command.h"
+#include "cli/ports_command.h"
+#include "cli/send_command.h"
+#include "cli/station_command.h"
 #include "platform/console.h"
 #include "platform/line_stop.h"
 #include "platform/standard_streams.h"
 #include "platform/stop_source.h"
+#include "res/texts.h"
 #include "station/exit_codes.h"
-#include "cli/info_command.h"
 #include "station/outside_text.h"
-#include "cli/ports_command.h"
-#include "cli/send_command.h"
-#include "cli/station_command.h"
 #include "station/stop_request.h"
 #include "station/text_fill.h"
-#include "res/texts.h"
 
 namespace {
 

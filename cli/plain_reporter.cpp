@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "station/outside_text.h"
 #include "cli/report_text.h"
-#include "station/text_fill.h"
 #include "res/texts.h"
+#include "station/outside_text.h"
+#include "station/text_fill.h"
 
 namespace tovan::cli {
 

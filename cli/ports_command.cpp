@@ -1,9 +1,9 @@
 #include "cli/ports_command.h"
 
+#include "res/texts.h"
 #include "station/exit_codes.h"
 #include "station/json_line.h"
 #include "station/outside_text.h"
-#include "res/texts.h"
 
 namespace tovan::cli {
 

@@ -1,5 +1,5 @@
-#include "res/texts.h"
 #include "cli/report_text.h"
+#include "res/texts.h"
 
 #include <algorithm>
 #include <cstdio>

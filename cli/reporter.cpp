@@ -3,11 +3,11 @@
 #include <cerrno>
 #include <chrono>
 
-#include "station/outside_text.h"
 #include "cli/report_text.h"
 #include "platform/system_error.h"
-#include "station/text_fill.h"
 #include "res/texts.h"
+#include "station/outside_text.h"
+#include "station/text_fill.h"
 
 namespace tovan::cli {
 

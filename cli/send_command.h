@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "station/device_hooks.h"
-#include "platform/port_listing.h"
 #include "cli/reporter.h"
+#include "platform/port_listing.h"
+#include "station/device_hooks.h"
 #include "station/stop_request.h"
 #include "transfer/sha256.h"
 

@@ -2,8 +2,8 @@
 
 #include <chrono>
 
-#include "station/text_fill.h"
 #include "res/texts.h"
+#include "station/text_fill.h"
 #include "transfer/download.h"
 #include "transfer/port_setup.h"
 

@@ -1,10 +1,10 @@
-#include "res/texts.h"
 #include "station/device_log.h"
 
 #include <algorithm>
 
-#include "station/text_fill.h"
 #include "platform/system_error.h"
+#include "res/texts.h"
+#include "station/text_fill.h"
 
 namespace tovan::station {
 namespace {

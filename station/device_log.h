@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "station/log_record.h"
 #include "platform/append_file.h"
+#include "station/log_record.h"
 
 namespace tovan::station {
 

@@ -4,8 +4,8 @@
 #pragma once
 #include <string>
 
-#include "station/port_selector.h"
 #include "platform/port_listing.h"
+#include "station/port_selector.h"
 
 namespace tovan::station {
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "station/text_fill.h"
 #include "res/texts.h"
+#include "station/text_fill.h"
 
 namespace tovan::station {
 

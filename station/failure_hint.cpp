@@ -1,11 +1,11 @@
 #include "station/failure_hint.h"
 
-#include "platform/system_error.h"
-#include "station/text_fill.h"
-#include "res/texts.h"
 #include "platform/image_file.h"
 #include "platform/port_name.h"
 #include "platform/serial_line.h"
+#include "platform/system_error.h"
+#include "res/texts.h"
+#include "station/text_fill.h"
 
 namespace tovan::station {
 namespace {

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
-#include "station/device_result.h"
 #include "platform/port_listing.h"
+#include "station/device_result.h"
 #include "transfer/image_check.h"
 
 namespace tovan::station {

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "station/device_result.h"
 #include "platform/port_listing.h"
+#include "station/device_result.h"
 #include "transfer/image_check.h"
 
 namespace tovan::station {

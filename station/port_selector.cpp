@@ -4,10 +4,10 @@
 #include <cctype>
 #include <set>
 
-#include "station/text_fill.h"
-#include "res/texts.h"
 #include "platform/port_presence.h"
 #include "platform/serial_line.h"
+#include "res/texts.h"
+#include "station/text_fill.h"
 
 namespace tovan::station {
 namespace {

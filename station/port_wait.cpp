@@ -1,10 +1,10 @@
 #include "station/port_wait.h"
 
-#include "station/failure_hint.h"
-#include "station/text_fill.h"
 #include "platform/port_name.h"
 #include "platform/system_error.h"
 #include "res/texts.h"
+#include "station/failure_hint.h"
+#include "station/text_fill.h"
 
 namespace tovan::station {
 namespace {

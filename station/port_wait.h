@@ -5,8 +5,8 @@
 #include <functional>
 #include <string>
 
-#include "station/stop_request.h"
 #include "platform/port_listing.h"
+#include "station/stop_request.h"
 #include "transfer/port_setup.h"
 
 namespace tovan::station {

@@ -222,8 +222,9 @@ void Station::send(Slot& slot, const PortInfo& identity)
     }
     DeviceJob job = job_;
     job.taken_out = slot.taken_out.get();
+    const std::size_t index = slot.index;
     const PortWait wait{config_.roots, io_.clock, slot.taken_out.get(),
-                        [this, &slot](const std::string& text) { observer_.notify(event::SlotMessage{slot.index, text}); }};
+                        [this, index](const std::string& text) { observer_.notify(event::SlotMessage{index, text}); }};
     job.open = [&wait](SerialLine& line, const std::string& port, PortFailure& failure) {
         return open_when_free(line, port, failure, wait);
     };

@@ -118,5 +118,8 @@ template <class... Handle>
 struct OnEvent : Handle... {
     using Handle::operator()...;
 };
+// For compilers without deduction from an aggregate's initialiser (clang before 17).
+template <class... Handle>
+OnEvent(Handle...) -> OnEvent<Handle...>;
 
 }  // namespace tovan

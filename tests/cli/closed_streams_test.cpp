@@ -9,9 +9,9 @@
 #include <filesystem>
 #include <thread>
 
-#include "tests/cli/json_reader.h"
 #include "tests/support/child_process.h"
 #include "tests/support/file_bytes.h"
+#include "tests/support/json_reader.h"
 #include "tests/support/random_bytes.h"
 #include "tests/support/serving_device.h"
 #include "transfer/protocol.h"

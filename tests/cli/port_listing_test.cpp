@@ -3,10 +3,10 @@
 
 #include <filesystem>
 
+#include "cli/ports_command.h"
 #include "platform/port_listing.h"
 #include "station/port_selector.h"
-#include "cli/ports_command.h"
-#include "tests/cli/control_bytes.h"
+#include "tests/support/control_bytes.h"
 #include "tests/support/fake_ports.h"
 #include "tests/support/file_bytes.h"
 

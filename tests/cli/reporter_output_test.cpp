@@ -13,7 +13,7 @@
 #include "cli/reporter.h"
 #include "cli/send_command.h"
 #include "res/texts.h"
-#include "tests/cli/control_bytes.h"
+#include "tests/support/control_bytes.h"
 #include "tests/support/file_bytes.h"
 
 namespace tovan::cli {

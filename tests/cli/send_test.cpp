@@ -17,13 +17,13 @@
 #include <map>
 #include <sstream>
 
-#include "station/port_selector.h"
 #include "cli/send_command.h"
-#include "res/texts.h"
 #include "platform/serial_line.h"
-#include "tests/cli/json_reader.h"
+#include "res/texts.h"
+#include "station/port_selector.h"
 #include "tests/support/fake_ports.h"
 #include "tests/support/file_bytes.h"
+#include "tests/support/json_reader.h"
 #include "tests/support/random_bytes.h"
 #include "tests/support/serving_device.h"
 

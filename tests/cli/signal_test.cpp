@@ -15,9 +15,9 @@
 #include <thread>
 
 #include "res/texts.h"
-#include "tests/cli/json_reader.h"
 #include "tests/support/child_process.h"
 #include "tests/support/file_bytes.h"
+#include "tests/support/json_reader.h"
 #include "tests/support/random_bytes.h"
 #include "tests/support/serving_device.h"
 #include "transfer/download.h"

@@ -19,14 +19,14 @@
 #include <regex>
 #include <thread>
 
+#include "cli/station_command.h"
 #include "station/log_record.h"
 #include "station/port_wait.h"
-#include "cli/station_command.h"
-#include "tests/cli/csv_reader.h"
-#include "tests/cli/json_reader.h"
 #include "tests/support/child_process.h"
+#include "tests/support/csv_reader.h"
 #include "tests/support/fake_ports.h"
 #include "tests/support/file_bytes.h"
+#include "tests/support/json_reader.h"
 #include "tests/support/pty_pair.h"
 #include "tests/support/random_bytes.h"
 #include "tests/support/serving_device.h"

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "cli/command_line.h"
-#include "transfer/sha256.h"
 #include "finding.h"
 #include "nul_fields.h"
+#include "transfer/sha256.h"
 
 using namespace tovan::cli;
 using tovan::station::PortRequest;

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "station/port_selector.h"
 #include "finding.h"
 #include "nul_fields.h"
 #include "scratch_dir.h"
+#include "station/port_selector.h"
 
 using namespace tovan;
 using namespace tovan::station;

@@ -11,10 +11,10 @@
 #include <thread>
 
 #include "station/device_log.h"
-#include "tests/cli/control_bytes.h"
-#include "tests/cli/csv_reader.h"
-#include "tests/cli/json_reader.h"
+#include "tests/support/control_bytes.h"
+#include "tests/support/csv_reader.h"
 #include "tests/support/file_bytes.h"
+#include "tests/support/json_reader.h"
 
 namespace tovan::station {
 namespace {

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "station/json_line.h"
-#include "tests/cli/json_reader.h"
+#include "tests/support/json_reader.h"
 
 namespace tovan::station {
 namespace {
