@@ -38,6 +38,9 @@ public:
     // Device n's port as the station names it, and as its tile shows it.
     std::string port(unsigned n) const;
     std::string tile_name(unsigned n) const;
+    // Device n as the window's port list shows it, with its USB identity
+    // where the platform knows it.
+    std::string list_entry(unsigned n) const;
     // Patterns that match every device's port, for the pattern field.
     std::string patterns() const;
     DiscoveryRoots roots() const;

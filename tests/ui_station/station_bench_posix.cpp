@@ -67,6 +67,11 @@ std::string StationBench::port(unsigned n) const { return state_->ports.dev(Stat
 
 std::string StationBench::tile_name(unsigned n) const { return State::name(n); }
 
+std::string StationBench::list_entry(unsigned n) const
+{
+    return port(n) + " (usb 0403:6001 " + State::serial(n) + ")";
+}
+
 std::string StationBench::patterns() const { return state_->ports.dev("ttyUSB*"); }
 
 DiscoveryRoots StationBench::roots() const { return state_->ports.roots(); }

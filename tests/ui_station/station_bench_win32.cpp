@@ -71,6 +71,9 @@ std::string StationBench::port(unsigned n) const { return "COM" + std::to_string
 
 std::string StationBench::tile_name(unsigned n) const { return port(n); }
 
+// Wine's ports have no USB device behind them.
+std::string StationBench::list_entry(unsigned n) const { return port(n); }
+
 std::string StationBench::patterns() const { return "COM4? COM5?"; }
 
 DiscoveryRoots StationBench::roots() const { return {}; }

@@ -5,6 +5,7 @@
 // or passed by the test, never slept.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -193,6 +194,7 @@ TEST_F(StationWindowTest, DevicesPluggedOverTimeAreFlashedOnceEachAsTheirTilesSh
     // theirs as they appear.
     open({}, bench.port(0));
     ASSERT_TRUE(until([&] { return !drive::enabled(w, kIdStart) && drive::enabled(w, kIdStop); }));
+    EXPECT_TRUE(drive::has_focus(w, kIdStop));
     ASSERT_TRUE(until_state(0, text::kTileWaiting));
     EXPECT_EQ(tile(0, TilePart::Port), bench.tile_name(0));
     EXPECT_EQ(tile(0, TilePart::Next), text::kTileWaitingNext);
@@ -262,9 +264,13 @@ TEST_F(StationWindowTest, AnImageThatIsNotTheOneExpectedIsMarkedAndFlashesNothin
     Sha256Digest other = image_sha;
     other[0] ^= 1;
     open(sha256_hex(other));
+    // The port list shows the device present as the window opened.
+    const std::vector<std::string> listed = drive::list_entries(w, kIdPorts);
+    EXPECT_NE(std::find(listed.begin(), listed.end(), bench.list_entry(3)), listed.end());
     // The station refuses before any device and ends; the fields are usable again.
     ASSERT_TRUE(until([&] { return !window->running() && drive::enabled(w, kIdStart); }));
     EXPECT_FALSE(drive::enabled(w, kIdStop));
+    EXPECT_TRUE(drive::has_focus(w, kIdStart));
     EXPECT_TRUE(drive::item_shown(w, kIdShaMark));
     EXPECT_EQ(drive::text(w, kIdShaMark), text::kStationShaDiffers);
     EXPECT_EQ(drive::text(w, kIdShaFull), sha256_hex(image_sha));
@@ -348,7 +354,7 @@ TEST_F(StationWindowTest, EightSlotsInMixedStatesFitALinePcScreen)
     EXPECT_TRUE(drive::visible(w));
     EXPECT_LE(frame.width, 1366);
     EXPECT_LE(frame.height, 768);
-    if (const char* folder = std::getenv("TOVAN_SCREENSHOTS")) {
+    if (const char* folder = std::getenv("TOVAN_SCREENSHOTS"); folder && *folder) {
         const std::string name = std::string("station-") + drive::backend_name() + ".png";
         EXPECT_EQ(drive::save_picture(w, utf8(fs::path(folder) / name)), 0);
     }

@@ -106,6 +106,9 @@ public:
     void SetItemProgress(int id, int lower, int upper, int position);
     // Shows or hides a control.
     void ShowItem(int id, bool show);
+    // Gives a control the keyboard focus (a push button taking it becomes the
+    // default one), as before disabling the control that has it.
+    void FocusItem(int id);
     // The background and text colour of a static text or a read-only edit box.
     void SetItemColours(int id, Colour background, Colour text);
     // The control's text in the dialog's face at `point_size`, bold or not.

@@ -1,5 +1,6 @@
 #include "ui/station/station_window.h"
 
+#include "platform/line_stop.h"
 #include "res/dialog_templates.h"
 #include "res/station_texts.h"
 #include "station/exit_codes.h"
@@ -37,8 +38,7 @@ StationWindow::StationWindow(const StationLayout& layout, SettingsFile& settings
 
 StationWindow::~StationWindow()
 {
-    if (stop_)
-        stop_->request(station::kExitInterrupted);
+    OnStop();
     engine_.wait();
 }
 
@@ -75,20 +75,23 @@ void StationWindow::OnCommand(int id)
         OnStop();
 }
 
+// Before the exchange fills in the field: an entry added may take its place.
 void StationWindow::fill_port_list()
 {
-    const std::string typed = GetItemText(kIdPorts);
     for (const PortInfo& port : list_ports(setup_.roots))
         AddListEntry(kIdPorts, port_entry(port));
-    SetItemText(kIdPorts, typed);
 }
 
+// The focus goes to the button usable now before the other is disabled: a
+// window left with no focus would take no keys (Esc among them) on Windows.
 void StationWindow::show_running(bool running)
 {
+    const int usable = running ? kIdStop : kIdStart;
+    EnableItem(usable, true);
+    FocusItem(usable);
+    EnableItem(running ? kIdStart : kIdStop, false);
     for (const int id : kFields)
         EnableItem(id, !running);
-    EnableItem(kIdStart, !running);
-    EnableItem(kIdStop, running);
 }
 
 void StationWindow::OnStart()
@@ -117,16 +120,21 @@ void StationWindow::OnStart()
         [this] { ended(); });
 }
 
+// As Ctrl-C stops tovan-cli station: on Windows the calls pending on the
+// lines are cut short as well.
 void StationWindow::OnStop()
 {
     if (stop_ && engine_.running()) {
         SetItemText(kIdNotice, text::kStationFinishing);
         stop_->request(station::kExitInterrupted);
+        stop_serial_lines();
     }
 }
 
 void StationWindow::ended()
 {
+    // The stop was this run's; the lines are usable again.
+    resume_serial_lines();
     // What the engine posted before it returned is shown first.
     post_.run_waiting();
     show_running(false);

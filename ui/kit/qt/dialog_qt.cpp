@@ -270,6 +270,12 @@ void Dialog::ShowItem(int id, bool show)
         item->setVisible(show);
 }
 
+void Dialog::FocusItem(int id)
+{
+    if (QWidget* item = GetDlgItem(id))
+        item->setFocus();
+}
+
 void Dialog::SetItemColours(int id, Colour background, Colour text)
 {
     QWidget* item = GetDlgItem(id);

@@ -297,6 +297,14 @@ void Dialog::ShowItem(int id, bool show)
         ::ShowWindow(item, show ? SW_SHOWNA : SW_HIDE);
 }
 
+// The way the dialog manager moves the focus, so that the default push
+// button follows it.
+void Dialog::FocusItem(int id)
+{
+    if (const HWND item = GetDlgItem(id))
+        ::SendMessageW(hwnd_, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(item), TRUE);
+}
+
 void Dialog::SetItemColours(int id, Colour background, Colour text)
 {
     const HWND item = GetDlgItem(id);
