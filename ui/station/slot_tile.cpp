@@ -16,8 +16,8 @@ struct Colours {
     kit::Colour background, text;
 };
 
-// Told apart at a glance and by a reader who does not tell red from green:
-// light and dark backgrounds alternate along a device's course.
+// The words tell the states apart; the colours let them be told from a step
+// away.
 Colours colours_for(int look)
 {
     constexpr Colours kColours[] = {
@@ -48,17 +48,15 @@ std::string port_name(const std::string& port)
     return slash == std::string::npos ? port : port.substr(slash + 1);
 }
 
-std::string clock_now()
+// The local time of day. On the window's thread only: the C library's
+// broken-down time is one buffer for the process, and no other thread of the
+// program uses it.
+std::string time_of_day(std::chrono::system_clock::time_point at)
 {
-    const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
-    std::tm local{};
-#ifdef _WIN32
-    localtime_s(&local, &now);
-#else
-    localtime_r(&now, &local);
-#endif
-    char text[16];
-    std::strftime(text, sizeof text, "%H:%M:%S", &local);
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(at);
+    char text[16] = "";
+    if (const std::tm* local = std::localtime(&seconds))
+        std::strftime(text, sizeof text, "%H:%M:%S", local);
     return text;
 }
 
@@ -140,7 +138,7 @@ void SlotTile::finished(const station::DeviceResult& result)
     // The device's own words; the system's where no download ran.
     words_ = result.outcome.message.empty() ? result.message : result.outcome.message;
     set(static_cast<int>(TilePart::Next), words_);
-    set(static_cast<int>(TilePart::Last), station::fill_text(text::kTileLast, {words, clock_now()}));
+    set(static_cast<int>(TilePart::Last), station::fill_text(text::kTileLast, {words, time_of_day(result.ended)}));
 }
 
 void SlotTile::remove_device()
