@@ -9,6 +9,7 @@
 //   2  refuses block 1 with code 2 (CRC)
 //   3  a plain device
 //   4  paced at 460800 baud, so a close comes while a block is on the wire
+//   5  a plain device
 //   10, 11, 14  plain devices
 //   12  refuses block 1 with code 2; 13 refuses it with code 5
 //   15  paced at 4800 baud
@@ -22,6 +23,14 @@
 #include "platform/port_listing.h"
 
 namespace tovan::test {
+
+#ifdef _WIN32
+// A stop cuts the call pending on a line short, as Ctrl-C does.
+inline constexpr bool kStopFinishesTheUnit = false;
+#else
+// A stop lets the unit on the wire go out whole and be answered.
+inline constexpr bool kStopFinishesTheUnit = true;
+#endif
 
 class StationBench {
 public:

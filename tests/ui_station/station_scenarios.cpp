@@ -294,7 +294,8 @@ TEST_F(StationWindowTest, ClosingMidDownloadFinishesTheUnitWritesTheRecordThenCl
     open();
     bench.plug(4);
     const std::size_t slot = slot_of(4);
-    ASSERT_TRUE(until_state(slot, text::kTileSending));
+    // The start frame answered, block 1 goes on the wire.
+    ASSERT_TRUE(until([&] { return drive::progress_position(w, tile_item(slot, TilePart::Bar)) >= 1; }));
     drive::close(w);
     drive::handle_events();
     // Still open, saying it is finishing, while the unit on the wire ends.
@@ -306,7 +307,28 @@ TEST_F(StationWindowTest, ClosingMidDownloadFinishesTheUnitWritesTheRecordThenCl
     const std::vector<std::string> records = lines_of(log_path);
     ASSERT_EQ(records.size(), 1u);
     EXPECT_NE(records[0].find("\"outcome\":\"interrupted\""), std::string::npos) << records[0];
+    if (test::kStopFinishesTheUnit) {
+        EXPECT_NE(records[0].find("\"unit\":1,"), std::string::npos) << records[0];
+    }
     EXPECT_TRUE(bench.last_image(4).empty());
+}
+
+// The engine never waits for the window: with the window's thread busy
+// elsewhere, a device is flashed and its record written all the same, and
+// the window shows it all once it handles its events again.
+TEST_F(StationWindowTest, TheStationGoesOnWhileTheWindowHandlesNothing)
+{
+    hold_settle = false;
+    open();
+    bench.plug(5);
+    const auto guard = std::chrono::steady_clock::now() + kGuard;
+    while (lines_of(log_path).empty() && std::chrono::steady_clock::now() < guard)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_EQ(lines_of(log_path).size(), 1u);
+    EXPECT_EQ(bench.last_image(5), image);
+    ASSERT_TRUE(until_told_to_remove(slot_of(5)));
+    EXPECT_EQ(state(slot_of(5)), text::kTileDone);
+    EXPECT_TRUE(tally_is(1, 0));
 }
 
 // Eight slots in every state at once, as an operator sees them on a line
