@@ -53,9 +53,11 @@ bool StationWindow::OnInitDialog()
     MoveWindow({x, y});
     ShowWindow();
     BringWindowToTop();
-    if (setup_.start)
-        OnStart();
-    return true;
+    // A station started at once has put the focus on Stop.
+    if (!setup_.start)
+        return true;
+    OnStart();
+    return !engine_.running();
 }
 
 void StationWindow::DoDataExchange(kit::DataExchange& dx)
