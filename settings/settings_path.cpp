@@ -7,6 +7,11 @@ namespace tovan {
 
 std::string settings_path_for(const std::string& program_path)
 {
+    return settings_path_beside(program_path, program_name(program_path) + ".ini");
+}
+
+std::string settings_path_beside(const std::string& program_path, const std::string& file_name)
+{
     // No program path means no known folder: give no settings path rather
     // than one relative to whatever the working folder happens to be.
     if (program_path.empty())
@@ -14,7 +19,7 @@ std::string settings_path_for(const std::string& program_path)
 
     const size_t sep = program_path.find_last_of("/\\");
     const std::string folder = sep == std::string::npos ? "" : program_path.substr(0, sep + 1);
-    return folder + program_name(program_path) + ".ini";
+    return folder + file_name;
 }
 
 }  // namespace tovan

@@ -7,5 +7,7 @@ namespace tovan {
 // The settings file for a program path: same folder, same base name, the
 // extension replaced by "ini" (appended where the name has none).
 std::string settings_path_for(const std::string& program_path);
+// A settings file of the name given, in the program's folder.
+std::string settings_path_beside(const std::string& program_path, const std::string& file_name);
 
 }  // namespace tovan

@@ -7,6 +7,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QTimer>
+#include <thread>
 #include <type_traits>
 
 #include "res/texts.h"
@@ -14,6 +15,7 @@
 #include "ui/info_boxes.h"
 #include "ui/kit/message_box.h"
 #include "ui/kit/modal.h"
+#include "ui/kit/window_post.h"
 #include "ui/kit/qt/dialog_units.h"
 #include "ui_fixture.h"
 
@@ -41,6 +43,42 @@ TEST(DialogUnits, ComeFromTheDialogFontWithTheStandInFace)
     EXPECT_EQ(port.widget()->size(), m.to_pixels(0, 0, 163, 93).size());
     EXPECT_EQ(port.GetDlgItem(kit::IDOK)->geometry(), m.to_pixels(31, 72, 50, 14));
     EXPECT_EQ(port.GetDlgItem(kit::IDCANCEL)->geometry(), m.to_pixels(91, 72, 50, 14));
+}
+
+// Workers post without waiting (they are joined before the window's thread
+// handles anything); each worker's calls run in order, on the window's thread;
+// calls still waiting when the poster goes never run.
+TEST(WindowPost, RunsEachWorkersCallsInOrderOnTheWindowThread)
+{
+    constexpr int kCalls = 300;
+    const std::thread::id window_thread = std::this_thread::get_id();
+    std::vector<std::pair<int, int>> ran;  // worker, call
+    bool all_on_window_thread = true;
+    {
+        kit::WindowPost post;
+        std::vector<std::thread> workers;
+        for (int w = 0; w < 2; ++w) {
+            workers.emplace_back([&, w] {
+                for (int i = 0; i < kCalls; ++i)
+                    post.post([&, w, i] {
+                        all_on_window_thread &= std::this_thread::get_id() == window_thread;
+                        ran.emplace_back(w, i);
+                    });
+            });
+        }
+        for (std::thread& worker : workers)
+            worker.join();
+        EXPECT_TRUE(ran.empty());
+        while (ran.size() < 2u * kCalls)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        post.post([&] { ran.emplace_back(-1, -1); });
+    }
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(all_on_window_thread);
+    ASSERT_EQ(ran.size(), 2u * kCalls);
+    int next[2] = {0, 0};
+    for (const auto& [worker, call] : ran)
+        EXPECT_EQ(call, next[worker]++);
 }
 
 TEST_F(UiTest, ProgressWindowStepsWrapsAndDrainsOnce)

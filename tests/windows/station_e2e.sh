@@ -36,28 +36,8 @@ failures=0
 fail() { printf 'station e2e: FAIL: %s\n' "$*"; failures=$((failures + 1)); }
 die() { printf 'station e2e: FAIL: %s\n' "$*"; cat "$work/station.err" 2>/dev/null; exit 1; }
 
-map='HKLM\HARDWARE\DEVICEMAP\SERIALCOMM'
-# plug N OPTION... -- a serving tovan-sim appears as COM$N, saving each image
-# it completes to $work/saved-N.bin (the one before kept as saved-N.bin.1).
-plug() {
-  n=$1; shift
-  link=$WINEPREFIX/dosdevices/com$n
-  [ ! -f "$work/saved-$n.bin" ] || mv "$work/saved-$n.bin" "$work/saved-$n.bin.1"
-  "$sim" --serve --link "$link" --save "$work/saved-$n.bin" "$@" > /dev/null 2>> "$work/com$n.sim.err" &
-  pids="$pids $!"
-  eval "sim_$n=\$!"
-  k=0
-  while [ ! -c "$link" ] && [ $k -lt 200 ]; do sleep 0.05; k=$((k + 1)); done
-  [ -c "$link" ] || die "the link of COM$n did not appear"
-  wine reg add "$map" /v "\\Device\\TovanSim$n" /t REG_SZ /d "COM$n" /f > /dev/null ||
-    die "COM$n could not enter the serial-port map"
-}
-# unplug N -- COM$N leaves the map, then its device goes.
-unplug() {
-  wine reg delete "$map" /v "\\Device\\TovanSim$1" /f > /dev/null || die "COM$1 could not leave the serial-port map"
-  eval "kill \$sim_$1"
-  rm -f "$WINEPREFIX/dosdevices/com$1"
-}
+# plug and unplug: devices appearing in the serial-port map.
+. "$(dirname "$0")/serial_port_map.sh"
 
 # The station's events of the kind $1 on COM$2 so far.
 events() {

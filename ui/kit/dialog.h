@@ -28,6 +28,14 @@ struct Size {
     bool operator==(const Size&) const = default;
 };
 
+// A colour by its red, green and blue parts.
+struct Colour {
+    unsigned char red = 0;
+    unsigned char green = 0;
+    unsigned char blue = 0;
+    bool operator==(const Colour&) const = default;
+};
+
 class Dialog;
 
 // One run of the data exchange: towards the controls, or (save) back.
@@ -96,6 +104,15 @@ public:
     void SelectListEntry(int id, int index);
     // A progress bar's range and position, as its ProgressBar keeps them.
     void SetItemProgress(int id, int lower, int upper, int position);
+    // Shows or hides a control.
+    void ShowItem(int id, bool show);
+    // Gives a control the keyboard focus (a push button taking it becomes the
+    // default one), as before disabling the control that has it.
+    void FocusItem(int id);
+    // The background and text colour of a static text or a read-only edit box.
+    void SetItemColours(int id, Colour background, Colour text);
+    // The control's text in the dialog's face at `point_size`, bold or not.
+    void SetItemFont(int id, int point_size, bool bold);
 
     // Runs the data exchange: save false copies the members into the controls.
     void UpdateData(bool save);

@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
 #include <QPushButton>
 #include <algorithm>
 #include <functional>
@@ -260,6 +261,44 @@ void Dialog::SetItemProgress(int id, int lower, int upper, int position)
     if (auto* bar = qobject_cast<QProgressBar*>(GetDlgItem(id))) {
         bar->setRange(lower, upper);
         bar->setValue(position);
+    }
+}
+
+void Dialog::ShowItem(int id, bool show)
+{
+    if (QWidget* item = GetDlgItem(id))
+        item->setVisible(show);
+}
+
+void Dialog::FocusItem(int id)
+{
+    if (QWidget* item = GetDlgItem(id))
+        item->setFocus();
+}
+
+void Dialog::SetItemColours(int id, Colour background, Colour text)
+{
+    QWidget* item = GetDlgItem(id);
+    if (!item)
+        return;
+    const QColor back(background.red, background.green, background.blue);
+    const QColor fore(text.red, text.green, text.blue);
+    QPalette palette = item->palette();
+    palette.setColor(QPalette::Window, back);
+    palette.setColor(QPalette::Base, back);
+    palette.setColor(QPalette::WindowText, fore);
+    palette.setColor(QPalette::Text, fore);
+    item->setPalette(palette);
+    item->setAutoFillBackground(true);
+}
+
+void Dialog::SetItemFont(int id, int point_size, bool bold)
+{
+    if (QWidget* item = GetDlgItem(id)) {
+        QFont font = widget_->font();
+        font.setPointSize(point_size);
+        font.setBold(bold);
+        item->setFont(font);
     }
 }
 

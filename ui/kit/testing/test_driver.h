@@ -92,8 +92,11 @@ std::string file_dialog_folder(Window dialog);
 std::vector<std::string> file_dialog_types(Window dialog);
 void choose_file(Window dialog, const std::string& name);
 
-// A progress bar's upper bound.
+// A progress bar's upper bound and position.
 int progress_upper(Window window, int id);
+int progress_position(Window window, int id);
+// The control is shown (when its window is).
+bool item_shown(Window window, int id);
 
 // The texts of the window's system menu (the platform's own, or the kit's
 // stand-in), a separator as "".

@@ -214,6 +214,18 @@ int progress_upper(Window window, int id)
     return bar ? bar->maximum() : -1;
 }
 
+int progress_position(Window window, int id)
+{
+    const auto* bar = qobject_cast<QProgressBar*>(item(window, id));
+    return bar ? bar->value() : -1;
+}
+
+bool item_shown(Window window, int id)
+{
+    const QWidget* control = item(window, id);
+    return control && !control->isHidden();
+}
+
 std::vector<std::string> system_menu(Window window)
 {
     // The kit's stand-in opens on Alt+Space; it is read and closed again.

@@ -270,6 +270,18 @@ int progress_upper(Window window, int id)
     return bar ? static_cast<int>(::SendMessageW(bar, PBM_GETRANGE, FALSE, 0)) : -1;
 }
 
+int progress_position(Window window, int id)
+{
+    const HWND bar = item(window, id);
+    return bar ? static_cast<int>(::SendMessageW(bar, PBM_GETPOS, 0, 0)) : -1;
+}
+
+bool item_shown(Window window, int id)
+{
+    const HWND control = item(window, id);
+    return control && (::GetWindowLongW(control, GWL_STYLE) & WS_VISIBLE);
+}
+
 std::vector<std::string> system_menu(Window window)
 {
     std::vector<std::string> items;

@@ -103,6 +103,18 @@ struct DialogProcedure {
             ::EndPaint(self.hwnd_, &paint);
             return TRUE;
         }
+        case WM_CTLCOLORSTATIC:
+        case WM_CTLCOLOREDIT: {
+            // A static text or a read-only edit box about to paint: the
+            // colours set for it, if any.
+            const auto look = self.looks_.find(::GetDlgCtrlID(reinterpret_cast<HWND>(lparam)));
+            if (look == self.looks_.end() || !look->second.brush)
+                return FALSE;
+            const HDC dc = reinterpret_cast<HDC>(wparam);
+            ::SetTextColor(dc, look->second.text);
+            ::SetBkColor(dc, look->second.background);
+            return reinterpret_cast<INT_PTR>(look->second.brush);
+        }
         case WM_NCDESTROY:
             mark_kit_window(self.hwnd_, false);
             ::SetWindowLongPtrW(self.hwnd_, DWLP_USER, 0);
@@ -279,6 +291,54 @@ void Dialog::SetItemProgress(int id, int lower, int upper, int position)
     }
 }
 
+void Dialog::ShowItem(int id, bool show)
+{
+    if (const HWND item = GetDlgItem(id))
+        ::ShowWindow(item, show ? SW_SHOWNA : SW_HIDE);
+}
+
+// The way the dialog manager moves the focus, so that the default push
+// button follows it.
+void Dialog::FocusItem(int id)
+{
+    if (const HWND item = GetDlgItem(id))
+        ::SendMessageW(hwnd_, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(item), TRUE);
+}
+
+void Dialog::SetItemColours(int id, Colour background, Colour text)
+{
+    const HWND item = GetDlgItem(id);
+    if (!item)
+        return;
+    ItemLook& look = looks_[id];
+    look.background = RGB(background.red, background.green, background.blue);
+    look.text = RGB(text.red, text.green, text.blue);
+    if (look.brush)
+        ::DeleteObject(look.brush);
+    look.brush = ::CreateSolidBrush(look.background);
+    ::InvalidateRect(item, nullptr, TRUE);
+}
+
+void Dialog::SetItemFont(int id, int point_size, bool bold)
+{
+    const HWND item = GetDlgItem(id);
+    if (!item)
+        return;
+    const HDC screen = ::GetDC(nullptr);
+    const int height = -::MulDiv(point_size, ::GetDeviceCaps(screen, LOGPIXELSY), 72);
+    ::ReleaseDC(nullptr, screen);
+    const HFONT font = ::CreateFontW(height, 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE,
+                                     DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                                     DEFAULT_QUALITY, DEFAULT_PITCH, wide_from_utf8(template_.font).c_str());
+    if (!font)
+        return;
+    ItemLook& look = looks_[id];
+    ::SendMessageW(item, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+    if (look.font)
+        ::DeleteObject(look.font);
+    look.font = font;
+}
+
 void Dialog::EndDialog(int result)
 {
     ended_ = true;
@@ -297,6 +357,16 @@ void Dialog::AppendMenu(unsigned command, const char* text)
 }
 
 // The window's side.
+
+DialogWindow::~DialogWindow()
+{
+    for (const auto& [id, look] : looks_) {
+        if (look.brush)
+            ::DeleteObject(look.brush);
+        if (look.font)
+            ::DeleteObject(look.font);
+    }
+}
 
 HWND DialogWindow::GetDlgItem(int id) const
 {

@@ -4,8 +4,11 @@
 // calls. The header names the window handle's type without <windows.h>, so
 // that the system's macros stay out of the dialogs built on it.
 #pragma once
+#include <map>
 
 struct HWND__;
+struct HBRUSH__;
+struct HFONT__;
 
 namespace tovan::kit {
 
@@ -14,7 +17,7 @@ struct DialogProcedure;
 
 class DialogWindow {
 public:
-    virtual ~DialogWindow() = default;
+    virtual ~DialogWindow();
     DialogWindow(const DialogWindow&) = delete;
     DialogWindow& operator=(const DialogWindow&) = delete;
 
@@ -43,6 +46,17 @@ protected:
 
     // Destroys the window, if any, reporting nothing more from it.
     void destroy_window();
+
+    // What a control shows other than the system's look: its colours (a
+    // brush for its background) and a font of its own. The window owns the
+    // brush and the font and deletes them with itself.
+    struct ItemLook {
+        unsigned long background = 0;  // COLORREF
+        unsigned long text = 0;
+        HBRUSH__* brush = nullptr;
+        HFONT__* font = nullptr;
+    };
+    std::map<int, ItemLook> looks_;
 
     HWND__* hwnd_ = nullptr;
     int result_ = 2;      // IDCANCEL until a run ends otherwise

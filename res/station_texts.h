@@ -1,0 +1,55 @@
+// Every text of the station window, tovan-station and TovanStation.exe, in
+// UTF-8. "{}" marks where a value goes, in order.
+#pragma once
+
+namespace tovan::text {
+
+inline constexpr char kStationCaption[] = "T7W & M5K 量産書き込みステーション";
+inline constexpr char kStationImageLabel[] = "送信ファイル";
+inline constexpr char kStationExpectLabel[] = "期待SHA-256";
+inline constexpr char kStationLogLabel[] = "記録ファイル";
+inline constexpr char kStationPortsLabel[] = "ポート";
+inline constexpr char kStationMatchLabel[] = "パターン";
+inline constexpr char kStationShaLabel[] = "SHA-256";
+inline constexpr char kStationStart[] = "開始";
+inline constexpr char kStationStop[] = "停止";
+
+// The image as the station checked it.
+inline constexpr char kStationImageInfo[] = "{}　{} バイト";
+inline constexpr char kStationImageUnknown[] = "開始するとファイルを確認します";
+inline constexpr char kStationShaMatches[] = "SHA-256 一致";
+inline constexpr char kStationShaDiffers[] = "SHA-256 不一致\n書き込みません";
+inline constexpr char kStationImageRefused[] = "送信できません";
+
+// The tally.
+inline constexpr char kStationTally[] = "完了 {} 台　失敗 {} 台　{} 台/時";
+
+// The station's course.
+inline constexpr char kStationReady[] = "ファイルとポートを指定して、開始を押して下さい。";
+inline constexpr char kStationRunning[] = "機器の接続を待っています。";
+inline constexpr char kStationFinishing[] = "終了処理中：送信中の機器の書き込みが終わるのを待っています。";
+inline constexpr char kStationEnded[] = "停止しました。";
+inline constexpr char kStationNoImage[] = "送信ファイルを指定して下さい。";
+inline constexpr char kStationNoSlots[] = "ポートかパターンを指定して下さい。";
+inline constexpr char kStationBadSha[] = "期待SHA-256 は16進数64桁で指定して下さい。";
+inline constexpr char kStationBadMatch[] = "パターン「{}」は正しくありません。";
+inline constexpr char kStationTooManySlots[] = "表示できるのは {} 台までです：{} は表示されません。";
+inline constexpr char kStationBadArgument[] =
+    "コマンドラインが正しくありません：{}\n"
+    "tovan-station [--image ファイル] [--expect-sha256 16進数] [--port ポート]... [--match パターン]... "
+    "[--log ファイル] [--start]";
+
+// A slot's tile: its state in words, and what to do next.
+inline constexpr char kTileWaiting[] = "待機中";
+inline constexpr char kTileWaitingNext[] = "機器を接続して下さい";
+inline constexpr char kTileSending[] = "送信中";
+inline constexpr char kTileStoring[] = "書き込み中";
+inline constexpr char kTileStoringNext[] = "電源を切らないで下さい\nあと {} 秒 ({}/{})";
+inline constexpr char kTileDone[] = "完了";
+inline constexpr char kTileFailed[] = "失敗";
+inline constexpr char kTileInterrupted[] = "中断";
+inline constexpr char kTileRemove[] = "取り外して下さい";
+inline constexpr char kTileLast[] = "前回：{} {}";
+inline constexpr char kTileNoIdentity[] = "USB情報なし";
+
+}  // namespace tovan::text

@@ -1,0 +1,67 @@
+// The devices the station scenarios plug in and take out, on every backend:
+// on POSIX simulated devices on pseudo-terminals in a fake device tree; on
+// Windows tovan-sim behind COM ports of Wine's prefix, linked by
+// scripts/test-windows, that a plug enters in the system's serial-port map
+// and an unplug takes out of it. What a device does is fixed by its number,
+// each plugged by one scenario only (a device's fault fires once):
+//   0  paced at 9600 baud, so its block is seen on the wire
+//   1  a plain device
+//   2  refuses block 1 with code 2 (CRC)
+//   3  a plain device
+//   4  paced at 460800 baud, so a close comes while a block is on the wire
+//   5  a plain device
+//   10, 11, 14  plain devices
+//   12  refuses block 1 with code 2; 13 refuses it with code 5
+//   15  paced at 4800 baud
+//   16, 17  watched by name, never plugged in
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/port_listing.h"
+
+namespace tovan::test {
+
+#ifdef _WIN32
+// A stop cuts the call pending on a line short, as Ctrl-C does.
+inline constexpr bool kStopFinishesTheUnit = false;
+#else
+// A stop lets the unit on the wire go out whole and be answered.
+inline constexpr bool kStopFinishesTheUnit = true;
+#endif
+
+class StationBench {
+public:
+    StationBench();
+    ~StationBench();
+    StationBench(const StationBench&) = delete;
+    StationBench& operator=(const StationBench&) = delete;
+
+    // False where the bench has no devices (the Windows tests run without
+    // scripts/test-windows).
+    bool ready() const;
+    void plug(unsigned n);
+    void unplug(unsigned n);
+    // Device n's port as the station names it, and as its tile shows it.
+    std::string port(unsigned n) const;
+    std::string tile_name(unsigned n) const;
+    // Device n as the window's port list shows it, with its USB identity
+    // where the platform knows it.
+    std::string list_entry(unsigned n) const;
+    // Patterns that match every device's port, for the pattern field.
+    std::string patterns() const;
+    DiscoveryRoots roots() const;
+    // The last whole image device n received since it was plugged in; empty
+    // when none.
+    std::vector<std::uint8_t> last_image(unsigned n) const;
+    // The downloads that began on device n since it was plugged in.
+    unsigned downloads(unsigned n) const;
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+}  // namespace tovan::test

@@ -1,0 +1,386 @@
+// The station window over the station engine, written once against the kit's
+// test driver and run on every backend: devices of the bench
+// (station_bench.h) are plugged in and taken out while the window runs the
+// station. Every step waits on what the window shows; settling waits are held
+// or passed by the test, never slept.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <thread>
+
+#include "res/station_texts.h"
+#include "res/texts.h"
+#include "settings/settings_file.h"
+#include "station/exit_codes.h"
+#include "station/stop_request.h"
+#include "station/text_fill.h"
+#include "station_bench.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/random_bytes.h"
+#include "transfer/sha256.h"
+#include "ui/kit/testing/test_driver.h"
+#include "ui/station/station_window.h"
+
+namespace tovan::station_ui {
+namespace {
+
+namespace fs = std::filesystem;
+namespace drive = kit::testing;
+
+// A guard against a hang; never a speed requirement.
+constexpr auto kGuard = std::chrono::seconds(60);
+
+std::vector<std::string> lines_of(const fs::path& file)
+{
+    std::vector<std::string> lines;
+    std::ifstream in(file);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+std::string utf8(const fs::path& path)
+{
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+
+class StationWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!bench.ready())
+            GTEST_SKIP() << "no station bench: run by scripts/test-windows";
+        fs::create_directories(dir);
+        write_image(test::random_bytes(3000, 23));
+    }
+    void TearDown() override
+    {
+        set_hold(false);
+        window.reset();
+        std::error_code ignored;
+        fs::remove_all(dir, ignored);
+    }
+
+    void write_image(std::vector<std::uint8_t> bytes)
+    {
+        image = std::move(bytes);
+        test::write_file(image_path, image);
+        Sha256 sha;
+        sha.update(image.data(), image.size());
+        image_sha = sha.finish();
+    }
+
+    // The window with every device of the bench matched by pattern and
+    // `named` watched by name, started at once as --start does. Settling
+    // waits are held while `hold_settle`, and a stop cuts them short.
+    void open(const std::string& expect = {}, const std::string& named = {})
+    {
+        StationSetup setup;
+        setup.image = utf8(image_path);
+        setup.expect = expect;
+        setup.ports = named;
+        setup.match = bench.patterns();
+        setup.log = utf8(log_path);
+        setup.roots = bench.roots();
+        setup.start = true;
+        window = std::make_unique<StationWindow>(layout, settings, setup);
+        window->io().settle = [this](unsigned ms, const station::StopRequest& stop,
+                                     const std::function<void(unsigned)>& tick) {
+            tick(ms);
+            std::unique_lock lock(mutex);
+            settle_changed.wait(lock, [&] { return !hold_settle || stop.requested(); });
+        };
+        window->io().next_poll = [](const station::StopRequest& stop) { return stop.wait_for(5); };
+        if (clock)
+            window->io().clock = clock;
+        window->Create();
+        w = drive::window_of(*window);
+    }
+    void set_hold(bool hold)
+    {
+        std::lock_guard lock(mutex);
+        hold_settle = hold;
+        settle_changed.notify_all();
+    }
+
+    std::string tile(std::size_t slot, TilePart part) { return drive::text(w, tile_item(slot, part)); }
+    std::string state(std::size_t slot) { return tile(slot, TilePart::State); }
+
+    // Handles the window's events until `done` holds; false if it never does.
+    // Every state the first slots' tiles pass through is recorded on the way.
+    template <class Done>
+    bool until(Done done)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + kGuard;
+        for (;;) {
+            drive::handle_events();
+            for (std::size_t slot = 0; slot < 4; ++slot) {
+                const std::string now = drive::item_shown(w, tile_item(slot, TilePart::State)) ? state(slot) : "";
+                if (!now.empty() && (states[slot].empty() || states[slot].back() != now))
+                    states[slot].push_back(now);
+            }
+            if (done())
+                return true;
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    // The slot whose tile shows device n's port.
+    std::size_t slot_of(unsigned n)
+    {
+        std::size_t slot = 0;
+        EXPECT_TRUE(until([&] {
+            for (slot = 0; slot < kMaxTiles; ++slot) {
+                if (drive::item_shown(w, tile_item(slot, TilePart::Port)) &&
+                    tile(slot, TilePart::Port) == bench.tile_name(n))
+                    return true;
+            }
+            return false;
+        })) << bench.tile_name(n);
+        return slot;
+    }
+    bool until_state(std::size_t slot, const std::string& words)
+    {
+        const bool shown = until([&] { return state(slot) == words; });
+        EXPECT_TRUE(shown) << "slot " << slot << " shows " << state(slot) << ", not " << words;
+        return shown;
+    }
+    bool until_told_to_remove(std::size_t slot)
+    {
+        const bool told = until([&] { return tile(slot, TilePart::Next).find(text::kTileRemove) != std::string::npos; });
+        EXPECT_TRUE(told) << "slot " << slot << " shows " << tile(slot, TilePart::Next);
+        return told;
+    }
+    // The tally shows these counts (the rate after them is the clock's).
+    bool tally_is(unsigned completed, unsigned failed)
+    {
+        const auto counts = [](const std::string& tally) { return tally.substr(0, tally.rfind("　")); };
+        return counts(drive::text(w, kIdTally)) ==
+               counts(station::fill_text(text::kStationTally, {std::to_string(completed), std::to_string(failed), "0"}));
+    }
+    std::string done_at() { return station::fill_text(text::kTileLast, {text::kTileDone, ""}); }
+
+    test::StationBench bench;
+    fs::path dir = fs::temp_directory_path() /
+                   ("tovan-station-window-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
+    fs::path image_path = dir / "fw.bin";
+    fs::path log_path = dir / "station.jsonl";
+    std::vector<std::uint8_t> image;
+    Sha256Digest image_sha{};
+    SettingsFile settings{utf8(dir / "TovanStation.ini")};
+    StationLayout layout;
+    std::unique_ptr<StationWindow> window;
+    drive::Window w;
+    std::map<std::size_t, std::vector<std::string>> states;
+    std::function<double()> clock;  // the station's, when set
+    std::mutex mutex;
+    std::condition_variable settle_changed;
+    bool hold_settle = true;
+};
+
+TEST_F(StationWindowTest, DevicesPluggedOverTimeAreFlashedOnceEachAsTheirTilesShow)
+{
+    // Device 0 watched by name has its tile at once; the pattern's ports get
+    // theirs as they appear.
+    open({}, bench.port(0));
+    ASSERT_TRUE(until([&] { return !drive::enabled(w, kIdStart) && drive::enabled(w, kIdStop); }));
+    EXPECT_TRUE(drive::has_focus(w, kIdStop));
+    ASSERT_TRUE(until_state(0, text::kTileWaiting));
+    EXPECT_EQ(tile(0, TilePart::Port), bench.tile_name(0));
+    EXPECT_EQ(tile(0, TilePart::Next), text::kTileWaitingNext);
+    EXPECT_FALSE(drive::item_shown(w, tile_item(1, TilePart::State)));
+    const std::string hex = sha256_hex(image_sha);
+    ASSERT_TRUE(until([&] { return drive::text(w, kIdShaFull) == hex; }));
+    EXPECT_EQ(drive::text(w, kIdShaShort), hex.substr(0, 12));
+    EXPECT_EQ(drive::text(w, kIdImageInfo), station::fill_text(text::kStationImageInfo, {"fw.bin", "3000"}));
+
+    bench.plug(0);
+    ASSERT_TRUE(until_state(0, text::kTileStoring));
+    EXPECT_NE(tile(0, TilePart::Next).find("あと 15 秒 (1/1)"), std::string::npos) << tile(0, TilePart::Next);
+    // Its one block sent: the bar is full while the device stores.
+    EXPECT_EQ(drive::progress_position(w, tile_item(0, TilePart::Bar)),
+              drive::progress_upper(w, tile_item(0, TilePart::Bar)));
+    set_hold(false);
+    ASSERT_TRUE(until_told_to_remove(0));
+    EXPECT_EQ(state(0), text::kTileDone);
+    EXPECT_EQ(tile(0, TilePart::Last).rfind(done_at(), 0), 0u);
+    ASSERT_TRUE(until([&] { return tally_is(1, 0); }));
+    EXPECT_EQ(bench.last_image(0), image);
+
+    bench.unplug(0);
+    ASSERT_TRUE(until_state(0, text::kTileWaiting));
+    EXPECT_EQ(tile(0, TilePart::Next), text::kTileWaitingNext);
+    EXPECT_EQ(tile(0, TilePart::Last).rfind(done_at(), 0), 0u);
+    EXPECT_EQ(states[0], (std::vector<std::string>{text::kTileWaiting, text::kTileSending, text::kTileStoring,
+                                                    text::kTileDone, text::kTileWaiting}));
+
+    // A second device in a slot of its own; a device put in the first slot
+    // again is flashed in its turn.
+    bench.plug(1);
+    const std::size_t second = slot_of(1);
+    EXPECT_EQ(second, 1u);
+    ASSERT_TRUE(until_told_to_remove(second));
+    bench.plug(0);
+    ASSERT_TRUE(until([&] { return tally_is(3, 0); }));
+    ASSERT_TRUE(until_told_to_remove(0));
+    EXPECT_EQ(bench.last_image(0), image);
+    EXPECT_EQ(bench.last_image(1), image);
+    EXPECT_EQ(bench.downloads(0), 1u);
+    EXPECT_EQ(bench.downloads(1), 1u);
+    EXPECT_EQ(lines_of(log_path).size(), 3u);
+
+    drive::close(w);
+    ASSERT_TRUE(until([&] { return drive::ended(w); }));
+    EXPECT_EQ(lines_of(log_path).size(), 3u);
+}
+
+TEST_F(StationWindowTest, ARefusingDeviceShowsTheDevicesWordsAndCountsAsFailed)
+{
+    hold_settle = false;
+    open();
+    bench.plug(2);
+    const std::size_t slot = slot_of(2);
+    ASSERT_TRUE(until_told_to_remove(slot));
+    EXPECT_EQ(state(slot), text::kTileFailed);
+    EXPECT_EQ(tile(slot, TilePart::Next), std::string(text::kRefusedCrc) + "\n" + text::kTileRemove);
+    EXPECT_EQ(tile(slot, TilePart::Last).rfind(station::fill_text(text::kTileLast, {text::kTileFailed, ""}), 0), 0u);
+    EXPECT_TRUE(until([&] { return tally_is(0, 1); }));
+    EXPECT_TRUE(bench.last_image(2).empty());
+}
+
+TEST_F(StationWindowTest, AnImageThatIsNotTheOneExpectedIsMarkedAndFlashesNothing)
+{
+    bench.plug(3);
+    Sha256Digest other = image_sha;
+    other[0] ^= 1;
+    open(sha256_hex(other));
+    // The port list shows the device present as the window opened.
+    const std::vector<std::string> listed = drive::list_entries(w, kIdPorts);
+    EXPECT_NE(std::find(listed.begin(), listed.end(), bench.list_entry(3)), listed.end());
+    // The station refuses before any device and ends; the fields are usable again.
+    ASSERT_TRUE(until([&] { return !window->running() && drive::enabled(w, kIdStart); }));
+    EXPECT_FALSE(drive::enabled(w, kIdStop));
+    EXPECT_TRUE(drive::has_focus(w, kIdStart));
+    EXPECT_TRUE(drive::item_shown(w, kIdShaMark));
+    EXPECT_EQ(drive::text(w, kIdShaMark), text::kStationShaDiffers);
+    EXPECT_EQ(drive::text(w, kIdShaFull), sha256_hex(image_sha));
+    EXPECT_EQ(window->exit_status(), station::kExitImage);
+    EXPECT_FALSE(drive::item_shown(w, tile_item(0, TilePart::State)));
+    EXPECT_EQ(bench.downloads(3), 0u);
+    EXPECT_TRUE(lines_of(log_path).empty());
+
+    // With the one expected typed in, the mark says so and the device is flashed.
+    drive::type(w, kIdExpect, sha256_hex(image_sha));
+    set_hold(false);
+    drive::press(w, kIdStart);
+    ASSERT_TRUE(until_told_to_remove(slot_of(3)));
+    EXPECT_EQ(drive::text(w, kIdShaMark), text::kStationShaMatches);
+    EXPECT_EQ(bench.last_image(3), image);
+}
+
+TEST_F(StationWindowTest, ClosingMidDownloadFinishesTheUnitWritesTheRecordThenCloses)
+{
+    write_image(test::random_bytes(150000, 7));  // two data blocks and a tail block
+    open();
+    bench.plug(4);
+    const std::size_t slot = slot_of(4);
+    // The start frame answered, block 1 goes on the wire.
+    ASSERT_TRUE(until([&] { return drive::progress_position(w, tile_item(slot, TilePart::Bar)) >= 1; }));
+    drive::close(w);
+    drive::handle_events();
+    // Still open, saying it is finishing, while the unit on the wire ends.
+    EXPECT_TRUE(drive::visible(w));
+    EXPECT_EQ(drive::text(w, kIdNotice), text::kStationFinishing);
+    ASSERT_TRUE(until([&] { return drive::ended(w); }));
+    EXPECT_FALSE(window->running());
+    EXPECT_EQ(state(slot), text::kTileInterrupted);
+    const std::vector<std::string> records = lines_of(log_path);
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_NE(records[0].find("\"outcome\":\"interrupted\""), std::string::npos) << records[0];
+    if (test::kStopFinishesTheUnit) {
+        EXPECT_NE(records[0].find("\"unit\":1,"), std::string::npos) << records[0];
+    }
+    EXPECT_TRUE(bench.last_image(4).empty());
+}
+
+// The engine never waits for the window: with the window's thread busy
+// elsewhere, a device is flashed and its record written all the same, and
+// the window shows it all once it handles its events again.
+TEST_F(StationWindowTest, TheStationGoesOnWhileTheWindowHandlesNothing)
+{
+    hold_settle = false;
+    open();
+    bench.plug(5);
+    const auto guard = std::chrono::steady_clock::now() + kGuard;
+    while (lines_of(log_path).empty() && std::chrono::steady_clock::now() < guard)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_EQ(lines_of(log_path).size(), 1u);
+    EXPECT_EQ(bench.last_image(5), image);
+    ASSERT_TRUE(until_told_to_remove(slot_of(5)));
+    EXPECT_EQ(state(slot_of(5)), text::kTileDone);
+    EXPECT_TRUE(tally_is(1, 0));
+}
+
+// Eight slots in every state at once, as an operator sees them on a line
+// PC's 1366x768 screen; with TOVAN_SCREENSHOTS=DIR the window is saved as
+// DIR/station-qt.png (station-windows.png with the Win32 backend).
+TEST_F(StationWindowTest, EightSlotsInMixedStatesFitALinePcScreen)
+{
+    // A minute passes at every look at the clock: a rate as a line sees it.
+    std::atomic<int> minutes{0};
+    clock = [&minutes] { return 60.0 * minutes++; };
+    open(sha256_hex(image_sha), bench.port(16) + " " + bench.port(17));
+    // Done and taken out; done and waiting to be taken out.
+    for (unsigned n : {10u, 11u}) {
+        bench.plug(n);
+        const std::size_t slot = slot_of(n);
+        ASSERT_TRUE(until_state(slot, text::kTileStoring));
+        set_hold(false);
+        ASSERT_TRUE(until_told_to_remove(slot));
+        set_hold(true);
+    }
+    bench.unplug(10);
+    ASSERT_TRUE(until_state(slot_of(10), text::kTileWaiting));
+    // Two refusals, in the device's words.
+    bench.plug(12);
+    bench.plug(13);
+    ASSERT_TRUE(until_told_to_remove(slot_of(12)));
+    ASSERT_TRUE(until_told_to_remove(slot_of(13)));
+    // Storing, with its countdown; sending, paced so that it is seen.
+    bench.plug(14);
+    ASSERT_TRUE(until_state(slot_of(14), text::kTileStoring));
+    bench.plug(15);
+    ASSERT_TRUE(until_state(slot_of(15), text::kTileSending));
+
+    const std::vector<std::pair<unsigned, std::string>> shown = {
+        {10, text::kTileWaiting}, {11, text::kTileDone},    {12, text::kTileFailed},  {13, text::kTileFailed},
+        {14, text::kTileStoring}, {15, text::kTileSending}, {16, text::kTileWaiting}, {17, text::kTileWaiting},
+    };
+    for (const auto& [n, words] : shown)
+        EXPECT_EQ(state(slot_of(n)), words) << bench.tile_name(n);
+    EXPECT_EQ(tile(slot_of(13), TilePart::Next), std::string(text::kRefusedFlashWrite) + "\n" + text::kTileRemove);
+    EXPECT_TRUE(tally_is(2, 2));
+    EXPECT_EQ(drive::text(w, kIdShaMark), text::kStationShaMatches);
+
+    const drive::Rect frame = drive::window_rect(w);
+    EXPECT_TRUE(drive::visible(w));
+    EXPECT_LE(frame.width, 1366);
+    EXPECT_LE(frame.height, 768);
+    if (const char* folder = std::getenv("TOVAN_SCREENSHOTS"); folder && *folder) {
+        const std::string name = std::string("station-") + drive::backend_name() + ".png";
+        EXPECT_EQ(drive::save_picture(w, utf8(fs::path(folder) / name)), 0);
+    }
+}
+
+}  // namespace
+}  // namespace tovan::station_ui

@@ -1,0 +1,103 @@
+#!/bin/sh
+# TovanStation.exe under Wine on a real X server, driven from outside by the
+# keyboard and the mouse as an operator would (xdotool), with devices coming
+# and going in the serial-port map:
+#   started with the image and the log on its command line; the pattern
+#   "COM6?" typed into its field (four Tabs from the image field); Start
+#   clicked with the mouse; COM60 plugged in, then COM61, which refuses;
+#   then COM62, paced slowly, and Esc once its download has begun: the
+#   window ends once the unit on the wire has ended, as closing does.
+# The log must hold one record per device (completed, refused, interrupted),
+# COM60's saved image must equal the file, and TovanStation.ini beside the
+# program must keep the fields.
+#
+# usage: station_window_e2e.sh TOVAN_STATION_EXE TOVAN_SIM IMAGE
+# Run by scripts/test-windows inside its Wine stage: WINEPREFIX and DISPLAY
+# name a prefix drawing on an X server, whose server runs, with no
+# COM60-COM62 of its own. Needs xdotool.
+set -eu
+station_exe=$1
+sim=$2
+image=$3
+root=$(cd "$(dirname "$0")/../.." && pwd)
+
+work=$(mktemp -d)
+pids=""
+cleanup() {
+  for p in $pids; do kill "$p" 2>/dev/null || true; done
+  for n in 60 61 62; do rm -f "$WINEPREFIX/dosdevices/com$n"; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+failures=0
+fail() { printf 'station window e2e: FAIL: %s\n' "$*"; failures=$((failures + 1)); }
+die() {
+  printf 'station window e2e: FAIL: %s\n' "$*"
+  [ ! -s "$work/station.log" ] || { echo "TovanStation.exe printed:"; tail -n 30 "$work/station.log"; }
+  exit 1
+}
+
+# plug, unplug; await_window, keys_to, type_to.
+. "$(dirname "$0")/serial_port_map.sh"
+. "$(dirname "$0")/x_windows.sh"
+
+records() { [ -f "$log" ] && wc -l < "$log" || echo 0; }
+# Waits until the log holds $1 records; every download ends within the guard.
+await_records() {
+  n=0
+  while [ "$(records)" -lt "$1" ] && [ $n -lt 1200 ]; do
+    kill -0 "$station" 2>/dev/null || die "TovanStation.exe ended before $1 record(s)"
+    sleep 0.1; n=$((n + 1))
+  done
+  [ "$(records)" -ge "$1" ] || die "the log holds $(records) record(s), not $1: $(cat "$log" 2>/dev/null)"
+}
+
+caption=$(sed -n 's/^inline constexpr char kStationCaption\[\] = "\(.*\)";$/\1/p' "$root/res/station_texts.h")
+app=$work/app
+mkdir "$app"
+cp "$station_exe" "$app/TovanStation.exe"
+log=$work/line.jsonl
+(cd "$app" && exec wine TovanStation.exe --image "$(winepath -w "$image")" --log "$(winepath -w "$log")") \
+  > "$work/station.log" 2>&1 &
+station=$!
+pids="$pids $station"
+window=$(await_window "$caption" 60) || die "no window captioned \"$caption\""
+
+# The pattern typed in; Start clicked in its place on the template: 648, 18
+# of 716 by 410 dialog units, inside Wine's frame (3 pixels each side, and
+# the caption's 22 more at the top).
+keys_to "$window" Tab Tab Tab Tab
+type_to "$window" 'COM6?'
+eval "$(xdotool getwindowgeometry --shell "$window")"
+client_width=$((WIDTH - 6))
+client_height=$((HEIGHT - 28))
+xdotool mousemove --window "$window" $((3 + client_width * 648 / 716)) $((25 + client_height * 18 / 410)) click 1
+
+plug 60
+await_records 1
+plug 61 --refuse 1:2
+await_records 2
+plug 62 --baud 9600
+n=0
+while ! grep -q '^unit 0:' "$work/com62.sim.err" 2>/dev/null && [ $n -lt 600 ]; do sleep 0.1; n=$((n + 1)); done
+grep -q '^unit 0:' "$work/com62.sim.err" || die "COM62 was never sent the image"
+keys_to "$window" Escape
+n=0
+while kill -0 "$station" 2>/dev/null && [ $n -lt 600 ]; do sleep 0.1; n=$((n + 1)); done
+! kill -0 "$station" 2>/dev/null || die "TovanStation.exe did not end after Esc"
+
+[ "$(records)" -eq 3 ] || fail "log: $(records) record(s), wanted 3: $(cat "$log")"
+for record in 60:completed 61:refused 62:interrupted; do
+  grep -q "\"port\":\"COM${record%:*}\",.*\"outcome\":\"${record#*:}\"" "$log" ||
+    fail "log: no record of $record: $(cat "$log")"
+done
+cmp -s "$image" "$work/saved-60.bin" || fail "COM60: the saved image differs from the file"
+[ ! -f "$work/saved-61.bin" ] || fail "COM61: the refusing device saved an image"
+[ ! -f "$work/saved-62.bin" ] || fail "COM62: the interrupted device saved an image"
+ini=$(tr -d '\r' < "$app/TovanStation.ini" 2>/dev/null || true)
+case $ini in *"Match=COM6?"*) ;; *) fail "TovanStation.ini does not keep the pattern: $ini" ;; esac
+
+[ "$failures" -eq 0 ] || exit 1
+echo "station window e2e: passed"

@@ -1,0 +1,50 @@
+# The windows of a program under Wine as the X server shows them, found by
+# caption, and keys to them, for the end-to-end scripts run by
+# scripts/test-windows. Sourced; the script provides die.
+
+# The window whose caption is exactly $1, once it shows (at most $2 seconds).
+await_window() {
+  wanted=$1; limit=$(( $2 * 10 )); n=0
+  while [ $n -lt "$limit" ]; do
+    for w in $(xdotool search --onlyvisible --name . 2>/dev/null); do
+      if [ "$(xdotool getwindowname "$w" 2>/dev/null)" = "$wanted" ]; then
+        echo "$w"
+        return 0
+      fi
+    done
+    sleep 0.1; n=$((n + 1))
+  done
+  return 1
+}
+# Waits until no window has the caption $1 (at most $2 seconds).
+await_gone() {
+  n=0
+  while [ $n -lt $(( $2 * 10 )) ]; do
+    gone=1
+    for w in $(xdotool search --onlyvisible --name . 2>/dev/null); do
+      [ "$(xdotool getwindowname "$w" 2>/dev/null)" = "$1" ] && gone=0
+    done
+    [ $gone -eq 1 ] && return 0
+    sleep 0.1; n=$((n + 1))
+  done
+  return 1
+}
+# Waits until the window $1 has the keyboard: Wine gives the X focus to the
+# window it activates, after which keys reach its focused control.
+await_focus() {
+  n=0
+  while [ "$(xdotool getwindowfocus 2>/dev/null)" != "$1" ] && [ $n -lt 100 ]; do
+    sleep 0.1; n=$((n + 1))
+  done
+  [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ] || die "the window $1 did not get the keyboard"
+}
+# Keys to the window $1, once it has the keyboard.
+keys_to() {
+  w=$1; shift
+  await_focus "$w"
+  xdotool key --delay 60 "$@"
+}
+type_to() {
+  await_focus "$1"
+  xdotool type --delay 40 "$2"
+}

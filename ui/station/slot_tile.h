@@ -1,0 +1,46 @@
+// One slot's tile on the station window: the port and the device's USB
+// identity, its state in words and colour with what to do next (a bar while
+// sending, a countdown while storing, the device's own words when it
+// failed, then that it is to be taken out), and the last device's outcome.
+#pragma once
+#include <cstddef>
+#include <string>
+
+#include "platform/port_listing.h"
+#include "station/device_result.h"
+#include "transfer/protocol.h"
+#include "ui/kit/dialog.h"
+
+namespace tovan::station_ui {
+
+class SlotTile {
+public:
+    SlotTile(kit::Dialog& window, std::size_t slot) : window_(window), slot_(slot) {}
+
+    void hide();
+    // The slot is watched: shown, waiting for a device.
+    void added(const std::string& port);
+    void plugged(const PortInfo& identity);
+    void sending(const ImageLayout& layout);
+    void step();
+    // Settling wait `index` (from 0) of `count`, `left_ms` still to go.
+    void storing(unsigned index, unsigned count, unsigned left_ms);
+    // A line of the station about the device (port busy, ...).
+    void message(const std::string& text);
+    void finished(const station::DeviceResult& result);
+    void remove_device();
+    void removed();
+
+private:
+    enum class Look { Waiting, Sending, Storing, Done, Failed, Interrupted };
+    void show_state(const char* words, Look look);
+    void set(int part, const std::string& text);
+
+    kit::Dialog& window_;
+    std::size_t slot_;
+    std::string words_;  // the device's words at its end
+    int steps_ = 0;
+    int step_range_ = 1;
+};
+
+}  // namespace tovan::station_ui

@@ -1,0 +1,46 @@
+// What the station window starts with: the image, the SHA-256 expected, the
+// slots (ports by name and patterns) and the log, as the fields show them.
+// Kept in TovanStation.ini beside the program; the command line fills them
+// in over what is kept, and --start begins at once.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "platform/port_listing.h"
+#include "settings/settings_file.h"
+#include "station/station_config.h"
+
+namespace tovan::station_ui {
+
+struct StationSetup {
+    std::string image;
+    std::string expect;  // as typed: 64 hex digits, or empty
+    std::string ports;   // names separated by blanks; "(...)" after a name is its identity
+    std::string match;   // patterns and selectors separated by blanks
+    std::string log;
+    bool start = false;
+    DiscoveryRoots roots;
+};
+
+inline constexpr char kStationSettingsFile[] = "TovanStation.ini";
+
+StationSetup load_setup(const SettingsFile& settings);
+// Keeps the fields for the next start; a file that cannot be written keeps
+// nothing, and the station works all the same.
+void save_setup(SettingsFile& settings, const StationSetup& setup);
+
+// Fills `setup` from the arguments after the program's name: --image,
+// --expect-sha256, --port and --match (repeatable), --log, --start, and where
+// port discovery looks (--sysfs-root, --dev-root, --proc-root). 0, or -1 with
+// the argument at fault in `fault`.
+int apply_command_line(const std::vector<std::string>& args, StationSetup& setup, std::string& fault);
+
+// The station's configuration from the fields. 0, or -1 with the text that
+// says what to fix in `problem`.
+int config_from(const StationSetup& setup, station::StationConfig& config, std::string& problem);
+
+// A port as the port list shows it: its path and, where known, its USB
+// identity in parentheses, as `tovan-cli ports` names them.
+std::string port_entry(const PortInfo& port);
+
+}  // namespace tovan::station_ui

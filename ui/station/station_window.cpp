@@ -1,0 +1,161 @@
+#include "ui/station/station_window.h"
+
+#include "platform/line_stop.h"
+#include "res/dialog_templates.h"
+#include "res/station_texts.h"
+#include "station/exit_codes.h"
+#include "ui/kit/message_box.h"
+#include "ui/kit/screens.h"
+
+namespace tovan::station_ui {
+
+namespace {
+
+// Fields the operator fills in, usable while no station runs.
+constexpr int kFields[] = {kIdImage, kIdExpect, kIdLog, kIdPorts, kIdMatch};
+
+// Only what the window shows travels: the bytes a unit or a reply points to
+// hold only while the engine's call lasts.
+bool shown(const station::StationEvent& event)
+{
+    const auto* progress = std::get_if<station::event::Progress>(&event);
+    return !progress || std::holds_alternative<event::Started>(progress->event) ||
+           std::holds_alternative<event::Step>(progress->event);
+}
+
+}  // namespace
+
+void StationWindow::Poster::notify(const station::StationEvent& event)
+{
+    if (shown(event))
+        post_.post([this, copy = event] { view_.show(copy); });
+}
+
+StationWindow::StationWindow(const StationLayout& layout, SettingsFile& settings, StationSetup setup)
+    : kit::Dialog(layout.dialog(), nullptr), settings_(settings), setup_(std::move(setup)), view_(*this)
+{
+}
+
+StationWindow::~StationWindow()
+{
+    OnStop();
+    engine_.wait();
+}
+
+bool StationWindow::OnInitDialog()
+{
+    fill_port_list();
+    kit::Dialog::OnInitDialog();
+    SetIcon(res::kAppIcon);
+    view_.reset();
+    int x = 0, y = 0;
+    kit::primary_screen_origin(x, y);
+    MoveWindow({x, y});
+    ShowWindow();
+    BringWindowToTop();
+    // A station started at once has put the focus on Stop.
+    if (!setup_.start)
+        return true;
+    OnStart();
+    return !engine_.running();
+}
+
+void StationWindow::DoDataExchange(kit::DataExchange& dx)
+{
+    kit::DDX_Text(dx, kIdImage, setup_.image);
+    kit::DDX_Text(dx, kIdExpect, setup_.expect);
+    kit::DDX_Text(dx, kIdLog, setup_.log);
+    kit::DDX_Text(dx, kIdPorts, setup_.ports);
+    kit::DDX_Text(dx, kIdMatch, setup_.match);
+}
+
+void StationWindow::OnCommand(int id)
+{
+    if (id == kIdStart)
+        OnStart();
+    else if (id == kIdStop)
+        OnStop();
+}
+
+// Before the exchange fills in the field: an entry added may take its place.
+void StationWindow::fill_port_list()
+{
+    for (const PortInfo& port : list_ports(setup_.roots))
+        AddListEntry(kIdPorts, port_entry(port));
+}
+
+// The focus goes to the button usable now before the other is disabled: a
+// window left with no focus would take no keys (Esc among them) on Windows.
+void StationWindow::show_running(bool running)
+{
+    const int usable = running ? kIdStop : kIdStart;
+    EnableItem(usable, true);
+    FocusItem(usable);
+    EnableItem(running ? kIdStart : kIdStop, false);
+    for (const int id : kFields)
+        EnableItem(id, !running);
+}
+
+void StationWindow::OnStart()
+{
+    if (engine_.running())
+        return;
+    UpdateData(true);
+    save_setup(settings_, setup_);
+    station::StationConfig config;
+    std::string problem;
+    if (config_from(setup_, config, problem) != 0) {
+        kit::message_box(problem);
+        return;
+    }
+    config.version = TOVAN_VERSION;
+    view_.reset();
+    SetItemText(kIdNotice, text::kStationRunning);
+    show_running(true);
+    stop_ = std::make_unique<station::StopRequest>();
+    exit_status_ = 0;
+    engine_.start(
+        // The status is read on the window's thread once the worker is joined.
+        [this, config = std::move(config), io = io_, stop = stop_.get()] {
+            exit_status_ = station::run_station(config, io, *stop, poster_);
+        },
+        [this] { ended(); });
+}
+
+// As Ctrl-C stops tovan-cli station: on Windows the calls pending on the
+// lines are cut short as well.
+void StationWindow::OnStop()
+{
+    if (stop_ && engine_.running()) {
+        SetItemText(kIdNotice, text::kStationFinishing);
+        stop_->request(station::kExitInterrupted);
+        stop_serial_lines();
+    }
+}
+
+void StationWindow::ended()
+{
+    // The stop was this run's; the lines are usable again.
+    resume_serial_lines();
+    // What the engine posted before it returned is shown first.
+    post_.run_waiting();
+    show_running(false);
+    if (exit_status_ == station::kExitInterrupted)
+        SetItemText(kIdNotice, text::kStationEnded);
+    if (closing_)
+        kit::Dialog::OnCancel();
+}
+
+void StationWindow::OnCancel()
+{
+    if (engine_.running()) {
+        closing_ = true;
+        OnStop();
+        return;
+    }
+    UpdateData(true);
+    save_setup(settings_, setup_);
+    kit::Dialog::OnCancel();
+}
+
+}  // namespace tovan::station_ui

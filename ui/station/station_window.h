@@ -1,0 +1,78 @@
+// The station window: one window for the operator. The station engine runs
+// on a worker beside it; its events are posted to the window's thread and
+// shown there, so the window never waits for the engine nor the engine for
+// the window. Closing while devices are on the wire asks the station to stop:
+// those units finish, their records are written, and the window closes then.
+#pragma once
+#include <memory>
+#include <string>
+
+#include "settings/settings_file.h"
+#include "station/station.h"
+#include "station/stop_request.h"
+#include "ui/kit/background_task.h"
+#include "ui/kit/dialog.h"
+#include "ui/kit/window_post.h"
+#include "ui/station/station_layout.h"
+#include "ui/station/station_setup.h"
+#include "ui/station/station_view.h"
+
+namespace tovan::station_ui {
+
+class StationWindow : public kit::Dialog {
+public:
+    StationWindow(const StationLayout& layout, SettingsFile& settings, StationSetup setup);
+    // A running station is stopped and waited for, its calls still served.
+    ~StationWindow() override;
+
+    void OnStart();
+    void OnStop();
+    // The close path (Esc, the close box): at once when nothing runs, else
+    // once the station has ended.
+    void OnCancel() override;
+    // Enter in a field does not close the window.
+    void OnOK() override {}
+    // A signal asking the program to end: the close path.
+    void OnCloseSignal() { OnCancel(); }
+
+    bool running() const { return engine_.running(); }
+    // The station's waits and clock; tests replace them before OnStart.
+    station::StationIo& io() { return io_; }
+    // The last run's exit status (as tovan-cli station's).
+    int exit_status() const { return exit_status_; }
+
+protected:
+    bool OnInitDialog() override;
+    void DoDataExchange(kit::DataExchange& dx) override;
+    void OnCommand(int id) override;
+
+private:
+    // Carries each event to the window's thread as a copy of its own.
+    class Poster : public station::StationObserver {
+    public:
+        Poster(kit::WindowPost& post, StationView& view) : post_(post), view_(view) {}
+        void notify(const station::StationEvent& event) override;
+
+    private:
+        kit::WindowPost& post_;
+        StationView& view_;
+    };
+
+    void fill_port_list();
+    void show_running(bool running);
+    void ended();
+
+    SettingsFile& settings_;
+    StationSetup setup_;
+    station::StationIo io_;
+    StationView view_;
+    std::unique_ptr<station::StopRequest> stop_;
+    int exit_status_ = 0;
+    bool closing_ = false;
+    // Declared last: gone first, so nothing posted outlives what it shows.
+    kit::WindowPost post_;
+    Poster poster_{post_, view_};
+    kit::BackgroundTask engine_;
+};
+
+}  // namespace tovan::station_ui
