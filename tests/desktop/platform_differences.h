@@ -1,4 +1,4 @@
-// Where the desktop scenarios rightly expect different things of the two
+// Where the desktop and station scenarios rightly expect different things of the two
 // platforms: each difference stated once, both expectations side by side.
 #pragma once
 
@@ -11,12 +11,16 @@ inline constexpr char kPresentPortPrefix[] = "COM";
 // The system menu is the platform's own: its items (move, close, ...), named
 // by the platform, come before the program's.
 inline constexpr bool kStandInSystemMenu = false;
+// A stop cuts the call pending on a line short, as Ctrl-C does.
+inline constexpr bool kStopFinishesTheUnit = false;
 #else
 // ... by their device paths: a Linux port has no COM name of its own.
 inline constexpr char kPresentPortPrefix[] = "/dev/";
 // The window system gives a program no system menu to add to: the kit's
 // stand-in holds the close item and then the program's.
 inline constexpr bool kStandInSystemMenu = true;
+// A stop lets the unit on the wire go out whole and be answered.
+inline constexpr bool kStopFinishesTheUnit = true;
 #endif
 
 }  // namespace tovan::test

@@ -24,14 +24,6 @@
 
 namespace tovan::test {
 
-#ifdef _WIN32
-// A stop cuts the call pending on a line short, as Ctrl-C does.
-inline constexpr bool kStopFinishesTheUnit = false;
-#else
-// A stop lets the unit on the wire go out whole and be answered.
-inline constexpr bool kStopFinishesTheUnit = true;
-#endif
-
 class StationBench {
 public:
     StationBench();

@@ -23,6 +23,7 @@
 #include "station/stop_request.h"
 #include "station/text_fill.h"
 #include "station_bench.h"
+#include "tests/desktop/platform_differences.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/random_bytes.h"
 #include "transfer/sha256.h"
@@ -67,6 +68,8 @@ protected:
         set_hold(false);
         window.reset();
         std::error_code ignored;
+        if (in_dir)
+            fs::current_path(was_in, ignored);
         fs::remove_all(dir, ignored);
     }
 
@@ -85,11 +88,11 @@ protected:
     void open(const std::string& expect = {}, const std::string& named = {})
     {
         StationSetup setup;
-        setup.image = utf8(image_path);
+        setup.image = utf8(shown(image_path));
         setup.expect = expect;
         setup.ports = named;
         setup.match = bench.patterns();
-        setup.log = utf8(log_path);
+        setup.log = utf8(shown(log_path));
         setup.roots = bench.roots();
         setup.start = true;
         window = std::make_unique<StationWindow>(layout, settings, setup);
@@ -104,6 +107,13 @@ protected:
             window->io().clock = clock;
         window->Create();
         w = drive::window_of(*window);
+    }
+    // A file as the window is given it: by its name alone once the test has
+    // made its folder the current one, so that a picture shows no folder of
+    // the machine it was taken on.
+    fs::path shown(const fs::path& file) const
+    {
+        return in_dir ? file.filename() : file;
     }
     void set_hold(bool hold)
     {
@@ -174,6 +184,8 @@ protected:
     fs::path dir = fs::temp_directory_path() /
                    ("tovan-station-window-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
     fs::path image_path = dir / "fw.bin";
+    bool in_dir = false;  // the test's folder is the current one
+    fs::path was_in;      // the current folder before
     fs::path log_path = dir / "station.jsonl";
     std::vector<std::uint8_t> image;
     Sha256Digest image_sha{};
@@ -339,6 +351,9 @@ TEST_F(StationWindowTest, EightSlotsInMixedStatesFitALinePcScreen)
     // A minute passes at every look at the clock: a rate as a line sees it.
     std::atomic<int> minutes{0};
     clock = [&minutes] { return 60.0 * minutes++; };
+    was_in = fs::current_path();
+    fs::current_path(dir);
+    in_dir = true;
     open(sha256_hex(image_sha), bench.port(16) + " " + bench.port(17));
     // Done and taken out; done and waiting to be taken out.
     for (unsigned n : {10u, 11u}) {
