@@ -11,6 +11,10 @@
 # COM60's saved image must equal the file, and TovanStation.ini beside the
 # program must keep the fields.
 #
+# With TOVAN_E2E_SHOTS=DIR (and xwd, from x11-apps) the X screen is saved
+# at each step as DIR/station-e2e-N-STEP.xwd, to look at what the operator
+# saw (xwdtopnm and pnmtopng make PNGs of them).
+#
 # usage: station_window_e2e.sh TOVAN_STATION_EXE TOVAN_SIM IMAGE
 # Run by scripts/test-windows inside its Wine stage: WINEPREFIX and DISPLAY
 # name a prefix drawing on an X server, whose server runs, with no
@@ -43,6 +47,13 @@ die() {
 . "$(dirname "$0")/serial_port_map.sh"
 . "$(dirname "$0")/x_windows.sh"
 
+shots=0
+shot() {
+  [ -n "${TOVAN_E2E_SHOTS:-}" ] || return 0
+  shots=$((shots + 1))
+  xwd -root -silent > "$TOVAN_E2E_SHOTS/station-e2e-$shots-$1.xwd" || echo "station window e2e: no picture of $1"
+}
+
 records() { [ -f "$log" ] && wc -l < "$log" || echo 0; }
 # Waits until the log holds $1 records; every download ends within the guard.
 await_records() {
@@ -73,17 +84,22 @@ type_to "$window" 'COM6?'
 eval "$(xdotool getwindowgeometry --shell "$window")"
 client_width=$((WIDTH - 6))
 client_height=$((HEIGHT - 28))
+shot typed
 xdotool mousemove --window "$window" $((3 + client_width * 648 / 716)) $((25 + client_height * 18 / 410)) click 1
 
 plug 60
 await_records 1
+shot completed
 plug 61 --refuse 1:2
 await_records 2
+shot refused
 plug 62 --baud 9600
 n=0
 while ! grep -q '^unit 0:' "$work/com62.sim.err" 2>/dev/null && [ $n -lt 600 ]; do sleep 0.1; n=$((n + 1)); done
 grep -q '^unit 0:' "$work/com62.sim.err" || die "COM62 was never sent the image"
+shot sending
 keys_to "$window" Escape
+shot closing
 n=0
 while kill -0 "$station" 2>/dev/null && [ $n -lt 600 ]; do sleep 0.1; n=$((n + 1)); done
 ! kill -0 "$station" 2>/dev/null || die "TovanStation.exe did not end after Esc"
