@@ -24,6 +24,13 @@ inline constexpr char kStationImageRefused[] = "送信できません";
 // The tally.
 inline constexpr char kStationTally[] = "完了 {} 台　失敗 {} 台　{} 台/時";
 
+// What stops the station before or while it runs, and the log.
+inline constexpr char kStationShaRefused[] = "送信ファイルの SHA-256 が期待SHA-256 と異なるため、書き込みません。";
+inline constexpr char kStationImageFailed[] = "送信ファイル「{}」を送信できません：{}";
+inline constexpr char kStationPortsTwice[] = "同じ機器を指すポートが二つあります。ポートの指定を見直して下さい。";
+inline constexpr char kStationLogReopened[] = "記録ファイル「{}」が移動または削除されたため、開き直しました。";
+inline constexpr char kStationLogFailed[] = "記録ファイル「{}」に書き込めません。新しい機器は受け付けません。";
+
 // The station's course.
 inline constexpr char kStationReady[] = "ファイルとポートを指定して、開始を押して下さい。";
 inline constexpr char kStationRunning[] = "機器の接続を待っています。";

@@ -232,7 +232,7 @@ void Station::send(Slot& slot, const PortInfo& identity)
     std::string failure;
     if (log_ && log_->write(result, identity, failure) != 0) {
         log_failed_ = true;
-        observer_.notify(event::Notice{failure});
+        observer_.notify(event::Notice{failure, event::Notice::About::LogFailed, config_.log});
     }
     observer_.notify(event::Finished{slot.index, result, failure_hint(result, config_.image, config_.roots)});
     observer_.notify(event::RemoveDevice{slot.index});
@@ -270,14 +270,16 @@ int run_station(const StationConfig& config, const StationIo& io, StopRequest& s
     if (gate == 0 || refusal.other_sha256)
         observer.notify(event::ImageChecked{name, digest.length, digest.sha256, config.expected, gate == 0});
     if (gate != 0) {
-        observer.notify(event::ImageFailed{config.image, refusal.message, refusal.hint});
+        observer.notify(event::ImageFailed{config.image, refusal.message, refusal.hint, refusal.other_sha256});
         return kExitImage;
     }
-    DeviceLog log([&observer](const std::string& text) { observer.notify(event::Notice{text}); });
+    DeviceLog log([&observer, &config](const std::string& text) {
+        observer.notify(event::Notice{text, event::Notice::About::LogReopened, config.log});
+    });
     if (!config.log.empty()) {
         std::string failure;
         if (log.open(config.log, {name, digest, config.version}, failure) != 0) {
-            observer.notify(event::Notice{failure});
+            observer.notify(event::Notice{failure, event::Notice::About::LogFailed, config.log});
             return kExitLog;
         }
     }

@@ -33,6 +33,7 @@ struct ImageFailed {
     std::string image;  // its path
     std::string message;
     std::string hint;
+    bool other_sha256 = false;  // it is read whole, but not the image expected
 };
 // Two of the ports name one device: the station does not start.
 struct PortsRefused {
@@ -82,9 +83,16 @@ struct Removed {
 struct TallyChanged {
     Tally tally;
 };
-// A line that concerns no one slot: the log reopened, a record not written.
+// A line about the device log, which concerns no one slot: `text` in the
+// command line's words, `about` and `log` for a front end that words it.
 struct Notice {
+    enum class About {
+        LogReopened,  // moved or deleted, and opened again at its path
+        LogFailed,    // cannot be opened or written: no new device is taken
+    };
     std::string text;
+    About about = About::LogFailed;
+    std::string log;  // the log's path
 };
 // A stop was asked for: the units on the wire finish, then the station ends.
 struct Stopping {};

@@ -286,6 +286,7 @@ TEST_F(StationWindowTest, AnImageThatIsNotTheOneExpectedIsMarkedAndFlashesNothin
     EXPECT_TRUE(drive::item_shown(w, kIdShaMark));
     EXPECT_EQ(drive::text(w, kIdShaMark), text::kStationShaDiffers);
     EXPECT_EQ(drive::text(w, kIdShaFull), sha256_hex(image_sha));
+    EXPECT_EQ(drive::text(w, kIdNotice), text::kStationShaRefused);
     EXPECT_EQ(window->exit_status(), station::kExitImage);
     EXPECT_FALSE(drive::item_shown(w, tile_item(0, TilePart::State)));
     EXPECT_EQ(bench.downloads(3), 0u);
@@ -341,6 +342,18 @@ TEST_F(StationWindowTest, TheStationGoesOnWhileTheWindowHandlesNothing)
     ASSERT_TRUE(until_told_to_remove(slot_of(5)));
     EXPECT_EQ(state(slot_of(5)), text::kTileDone);
     EXPECT_TRUE(tally_is(1, 0));
+}
+
+// A log that cannot be opened stops the station before any device, and the
+// window says so in its own words, naming the log.
+TEST_F(StationWindowTest, ALogThatCannotBeOpenedIsNamedAndNothingIsTaken)
+{
+    log_path = dir / "no such folder" / "line.jsonl";
+    open();
+    ASSERT_TRUE(until([&] { return !window->running() && drive::enabled(w, kIdStart); }));
+    EXPECT_EQ(window->exit_status(), station::kExitLog);
+    EXPECT_EQ(drive::text(w, kIdNotice), station::fill_text(text::kStationLogFailed, {utf8(log_path)}));
+    EXPECT_FALSE(drive::item_shown(w, tile_item(0, TilePart::State)));
 }
 
 // Eight slots in every state at once, as an operator sees them on a line

@@ -71,7 +71,12 @@ void StationView::image_failed(const station::event::ImageFailed& failed)
         window_.SetItemColours(kIdShaMark, kDiffersRed, kWhite);
         window_.ShowItem(kIdShaMark, true);
     }
-    notice(failed.message + "\n" + failed.hint);
+    // A SHA-256 that differs is said in the window's words; any other
+    // refusal in the image check's, which are the desktop utility's.
+    if (failed.other_sha256)
+        notice(text::kStationShaRefused);
+    else
+        notice(station::fill_text(text::kStationImageFailed, {failed.image, failed.message}));
 }
 
 void StationView::progress(SlotTile& tile, const DownloadEvent& event)
@@ -94,7 +99,7 @@ void StationView::show(const station::StationEvent& event)
     std::visit(OnEvent{
                    [&](const ev::ImageChecked& e) { image_checked(e); },
                    [&](const ev::ImageFailed& e) { image_failed(e); },
-                   [&](const ev::PortsRefused& e) { notice(e.message); },
+                   [&](const ev::PortsRefused&) { notice(text::kStationPortsTwice); },
                    [&](const ev::SlotAdded& e) {
                        if (e.slot >= kMaxTiles) {
                            notice(station::fill_text(text::kStationTooManySlots,
@@ -118,7 +123,11 @@ void StationView::show(const station::StationEvent& event)
                                                                          std::to_string(e.tally.failed),
                                                                          per_hour_text(e.tally.per_hour)}));
                    },
-                   [&](const ev::Notice& e) { notice(e.text); },
+                   [&](const ev::Notice& e) {
+                       notice(station::fill_text(e.about == ev::Notice::About::LogReopened ? text::kStationLogReopened
+                                                                                          : text::kStationLogFailed,
+                                                 {e.log}));
+                   },
                    [&](const ev::Stopping&) { notice(text::kStationFinishing); },
                    [](const ev::Ended&) {},
                },
