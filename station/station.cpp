@@ -27,23 +27,23 @@ struct Slot {
     std::string port;
     std::size_t index = 0;  // as the observer knows it
     std::atomic<State> state{Empty};
-    // The device in the slot, as it was when plugged in: another identity at
-    // the same name is another device.
+    // The device in the slot, as it was when plugged in: another node at the
+    // same name, or another USB serial number, is another device.
     PortIdentity identity;
+    std::string serial;  // empty until the listing knows it
     std::string device;  // its device_key(), so that no two slots take one device
     // Requested once the device is seen taken out, or on a stop.
     std::unique_ptr<StopRequest> taken_out;
     std::thread thread;
 };
 
-// The identity of the device behind `port` now, with its USB serial number
-// where the listing knows one.
-PortIdentity identity_now(const std::string& port, const PortInfo& info, const std::vector<PortInfo>& listing)
+// Whether the device behind the slot's port now, with the serial number the
+// listing gives it, is still the one the slot took. A serial number the
+// listing learns only after the node appeared (sysfs and the links catch up
+// with the node) is no other device; a different one is.
+bool still_there(const Slot& slot, const PortIdentity& now, const std::string& serial)
 {
-    PortIdentity identity = port_identity(port, listing);
-    if (identity.present && !info.serial.empty())
-        identity.node += " serial " + info.serial;
-    return identity;
+    return now.present && now == slot.identity && (serial.empty() || slot.serial.empty() || serial == slot.serial);
 }
 
 class Station {
@@ -149,7 +149,7 @@ void Station::look()
     std::set<std::string> seen;
     for (const auto& [port, info] : watched_) {
         if (seen.insert(port).second)
-            watch(slot_for(port), identity_now(port, info, listing_), info);
+            watch(slot_for(port), port_identity(port, listing_), info);
     }
     // A matched port that left the listing: its device is gone.
     for (auto& [port, slot] : slots_) {
@@ -160,7 +160,9 @@ void Station::look()
 
 void Station::watch(Slot& slot, const PortIdentity& now, const PortInfo& info)
 {
-    const bool same = now.present && now == slot.identity;
+    const bool same = still_there(slot, now, info.serial);
+    if (same && slot.serial.empty())
+        slot.serial = info.serial;
     if (slot.state == Slot::Sending && !same)
         slot.taken_out->request(kExitWrite);
     if (slot.state == Slot::Remove && !same) {
@@ -176,6 +178,7 @@ void Station::watch(Slot& slot, const PortIdentity& now, const PortInfo& info)
     if (slot.thread.joinable())
         slot.thread.join();
     slot.identity = now;
+    slot.serial = info.serial;
     slot.device = device;
     slot.taken_out = std::make_unique<StopRequest>();
     slot.state = Slot::Sending;

@@ -254,6 +254,36 @@ TEST_F(StationEngineTest, EachSlotTellsItsDeviceFromPlugInToRemovalInOrder)
     EXPECT_EQ(settled, 15000U);
 }
 
+// udev makes the node before sysfs and the links tell everything about the
+// adapter: a serial number the listing learns after the device was taken is
+// the same device, not another one put in its place.
+TEST_F(StationEngineTest, ASerialNumberLearnedAfterThePlugInIsTheSameDevice)
+{
+    start();
+    test::ServingDevice& device = devices[0];
+    sim::SimConfig sim;
+    sim.baud = 460800;  // on the wire long enough for the listing to change under it
+    sim.keep_serving = true;
+    sim.keep_image = true;
+    ASSERT_EQ(device.start(sim), 0);
+    ports.add_usb(name(0), "0403", "6001", "", "ftdi_sio", bus_port(0), device->slave_path());
+    const std::size_t slot = slot_of_device(0);
+    ASSERT_TRUE(recorder.wait([&](const auto& events) {
+        return std::any_of(events.begin(), events.end(), [&](const StationEvent& e) {
+            return std::holds_alternative<event::Plugged>(e) && slot_of(e) == slot;
+        });
+    }));
+    test::write_file(fs::path(ports.roots().sysfs) / "devices" / "pci0000:00" / "usb1" / bus_port(0) / "serial",
+                     std::vector<std::uint8_t>{'S', 'N', '0'});
+    fs::create_symlink("../../" + name(0), fs::path(ports.roots().dev) / "serial" / "by-id" / "usb-FTDI-SN0-if00-port0");
+    ASSERT_TRUE(wait_for_finished(slot));
+    const std::vector<StationEvent> events = recorder.events();
+    EXPECT_TRUE(finished(events, slot)->result.completed()) << finished(events, slot)->result.message;
+    EXPECT_EQ(count<event::Plugged>(events), 1U);
+    EXPECT_EQ(device->last_image(), image);
+    EXPECT_EQ(finish(), kExitInterrupted);
+}
+
 TEST_F(StationEngineTest, AStopMidDownloadFinishesTheUnitAndWritesItsRecordBeforeTheEnd)
 {
     config.log = (dir / "devices.jsonl").string();

@@ -243,7 +243,9 @@ TEST_F(StationWindowTest, DevicesPluggedOverTimeAreFlashedOnceEachAsTheirTilesSh
     EXPECT_EQ(second, 1u);
     ASSERT_TRUE(until_told_to_remove(second));
     bench.plug(0);
-    ASSERT_TRUE(until([&] { return tally_is(3, 0); }));
+    ASSERT_TRUE(until([&] { return tally_is(3, 0); }))
+        << drive::text(w, kIdTally) << "; slot 0: " << state(0) << " / " << tile(0, TilePart::Next) << " / "
+        << tile(0, TilePart::Last) << "; downloads " << bench.downloads(0);
     ASSERT_TRUE(until_told_to_remove(0));
     EXPECT_EQ(bench.last_image(0), image);
     EXPECT_EQ(bench.last_image(1), image);
@@ -310,10 +312,13 @@ TEST_F(StationWindowTest, ClosingMidDownloadFinishesTheUnitWritesTheRecordThenCl
     // The start frame answered, block 1 goes on the wire.
     ASSERT_TRUE(until([&] { return drive::progress_position(w, tile_item(slot, TilePart::Bar)) >= 1; }));
     drive::close(w);
-    drive::handle_events();
-    // Still open, saying it is finishing, while the unit on the wire ends.
-    EXPECT_TRUE(drive::visible(w));
-    EXPECT_EQ(drive::text(w, kIdNotice), text::kStationFinishing);
+    if (test::kStopFinishesTheUnit) {
+        // Still open, saying it is finishing, while the unit on the wire ends.
+        // (Where a stop cuts the line's call short, the window may close at once.)
+        drive::handle_events();
+        EXPECT_TRUE(drive::visible(w));
+        EXPECT_EQ(drive::text(w, kIdNotice), text::kStationFinishing);
+    }
     ASSERT_TRUE(until([&] { return drive::ended(w); }));
     EXPECT_FALSE(window->running());
     EXPECT_EQ(state(slot), text::kTileInterrupted);
