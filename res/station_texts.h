@@ -58,5 +58,8 @@ inline constexpr char kTileInterrupted[] = "中断";
 inline constexpr char kTileRemove[] = "取り外して下さい";
 inline constexpr char kTileLast[] = "前回：{} {}";
 inline constexpr char kTileNoIdentity[] = "USB情報なし";
+inline constexpr char kTilePortBusy[] = "他のプログラム{}が使用中：空くまで最大 {} 秒待ちます";
+inline constexpr char kTileRemovedWhileStoring[] = "書き込み中に取り外されました\nもう一度書き込んで下さい";
+inline constexpr char kTileStopped[] = "停止により中断しました\nもう一度書き込んで下さい";
 
 }  // namespace tovan::text

@@ -18,7 +18,8 @@ struct PortWait {
     DiscoveryRoots roots;
     std::function<double()> clock;  // seconds, monotonic
     const StopRequest* ending = nullptr;  // ends the wait: the device was taken out, or a stop
-    std::function<void(const std::string& text)> tell;  // says once who holds the port
+    // Says once who holds the port: a line, and the holders as " (pid N name)".
+    std::function<void(const std::string& text, const std::string& holders)> tell;
 };
 
 // Like open_port(), but a port that another program holds (with a lock, or

@@ -227,7 +227,10 @@ void Station::send(Slot& slot, const PortInfo& identity)
     job.taken_out = slot.taken_out.get();
     const std::size_t index = slot.index;
     const PortWait wait{config_.roots, io_.clock, slot.taken_out.get(),
-                        [this, index](const std::string& text) { observer_.notify(event::SlotMessage{index, text}); }};
+                        [this, index](const std::string& text, const std::string& holders) {
+                            observer_.notify(
+                                event::SlotMessage{index, text, event::SlotMessage::About::PortBusy, holders});
+                        }};
     job.open = [&wait](SerialLine& line, const std::string& port, PortFailure& failure) {
         return open_when_free(line, port, failure, wait);
     };

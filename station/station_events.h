@@ -61,11 +61,18 @@ struct Settling {
     unsigned index = 0, count = 0, left_ms = 0;
     bool first = false;
 };
-// A message of the station about the slot's device: the port is busy,
-// where the download was stopped, the device taken out while storing.
+// A message of the station about the slot's device, in the command line's
+// words: the port is busy, where the download was stopped, the device taken
+// out while storing. `about` and `holders` for a front end that words it.
 struct SlotMessage {
+    enum class About {
+        Ending,    // how the download ended short: stopped, taken out, port failed
+        PortBusy,  // held by another program as it appeared: waited for
+    };
     std::size_t slot = 0;
     std::string text;
+    About about = About::Ending;
+    std::string holders;  // PortBusy: who holds the port, " (pid N name)"; empty when unknown
 };
 // The device's end, after its record was written; the hint for a failure.
 struct Finished {

@@ -322,6 +322,7 @@ TEST_F(StationWindowTest, ClosingMidDownloadFinishesTheUnitWritesTheRecordThenCl
     ASSERT_TRUE(until([&] { return drive::ended(w); }));
     EXPECT_FALSE(window->running());
     EXPECT_EQ(state(slot), text::kTileInterrupted);
+    EXPECT_EQ(tile(slot, TilePart::Next), std::string(text::kTileStopped) + "\n" + text::kTileRemove);
     const std::vector<std::string> records = lines_of(log_path);
     ASSERT_EQ(records.size(), 1u);
     EXPECT_NE(records[0].find("\"outcome\":\"interrupted\""), std::string::npos) << records[0];

@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include "res/station_texts.h"
+#include "station/port_wait.h"
 #include "station/text_fill.h"
 #include "ui/station/station_layout.h"
 
@@ -120,7 +121,11 @@ void SlotTile::storing(unsigned index, unsigned count, unsigned left_ms)
                            {std::to_string((left_ms + 999) / 1000), std::to_string(index + 1), std::to_string(count)}));
 }
 
-void SlotTile::message(const std::string& text) { set(static_cast<int>(TilePart::Next), text); }
+void SlotTile::port_busy(const std::string& holders)
+{
+    set(static_cast<int>(TilePart::Next),
+        station::fill_text(text::kTilePortBusy, {holders, std::to_string(int(station::kBusyWaitSeconds))}));
+}
 
 void SlotTile::finished(const station::DeviceResult& result)
 {
@@ -135,8 +140,14 @@ void SlotTile::finished(const station::DeviceResult& result)
         look = Look::Interrupted;
     }
     show_state(words, look);
-    // The device's own words; the system's where no download ran.
-    words_ = result.outcome.message.empty() ? result.message : result.outcome.message;
+    // The device's own words; the system's where no download ran; and the
+    // tile's own where the station cut the download short.
+    if (result.removed_while_storing)
+        words_ = text::kTileRemovedWhileStoring;
+    else if (result.interrupted())
+        words_ = text::kTileStopped;
+    else
+        words_ = result.outcome.message.empty() ? result.message : result.outcome.message;
     set(static_cast<int>(TilePart::Next), words_);
     set(static_cast<int>(TilePart::Last), station::fill_text(text::kTileLast, {words, time_of_day(result.ended)}));
 }

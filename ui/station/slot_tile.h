@@ -25,8 +25,9 @@ public:
     void step();
     // Settling wait `index` (from 0) of `count`, `left_ms` still to go.
     void storing(unsigned index, unsigned count, unsigned left_ms);
-    // A line of the station about the device (port busy, ...).
-    void message(const std::string& text);
+    // Another program holds the port (`holders`, " (pid N name)", or empty):
+    // the station waits for it.
+    void port_busy(const std::string& holders);
     void finished(const station::DeviceResult& result);
     void remove_device();
     void removed();

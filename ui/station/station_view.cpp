@@ -113,7 +113,11 @@ void StationView::show(const station::StationEvent& event)
                    [&](const ev::Settling& e) {
                        on_tile(e.slot, [&](SlotTile& t) { t.storing(e.index, e.count, e.left_ms); });
                    },
-                   [&](const ev::SlotMessage& e) { on_tile(e.slot, [&](SlotTile& t) { t.message(e.text); }); },
+                   [&](const ev::SlotMessage& e) {
+                       // How a download ended short is told by the tile's end.
+                       if (e.about == ev::SlotMessage::About::PortBusy)
+                           on_tile(e.slot, [&](SlotTile& t) { t.port_busy(e.holders); });
+                   },
                    [&](const ev::Finished& e) { on_tile(e.slot, [&](SlotTile& t) { t.finished(e.result); }); },
                    [&](const ev::RemoveDevice& e) { on_tile(e.slot, [](SlotTile& t) { t.remove_device(); }); },
                    [&](const ev::Removed& e) { on_tile(e.slot, [](SlotTile& t) { t.removed(); }); },
