@@ -8,6 +8,15 @@
 #include "transfer/port_setup.h"
 
 namespace tovan::station {
+namespace {
+
+// How the download ended short, for the slot's line.
+event::SlotMessage ending(std::size_t slot, const std::string& text)
+{
+    return {slot, text, event::SlotMessage::About::Ending, {}};
+}
+
+}  // namespace
 
 DeviceResult download_to_device(std::size_t slot, const std::string& port, const DeviceJob& job,
                                 StationObserver& observer, const StopRequest& stop)
@@ -21,7 +30,7 @@ DeviceResult download_to_device(std::size_t slot, const std::string& port, const
         configure_port(line, result.port_failure) != 0) {
         result.port_failed = true;
         result.message = port_failure_text(result.port_failure);
-        observer.notify(event::SlotMessage{slot, result.message});
+        observer.notify(ending(slot, result.message));
     } else {
         DeviceHooks hooks(slot, observer, job.settle, stop, job.taken_out);
         result.outcome = run_download(line, job.image, hooks.roles(job.checked));
@@ -34,11 +43,11 @@ DeviceResult download_to_device(std::size_t slot, const std::string& port, const
             result.message = fill_text(text::kCliRemovedWhileStoring,
                                        {std::to_string(result.settle_wait),
                                         std::to_string(result.layout.settling_waits())});
-            observer.notify(event::SlotMessage{slot, result.message});
+            observer.notify(ending(slot, result.message));
         } else if (result.interrupted()) {
             result.stop_status = stop.exit_status();
             result.message = interruption_text(result);
-            observer.notify(event::SlotMessage{slot, result.message});
+            observer.notify(ending(slot, result.message));
         }
     }
     result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
