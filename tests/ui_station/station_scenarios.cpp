@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -368,8 +369,10 @@ TEST_F(StationWindowTest, ALogThatCannotBeOpenedIsNamedAndNothingIsTaken)
 TEST_F(StationWindowTest, EightSlotsInMixedStatesFitALinePcScreen)
 {
     // A minute passes at every look at the clock: a rate as a line sees it.
-    std::atomic<int> minutes{0};
-    clock = [&minutes] { return 60.0 * minutes++; };
+    // The count lives as long as the clock: the engine still reads it while
+    // the window closes, after this body has returned.
+    auto minutes = std::make_shared<std::atomic<int>>(0);
+    clock = [minutes] { return 60.0 * (*minutes)++; };
     was_in = fs::current_path();
     fs::current_path(dir);
     in_dir = true;
