@@ -14,19 +14,12 @@
 #include <unistd.h>
 
 #include "platform/open_lines.h"
+#include "platform/stop_listener.h"
 
 namespace tovan {
 namespace {
 
-static_assert(std::atomic<int>::is_always_lock_free, "the handler needs a lock-free counter");
-static_assert(std::atomic<StopSource*>::is_always_lock_free && std::atomic<bool>::is_always_lock_free,
-              "the handler reads the listener and what a second signal does");
-
 constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
-
-std::atomic<StopSource*> g_listener{nullptr};
-std::atomic<int> g_caught{0};
-std::atomic<bool> g_second_ends{false};
 
 int status_for(int signal_number)
 {
@@ -40,12 +33,12 @@ int status_for(int signal_number)
 void on_signal(int signal_number)
 {
     const int status = status_for(signal_number);
-    if (g_caught.fetch_add(1) > 0 && g_second_ends) {
+    if (stop_listener::ends_program()) {
         put_back_open_lines();
         ::_exit(status);
     }
     const int saved = errno;
-    if (StopSource* source = g_listener.load())
+    if (StopSource* source = stop_listener::current())
         source->request(status);
     errno = saved;
 }
@@ -82,8 +75,7 @@ StopSource::~StopSource()
     if (impl_->listening) {
         for (std::size_t i = 0; i < std::size(kSignals); ++i)
             ::sigaction(kSignals[i], &impl_->former[i], nullptr);
-        g_listener.store(nullptr);
-        g_second_ends = false;
+        stop_listener::release();
     }
     if (impl_->watcher.joinable()) {
         const unsigned char end = 0;
@@ -113,14 +105,11 @@ int StopSource::listen(SecondStop second, Notify notify)
 {
     if (open() != 0)
         return -1;
-    StopSource* none = nullptr;
-    if (!g_listener.compare_exchange_strong(none, this)) {
+    if (!stop_listener::claim(this, second)) {
         error_ = EBUSY;
         return -1;
     }
     impl_->listening = true;
-    g_caught.store(0);
-    g_second_ends = second == SecondStop::Ends;
     if (notify)
         impl_->watcher = std::thread(watch, impl_->pipe[0], std::move(notify));
     struct sigaction action {};

@@ -4,15 +4,13 @@
 // by take().
 #include "platform/stop_source.h"
 
+#include "platform/stop_listener.h"
+
 #include <stdlib.h>
 #include <windows.h>
 
 namespace tovan {
 namespace {
-
-std::atomic<StopSource*> g_listener{nullptr};
-std::atomic<int> g_caught{0};
-std::atomic<bool> g_second_ends{false};
 
 BOOL WINAPI on_console_event(DWORD event)
 {
@@ -23,10 +21,10 @@ BOOL WINAPI on_console_event(DWORD event)
     case CTRL_CLOSE_EVENT: status = kStopHungUp; break;
     default: return FALSE;
     }
-    StopSource* const source = g_listener.load();
+    StopSource* const source = stop_listener::current();
     if (!source)
         return FALSE;
-    if (g_caught.fetch_add(1) > 0 && g_second_ends)
+    if (stop_listener::ends_program())
         ::_exit(status);  // the system closes the lines, as their close would
     source->request(status);
     return TRUE;
@@ -47,8 +45,7 @@ StopSource::~StopSource()
 {
     if (impl_->listening) {
         ::SetConsoleCtrlHandler(on_console_event, FALSE);
-        g_listener.store(nullptr);
-        g_second_ends = false;
+        stop_listener::release();
     }
     if (impl_->event)
         ::CloseHandle(impl_->event);
@@ -70,17 +67,14 @@ int StopSource::listen(SecondStop second, Notify notify)
 {
     if (open() != 0)
         return -1;
-    StopSource* none = nullptr;
-    if (!g_listener.compare_exchange_strong(none, this)) {
+    if (!stop_listener::claim(this, second)) {
         error_ = ERROR_BUSY;
         return -1;
     }
     impl_->notify = std::move(notify);
-    g_caught.store(0);
-    g_second_ends = second == SecondStop::Ends;
     if (!::SetConsoleCtrlHandler(on_console_event, TRUE)) {
         error_ = static_cast<int>(::GetLastError());
-        g_listener.store(nullptr);
+        stop_listener::release();
         return -1;
     }
     impl_->listening = true;

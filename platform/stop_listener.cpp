@@ -1,0 +1,38 @@
+#include "platform/stop_listener.h"
+
+#include <atomic>
+
+namespace tovan::stop_listener {
+namespace {
+
+static_assert(std::atomic<int>::is_always_lock_free, "the handler needs a lock-free counter");
+static_assert(std::atomic<StopSource*>::is_always_lock_free && std::atomic<bool>::is_always_lock_free,
+              "the handler reads the listener and what a second request does");
+
+std::atomic<StopSource*> g_listener{nullptr};
+std::atomic<int> g_caught{0};
+std::atomic<bool> g_second_ends{false};
+
+}  // namespace
+
+bool claim(StopSource* source, SecondStop second)
+{
+    StopSource* none = nullptr;
+    if (!g_listener.compare_exchange_strong(none, source))
+        return false;
+    g_caught.store(0);
+    g_second_ends = second == SecondStop::Ends;
+    return true;
+}
+
+void release()
+{
+    g_listener.store(nullptr);
+    g_second_ends = false;
+}
+
+StopSource* current() { return g_listener.load(); }
+
+bool ends_program() { return g_caught.fetch_add(1) > 0 && g_second_ends; }
+
+}  // namespace tovan::stop_listener
