@@ -10,6 +10,7 @@
 //   3  a plain device
 //   4  paced at 460800 baud, so a close comes while a block is on the wire
 //   5  a plain device
+//   6  a plain device, held by another program as it appears (POSIX only)
 //   10, 11, 14  plain devices
 //   12  refuses block 1 with code 2; 13 refuses it with code 5
 //   15  paced at 4800 baud
@@ -35,6 +36,11 @@ public:
     // scripts/test-windows).
     bool ready() const;
     void plug(unsigned n);
+    // Plugs device n with its port held by process `pid` named `command`, as
+    // a modem manager probing a new port holds it; release_holder() lets it
+    // go. False where the bench cannot hold a port: Wine shares COM ports.
+    bool plug_held(unsigned n, int pid, const std::string& command);
+    void release_holder(int pid);
     void unplug(unsigned n);
     // Device n's port as the station names it, and as its tile shows it.
     std::string port(unsigned n) const;

@@ -57,6 +57,15 @@ void StationBench::plug(unsigned n)
                           device->slave_path());
 }
 
+bool StationBench::plug_held(unsigned n, int pid, const std::string& command)
+{
+    state_->ports.hold(pid, command, State::name(n));
+    plug(n);
+    return true;
+}
+
+void StationBench::release_holder(int pid) { state_->ports.release(pid); }
+
 void StationBench::unplug(unsigned n)
 {
     state_->ports.remove_usb(State::name(n), State::serial(n), State::bus_port(n));

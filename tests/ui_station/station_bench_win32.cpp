@@ -65,6 +65,10 @@ void StationBench::plug(unsigned n)
                       static_cast<DWORD>((name.size() + 1) * sizeof(wchar_t)));
 }
 
+bool StationBench::plug_held(unsigned, int, const std::string&) { return false; }
+
+void StationBench::release_holder(int) {}
+
 void StationBench::unplug(unsigned n) { ::RegDeleteKeyValueW(HKEY_LOCAL_MACHINE, kSerialMap, map_entry(n).c_str()); }
 
 std::string StationBench::port(unsigned n) const { return "COM" + std::to_string(40 + n); }

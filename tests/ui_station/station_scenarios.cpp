@@ -21,6 +21,7 @@
 #include "res/texts.h"
 #include "settings/settings_file.h"
 #include "station/exit_codes.h"
+#include "station/port_wait.h"
 #include "station/stop_request.h"
 #include "station/text_fill.h"
 #include "station_bench.h"
@@ -257,6 +258,31 @@ TEST_F(StationWindowTest, DevicesPluggedOverTimeAreFlashedOnceEachAsTheirTilesSh
     drive::close(w);
     ASSERT_TRUE(until([&] { return drive::ended(w); }));
     EXPECT_EQ(lines_of(log_path).size(), 3u);
+}
+
+// A port another program holds as it appears: the tile names the holder and
+// says how long the station waits; once free, the device is flashed once.
+TEST_F(StationWindowTest, APortHeldAsItAppearsNamesItsHolderThenIsFlashedOnceFree)
+{
+    open();
+    if (!bench.plug_held(6, 4242, "ModemManager"))
+        GTEST_SKIP() << "this bench cannot hold a port";
+    const std::size_t slot = slot_of(6);
+    const std::string busy =
+        station::fill_text(text::kTilePortBusy, {" (pid 4242 ModemManager)", std::to_string(int(station::kBusyWaitSeconds))});
+    ASSERT_TRUE(until([&] { return tile(slot, TilePart::Next) == busy; })) << tile(slot, TilePart::Next);
+    EXPECT_EQ(bench.downloads(6), 0u);
+    EXPECT_TRUE(lines_of(log_path).empty());
+
+    bench.release_holder(4242);
+    ASSERT_TRUE(until_state(slot, text::kTileStoring));
+    set_hold(false);
+    ASSERT_TRUE(until_told_to_remove(slot));
+    EXPECT_EQ(state(slot), text::kTileDone);
+    EXPECT_TRUE(tally_is(1, 0));
+    EXPECT_EQ(bench.last_image(6), image);
+    EXPECT_EQ(bench.downloads(6), 1u);
+    EXPECT_EQ(lines_of(log_path).size(), 1u);
 }
 
 TEST_F(StationWindowTest, ARefusingDeviceShowsTheDevicesWordsAndCountsAsFailed)
