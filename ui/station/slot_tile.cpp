@@ -7,6 +7,7 @@
 #include "res/station_texts.h"
 #include "station/port_wait.h"
 #include "station/text_fill.h"
+#include "ui/station/port_words.h"
 #include "ui/station/station_layout.h"
 
 namespace tovan::station_ui {
@@ -32,23 +33,6 @@ Colours colours_for(int look)
     return kColours[look];
 }
 
-std::string identity_text(const PortInfo& port)
-{
-    if (port.vendor_id.empty())
-        return text::kTileNoIdentity;
-    std::string identity = port.vendor_id + ":" + port.product_id;
-    if (!port.serial.empty())
-        identity += " " + port.serial;
-    return identity;
-}
-
-// A port by its name, without the folder of a path ("ttyUSB0", "COM7").
-std::string port_name(const std::string& port)
-{
-    const std::size_t slash = port.find_last_of("/\\");
-    return slash == std::string::npos ? port : port.substr(slash + 1);
-}
-
 // The local time of day. On the window's thread only: the C library's
 // broken-down time is one buffer for the process, and no other thread of the
 // program uses it.
@@ -63,9 +47,9 @@ std::string time_of_day(std::chrono::system_clock::time_point at)
 
 }  // namespace
 
-void SlotTile::set(int part, const std::string& text)
+void SlotTile::set(TilePart part, const std::string& text)
 {
-    window_.SetItemText(tile_item(slot_, static_cast<TilePart>(part)), text);
+    window_.SetItemText(tile_item(slot_, part), text);
 }
 
 void SlotTile::hide()
@@ -88,14 +72,15 @@ void SlotTile::added(const std::string& port)
         window_.ShowItem(tile_item(slot_, static_cast<TilePart>(part)), true);
     window_.SetItemFont(tile_item(slot_, TilePart::Port), 10, true);
     window_.SetItemFont(tile_item(slot_, TilePart::State), 14, true);
-    set(static_cast<int>(TilePart::Port), port_name(port));
+    set(TilePart::Port, port_name(port));
     removed();
 }
 
 void SlotTile::plugged(const PortInfo& identity)
 {
-    set(static_cast<int>(TilePart::Identity), identity_text(identity));
-    set(static_cast<int>(TilePart::Next), "");
+    const std::string usb = usb_identity(identity);
+    set(TilePart::Identity, usb.empty() ? text::kTileNoIdentity : usb);
+    set(TilePart::Next, "");
 }
 
 void SlotTile::sending(const ImageLayout& layout)
@@ -116,14 +101,14 @@ void SlotTile::step()
 void SlotTile::storing(unsigned index, unsigned count, unsigned left_ms)
 {
     show_state(text::kTileStoring, Look::Storing);
-    set(static_cast<int>(TilePart::Next),
+    set(TilePart::Next,
         station::fill_text(text::kTileStoringNext,
                            {std::to_string((left_ms + 999) / 1000), std::to_string(index + 1), std::to_string(count)}));
 }
 
 void SlotTile::port_busy(const std::string& holders)
 {
-    set(static_cast<int>(TilePart::Next),
+    set(TilePart::Next,
         station::fill_text(text::kTilePortBusy, {holders, std::to_string(int(station::kBusyWaitSeconds))}));
 }
 
@@ -148,13 +133,13 @@ void SlotTile::finished(const station::DeviceResult& result)
         words_ = text::kTileStopped;
     else
         words_ = result.outcome.message.empty() ? result.message : result.outcome.message;
-    set(static_cast<int>(TilePart::Next), words_);
-    set(static_cast<int>(TilePart::Last), station::fill_text(text::kTileLast, {words, time_of_day(result.ended)}));
+    set(TilePart::Next, words_);
+    set(TilePart::Last, station::fill_text(text::kTileLast, {words, time_of_day(result.ended)}));
 }
 
 void SlotTile::remove_device()
 {
-    set(static_cast<int>(TilePart::Next), words_.empty() ? text::kTileRemove : words_ + "\n" + text::kTileRemove);
+    set(TilePart::Next, words_.empty() ? text::kTileRemove : words_ + "\n" + text::kTileRemove);
 }
 
 void SlotTile::removed()
@@ -162,8 +147,8 @@ void SlotTile::removed()
     words_.clear();
     window_.ShowItem(tile_item(slot_, TilePart::Bar), false);
     show_state(text::kTileWaiting, Look::Waiting);
-    set(static_cast<int>(TilePart::Identity), "");
-    set(static_cast<int>(TilePart::Next), text::kTileWaitingNext);
+    set(TilePart::Identity, "");
+    set(TilePart::Next, text::kTileWaitingNext);
 }
 
 }  // namespace tovan::station_ui

@@ -10,6 +10,7 @@
 #include "station/device_result.h"
 #include "transfer/protocol.h"
 #include "ui/kit/dialog.h"
+#include "ui/station/station_layout.h"
 
 namespace tovan::station_ui {
 
@@ -35,7 +36,7 @@ public:
 private:
     enum class Look { Waiting, Sending, Storing, Done, Failed, Interrupted };
     void show_state(const char* words, Look look);
-    void set(int part, const std::string& text);
+    void set(TilePart part, const std::string& text);
 
     kit::Dialog& window_;
     std::size_t slot_;

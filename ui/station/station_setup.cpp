@@ -128,9 +128,10 @@ int config_from(const StationSetup& setup, station::StationConfig& config, std::
         problem = text::kStationNoImage;
         return -1;
     }
-    if (!words_of(setup.expect).empty()) {
-        config.expected = parse_sha256(words_of(setup.expect).front());
-        if (!config.expected || words_of(setup.expect).size() > 1) {
+    const std::vector<std::string> expect = words_of(setup.expect);
+    if (!expect.empty()) {
+        config.expected = parse_sha256(expect.front());
+        if (!config.expected || expect.size() > 1) {
             problem = text::kStationBadSha;
             return -1;
         }
@@ -149,16 +150,6 @@ int config_from(const StationSetup& setup, station::StationConfig& config, std::
         return -1;
     }
     return 0;
-}
-
-std::string port_entry(const PortInfo& port)
-{
-    if (port.vendor_id.empty())
-        return port.device_path;
-    std::string identity = "usb " + port.vendor_id + ":" + port.product_id;
-    if (!port.serial.empty())
-        identity += " " + port.serial;
-    return port.device_path + " (" + identity + ")";
 }
 
 }  // namespace tovan::station_ui

@@ -39,8 +39,4 @@ int apply_command_line(const std::vector<std::string>& args, StationSetup& setup
 // says what to fix in `problem`.
 int config_from(const StationSetup& setup, station::StationConfig& config, std::string& problem);
 
-// A port as the port list shows it: its path and, where known, its USB
-// identity in parentheses, as `tovan-cli ports` names them.
-std::string port_entry(const PortInfo& port);
-
 }  // namespace tovan::station_ui

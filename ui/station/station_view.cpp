@@ -15,11 +15,12 @@ constexpr kit::Colour kMatchGreen{0x2e, 0x7d, 0x32};
 constexpr kit::Colour kDiffersRed{0xc6, 0x28, 0x28};
 constexpr int kShaShownDigits = 12;
 
-std::string per_hour_text(double per_hour)
+std::string tally_text(const station::Tally& tally)
 {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.1f", per_hour);
-    return text;
+    char per_hour[32];
+    std::snprintf(per_hour, sizeof per_hour, "%.1f", tally.per_hour);
+    return station::fill_text(text::kStationTally,
+                              {std::to_string(tally.completed), std::to_string(tally.failed), per_hour});
 }
 
 }  // namespace
@@ -39,7 +40,7 @@ void StationView::reset()
     window_.SetItemText(kIdShaFull, "");
     window_.SetItemText(kIdShaMark, "");
     window_.ShowItem(kIdShaMark, false);
-    window_.SetItemText(kIdTally, station::fill_text(text::kStationTally, {"0", "0", per_hour_text(0)}));
+    window_.SetItemText(kIdTally, tally_text({}));
     window_.SetItemFont(kIdShaShort, 14, true);
     window_.SetItemFont(kIdTally, 12, true);
     window_.SetItemFont(kIdShaMark, 10, true);
@@ -121,12 +122,7 @@ void StationView::show(const station::StationEvent& event)
                    [&](const ev::Finished& e) { on_tile(e.slot, [&](SlotTile& t) { t.finished(e.result); }); },
                    [&](const ev::RemoveDevice& e) { on_tile(e.slot, [](SlotTile& t) { t.remove_device(); }); },
                    [&](const ev::Removed& e) { on_tile(e.slot, [](SlotTile& t) { t.removed(); }); },
-                   [&](const ev::TallyChanged& e) {
-                       window_.SetItemText(kIdTally, station::fill_text(text::kStationTally,
-                                                                        {std::to_string(e.tally.completed),
-                                                                         std::to_string(e.tally.failed),
-                                                                         per_hour_text(e.tally.per_hour)}));
-                   },
+                   [&](const ev::TallyChanged& e) { window_.SetItemText(kIdTally, tally_text(e.tally)); },
                    [&](const ev::Notice& e) {
                        notice(station::fill_text(e.about == ev::Notice::About::LogReopened ? text::kStationLogReopened
                                                                                           : text::kStationLogFailed,

@@ -6,6 +6,7 @@
 #include "station/exit_codes.h"
 #include "ui/kit/message_box.h"
 #include "ui/kit/screens.h"
+#include "ui/station/port_words.h"
 
 namespace tovan::station_ui {
 
