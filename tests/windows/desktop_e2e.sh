@@ -23,40 +23,26 @@ port_link=$3
 com_name=$4
 root=$(cd "$(dirname "$0")/../.." && pwd)
 
-work=$(mktemp -d)
-pids=""
-cleanup() {
-  for p in $pids; do kill "$p" 2>/dev/null || true; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-trap 'exit 130' INT TERM
-
-failures=0
-fail() { printf 'desktop e2e: FAIL: %s\n' "$*"; failures=$((failures + 1)); }
+e2e_name="desktop e2e"
+# work, pids, fail, die, e2e_end.
+. "$(dirname "$0")/e2e_run.sh"
 # A failure that ends the run shows what Tovan.exe printed (Wine's messages
 # among it), and the windows on the screen.
-die() {
-  printf 'desktop e2e: FAIL: %s\n' "$*"
+explain() {
   [ ! -s "$work/tovan.log" ] || { echo "Tovan.exe printed:"; tail -n 30 "$work/tovan.log"; }
   echo "windows shown:"
   for w in $(xdotool search --onlyvisible --name . 2>/dev/null); do
     printf '  %s\n' "$(xdotool getwindowname "$w" 2>/dev/null)"
   done
-  exit 1
 }
 
-# A caption from res/texts.h, by its constant's name.
-caption() {
-  sed -n "s/^inline constexpr char $1\[\] = \"\(.*\)\";$/\1/p" "$root/res/texts.h"
-}
 # The program in a folder with a Japanese name: its settings file is created
 # beside it.
 app="$work/ツール"
 mkdir "$app"
 
-# await_window, await_gone, keys_to, type_to: the program's windows as the
-# X server shows them, and keys to them.
+# caption, await_window, await_gone, keys_to, type_to: the program's windows
+# as the X server shows them, and keys to them.
 . "$(dirname "$0")/x_windows.sh"
 
 # How many windows show on the screen (a menu is one).
@@ -167,5 +153,4 @@ case "$(setting FileName)" in
   *) fail "FileName not stored: $(setting FileName)" ;;
 esac
 
-[ "$failures" -eq 0 ] || exit 1
-echo "desktop e2e: passed"
+e2e_end

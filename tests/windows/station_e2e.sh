@@ -22,19 +22,11 @@ cli_exe=$1
 sim=$2
 image=$3
 
-work=$(mktemp -d)
-pids=""
-cleanup() {
-  for p in $pids; do kill "$p" 2>/dev/null || true; done
-  for n in 30 31 32 33; do rm -f "$WINEPREFIX/dosdevices/com$n"; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-trap 'exit 130' INT TERM
-
-failures=0
-fail() { printf 'station e2e: FAIL: %s\n' "$*"; failures=$((failures + 1)); }
-die() { printf 'station e2e: FAIL: %s\n' "$*"; cat "$work/station.err" 2>/dev/null; exit 1; }
+e2e_name="station e2e"
+e2e_ports="30 31 32 33"
+# work, pids, fail, die, e2e_end.
+. "$(dirname "$0")/e2e_run.sh"
+explain() { cat "$work/station.err" 2>/dev/null; }
 
 # plug and unplug: devices appearing in the serial-port map.
 . "$(dirname "$0")/serial_port_map.sh"
@@ -107,5 +99,4 @@ for record in 30:completed 31:completed 32:completed 33:refused 33:completed; do
     fail "log: no record of $record: $(cat "$log")"
 done
 
-[ "$failures" -eq 0 ] || exit 1
-echo "station e2e: passed"
+e2e_end

@@ -25,25 +25,15 @@ sim=$2
 image=$3
 root=$(cd "$(dirname "$0")/../.." && pwd)
 
-work=$(mktemp -d)
-pids=""
-cleanup() {
-  for p in $pids; do kill "$p" 2>/dev/null || true; done
-  for n in 60 61 62; do rm -f "$WINEPREFIX/dosdevices/com$n"; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-trap 'exit 130' INT TERM
-
-failures=0
-fail() { printf 'station window e2e: FAIL: %s\n' "$*"; failures=$((failures + 1)); }
-die() {
-  printf 'station window e2e: FAIL: %s\n' "$*"
+e2e_name="station window e2e"
+e2e_ports="60 61 62"
+# work, pids, fail, die, e2e_end.
+. "$(dirname "$0")/e2e_run.sh"
+explain() {
   [ ! -s "$work/station.log" ] || { echo "TovanStation.exe printed:"; tail -n 30 "$work/station.log"; }
-  exit 1
 }
 
-# plug, unplug; await_window, keys_to, type_to.
+# plug, unplug; caption, await_window, keys_to, type_to.
 . "$(dirname "$0")/serial_port_map.sh"
 . "$(dirname "$0")/x_windows.sh"
 
@@ -65,7 +55,7 @@ await_records() {
   [ "$(records)" -ge "$1" ] || die "the log holds $(records) record(s), not $1: $(cat "$log" 2>/dev/null)"
 }
 
-caption=$(sed -n 's/^inline constexpr char kStationCaption\[\] = "\(.*\)";$/\1/p' "$root/res/station_texts.h")
+station_caption=$(caption kStationCaption)
 app=$work/app
 mkdir "$app"
 cp "$station_exe" "$app/TovanStation.exe"
@@ -74,7 +64,7 @@ log=$work/line.jsonl
   > "$work/station.log" 2>&1 &
 station=$!
 pids="$pids $station"
-window=$(await_window "$caption" 60) || die "no window captioned \"$caption\""
+window=$(await_window "$station_caption" 60) || die "no window captioned \"$station_caption\""
 
 # The pattern typed in; Start clicked in its place on the template: 648, 18
 # of 716 by 410 dialog units, inside Wine's frame (3 pixels each side, and
@@ -115,5 +105,4 @@ cmp -s "$image" "$work/saved-60.bin" || fail "COM60: the saved image differs fro
 ini=$(tr -d '\r' < "$app/TovanStation.ini" 2>/dev/null || true)
 case $ini in *"Match=COM6?"*) ;; *) fail "TovanStation.ini does not keep the pattern: $ini" ;; esac
 
-[ "$failures" -eq 0 ] || exit 1
-echo "station window e2e: passed"
+e2e_end

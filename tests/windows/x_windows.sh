@@ -1,6 +1,12 @@
 # The windows of a program under Wine as the X server shows them, found by
 # caption, and keys to them, for the end-to-end scripts run by
-# scripts/test-windows. Sourced; the script provides die.
+# scripts/test-windows. Sourced; the script provides root (the source tree)
+# and die.
+
+# A caption from res/texts.h or res/station_texts.h, by its constant's name.
+caption() {
+  sed -n "s/^inline constexpr char $1\[\] = \"\(.*\)\";$/\1/p" "$root/res/texts.h" "$root/res/station_texts.h"
+}
 
 # The window whose caption is exactly $1, once it shows (at most $2 seconds).
 await_window() {
