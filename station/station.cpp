@@ -242,15 +242,16 @@ void Station::send(Slot& slot, const PortInfo& identity)
     }
     observer_.notify(event::Finished{slot.index, result, failure_hint(result, config_.image, config_.roots)});
     observer_.notify(event::RemoveDevice{slot.index});
-    Tally tally;
     {
+        // Told while counted: two devices ending together must reach the
+        // front end in the order they were counted, or it is left showing
+        // the older tally.
         std::lock_guard lock(tally_mutex_);
         ++(result.completed() ? tally_.completed : tally_.failed);
         const double hours = (io_.clock() - first_plugged_) / 3600.0;
         tally_.per_hour = hours > 0 ? tally_.completed / hours : 0;
-        tally = tally_;
+        observer_.notify(event::TallyChanged{tally_});
     }
-    observer_.notify(event::TallyChanged{tally});
     slot.state = Slot::Remove;
 }
 

@@ -118,7 +118,8 @@ using StationEvent =
 class StationObserver {
 public:
     virtual ~StationObserver() = default;
-    // Called from any of the station's threads; the station goes on once it returns.
+    // Called from any of the station's threads; the station goes on once it
+    // returns. The events of one slot, and the tallies, come in order.
     virtual void notify(const StationEvent& event) = 0;
 };
 

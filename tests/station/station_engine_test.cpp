@@ -155,16 +155,17 @@ protected:
     static std::string name(unsigned n) { return "ttyUSB" + std::to_string(n); }
     static std::string bus_port(unsigned n) { return "1-" + std::to_string(n + 1); }
 
-    void start()
+    void start() { start(recorder); }
+    void start(StationObserver& observer)
     {
-        runner = std::thread([this] {
+        runner = std::thread([this, &observer] {
             StationIo io;
             io.settle = [this](unsigned ms, const StopRequest&, const std::function<void(unsigned)>& tick) {
                 settled += ms;
                 tick(ms);
             };
             io.next_poll = [](const StopRequest& s) { return s.wait_for(2); };
-            status = run_station(config, io, stop, recorder);
+            status = run_station(config, io, stop, observer);
         });
     }
     int finish()
@@ -252,6 +253,61 @@ TEST_F(StationEngineTest, EachSlotTellsItsDeviceFromPlugInToRemovalInOrder)
     // The tally was told at the start and as each device ended.
     EXPECT_EQ(count<event::TallyChanged>(events), 3U);
     EXPECT_EQ(settled, 15000U);
+}
+
+// Hands every event on to the recorder, but dwells on the first device's
+// tally, as a front end busy drawing would, until the other device has ended
+// and its tally has come or a second has passed. Keeps the tallies in the
+// order it finished handling them: the last is what a front end shows.
+class DwellingObserver : public StationObserver {
+public:
+    explicit DwellingObserver(Recorder& recorder) : recorder_(recorder) {}
+
+    void notify(const StationEvent& event) override
+    {
+        recorder_.notify(event);
+        std::unique_lock lock(mutex_);
+        if (std::holds_alternative<event::Finished>(event))
+            ++finished_;
+        const auto* tally = std::get_if<event::TallyChanged>(&event);
+        if (tally && tally->tally.completed + tally->tally.failed > 0) {
+            if (++tallies_ == 1) {
+                changed_.wait_for(lock, kGuard, [&] { return finished_ == 2; });
+                changed_.wait_for(lock, std::chrono::seconds(1), [&] { return tallies_ == 2; });
+            }
+            handled_.push_back(tally->tally);
+        }
+        changed_.notify_all();
+    }
+    std::vector<Tally> handled()
+    {
+        std::unique_lock lock(mutex_);
+        changed_.wait_for(lock, kGuard, [&] { return handled_.size() == 2; });
+        return handled_;
+    }
+
+private:
+    Recorder& recorder_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    unsigned finished_ = 0;
+    unsigned tallies_ = 0;
+    std::vector<Tally> handled_;
+};
+
+TEST_F(StationEngineTest, TwoDevicesEndingTogetherLeaveTheTallyCountingBoth)
+{
+    DwellingObserver observer(recorder);
+    start(observer);
+    plug(0);
+    plug(1, {{2, sim::Fault{sim::Fault::Kind::Refuse, 2}}});
+    const std::vector<Tally> handled = observer.handled();
+    EXPECT_EQ(finish(), kExitInterrupted);
+
+    ASSERT_EQ(handled.size(), 2U);
+    EXPECT_EQ(handled[0].completed + handled[0].failed, 1U);
+    EXPECT_EQ(handled[1].completed, 1U);
+    EXPECT_EQ(handled[1].failed, 1U);
 }
 
 // udev makes the node before sysfs and the links tell everything about the
