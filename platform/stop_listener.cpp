@@ -1,17 +1,22 @@
 #include "platform/stop_listener.h"
 
 #include <atomic>
+#include <thread>
 
 namespace tovan::stop_listener {
 namespace {
 
-static_assert(std::atomic<int>::is_always_lock_free, "the handler needs a lock-free counter");
+static_assert(std::atomic<int>::is_always_lock_free, "the handler needs lock-free counters");
 static_assert(std::atomic<StopSource*>::is_always_lock_free && std::atomic<bool>::is_always_lock_free,
               "the handler reads the listener and what a second request does");
 
 std::atomic<StopSource*> g_listener{nullptr};
 std::atomic<int> g_caught{0};
 std::atomic<bool> g_second_ends{false};
+// Handlers between enter() and leave(). Both sides use sequentially
+// consistent order: a handler either sees the listener gone, or release()
+// sees the handler and waits for it.
+std::atomic<int> g_using{0};
 
 }  // namespace
 
@@ -29,9 +34,17 @@ void release()
 {
     g_listener.store(nullptr);
     g_second_ends = false;
+    while (g_using.load() > 0)
+        std::this_thread::yield();
 }
 
-StopSource* current() { return g_listener.load(); }
+StopSource* enter()
+{
+    g_using.fetch_add(1);
+    return g_listener.load();
+}
+
+void leave() { g_using.fetch_sub(1); }
 
 bool ends_program() { return g_caught.fetch_add(1) > 0 && g_second_ends; }
 

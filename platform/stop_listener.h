@@ -9,10 +9,13 @@ namespace tovan::stop_listener {
 // Makes `source` the listener and starts counting requests afresh; false when
 // another source listens.
 bool claim(StopSource* source, SecondStop second);
-// No source listens any more.
+// No source listens any more. Returns once no handler uses the former
+// listener, so that it may be destroyed.
 void release();
-// The listener, or null.
-StopSource* current();
+// A handler's use of the listener: enter() gives the listener, or null, and
+// each call is followed by leave() once the handler is done with it.
+StopSource* enter();
+void leave();
 // Counts one request from the system: true when it is a second one and the
 // listener asked that a second ends the program.
 bool ends_program();

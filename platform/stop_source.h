@@ -31,8 +31,10 @@ public:
     using Notify = std::function<void(int status)>;
 
     StopSource();
-    // Gives the signals back their former handling, and ends the source's
-    // thread once a notify running on it has returned.
+    // Gives the signals back their former handling, and returns once no
+    // handler uses the source: a notify running on the source's thread or on
+    // the console's has returned, and on Windows the console's thread that
+    // made the last request has ended.
     ~StopSource();
     StopSource(const StopSource&) = delete;
     StopSource& operator=(const StopSource&) = delete;

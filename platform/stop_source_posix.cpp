@@ -38,8 +38,9 @@ void on_signal(int signal_number)
         ::_exit(status);
     }
     const int saved = errno;
-    if (StopSource* source = stop_listener::current())
+    if (StopSource* source = stop_listener::enter())
         source->request(status);
+    stop_listener::leave();
     errno = saved;
 }
 

@@ -6,11 +6,36 @@
 
 #include "platform/stop_listener.h"
 
+#include <atomic>
 #include <stdlib.h>
 #include <windows.h>
 
 namespace tovan {
 namespace {
+
+// The console's thread that last made a request. The destructor waits for
+// it to end, so the program never exits while that thread is still on its
+// way out of the system's control routine.
+std::atomic<HANDLE> g_console_thread{nullptr};
+
+void keep_console_thread()
+{
+    HANDLE self = nullptr;
+    if (!::DuplicateHandle(::GetCurrentProcess(), ::GetCurrentThread(), ::GetCurrentProcess(), &self, SYNCHRONIZE,
+                           FALSE, 0))
+        return;
+    if (const HANDLE former = g_console_thread.exchange(self))
+        ::CloseHandle(former);
+}
+
+void await_console_thread()
+{
+    constexpr DWORD kThreadEndMs = 2000;  // a few instructions' way; a guard only
+    if (const HANDLE thread = g_console_thread.exchange(nullptr)) {
+        ::WaitForSingleObject(thread, kThreadEndMs);
+        ::CloseHandle(thread);
+    }
+}
 
 BOOL WINAPI on_console_event(DWORD event)
 {
@@ -21,13 +46,17 @@ BOOL WINAPI on_console_event(DWORD event)
     case CTRL_CLOSE_EVENT: status = kStopHungUp; break;
     default: return FALSE;
     }
-    StopSource* const source = stop_listener::current();
-    if (!source)
-        return FALSE;
-    if (stop_listener::ends_program())
+    // The source's destructor waits while this thread uses it: the program
+    // may end its work, and destroy what the notify reaches, meanwhile.
+    StopSource* const source = stop_listener::enter();
+    if (source && stop_listener::ends_program())
         ::_exit(status);  // the system closes the lines, as their close would
-    source->request(status);
-    return TRUE;
+    if (source) {
+        keep_console_thread();
+        source->request(status);
+    }
+    stop_listener::leave();
+    return source ? TRUE : FALSE;
 }
 
 }  // namespace
@@ -46,6 +75,7 @@ StopSource::~StopSource()
     if (impl_->listening) {
         ::SetConsoleCtrlHandler(on_console_event, FALSE);
         stop_listener::release();
+        await_console_thread();
     }
     if (impl_->event)
         ::CloseHandle(impl_->event);

@@ -5,6 +5,11 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "ui/kit/testing/test_driver.h"
@@ -47,6 +52,54 @@ TEST(StopSourceWin32Test, WithoutANotifyRequestsWaitInTheEvent)
     EXPECT_EQ(source.status(), kStopInterrupted);
     EXPECT_EQ(source.take(), 2u);
     EXPECT_FALSE(signalled(source));
+}
+
+// The console's thread may still be in the notify when the program has
+// ended its work and destroys the source, and what the notify reaches with
+// it: the destructor waits until the notify has returned and that thread has
+// ended.
+TEST(StopSourceWin32Test, DestroyingTheSourceWaitsForANotifyUnderWay)
+{
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool entered = false, go = false, destroyed = false, destroyed_meanwhile = false;
+    HANDLE console_thread = nullptr;
+    bool console_thread_ended = false;
+    auto source = std::make_unique<StopSource>();
+    ASSERT_EQ(source->listen(SecondStop::Repeats,
+                             [&](int) {
+                                 std::unique_lock lock(mutex);
+                                 ::DuplicateHandle(::GetCurrentProcess(), ::GetCurrentThread(),
+                                                   ::GetCurrentProcess(), &console_thread, SYNCHRONIZE, FALSE, 0);
+                                 entered = true;
+                                 changed.notify_all();
+                                 changed.wait_for(lock, std::chrono::seconds(30), [&] { return go; });
+                                 destroyed_meanwhile = destroyed;
+                             }),
+              0);
+    std::thread console([] { EXPECT_EQ(drive::raise_close_signal(CTRL_C_EVENT), 0); });
+    std::unique_lock lock(mutex);
+    ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(30), [&] { return entered; }));
+    lock.unlock();
+    std::thread destroyer([&] {
+        source.reset();
+        std::lock_guard done(mutex);
+        console_thread_ended = ::WaitForSingleObject(console_thread, 0) == WAIT_OBJECT_0;
+        destroyed = true;
+        changed.notify_all();
+    });
+    // A moment for a destructor that does not wait to end; then the notify returns.
+    lock.lock();
+    changed.wait_for(lock, std::chrono::seconds(1), [&] { return destroyed; });
+    go = true;
+    changed.notify_all();
+    lock.unlock();
+    destroyer.join();
+    console.join();
+    EXPECT_FALSE(destroyed_meanwhile);
+    // The program may exit once the source is gone: the console's thread has ended.
+    EXPECT_TRUE(console_thread_ended);
+    ::CloseHandle(console_thread);
 }
 
 TEST(StopSourceWin32Test, OneSourceListensAtATime)
