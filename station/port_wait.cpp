@@ -30,9 +30,10 @@ int open_when_free(SerialLine& line, const std::string& port, PortFailure& failu
         } else {
             failure = {PortStep::Open, port_busy_code(), line.open_failure()};
         }
-        if (!told)
-            wait.tell(fill_text(text::kCliPortBusy, {holders_text(holders), std::to_string(int(kBusyWaitSeconds))}),
-                      holders_text(holders));
+        if (!told) {
+            const std::string who = holders_text(holders);
+            wait.tell(fill_text(text::kCliPortBusy, {who, std::to_string(int(kBusyWaitSeconds))}), who);
+        }
         if (wait.clock() >= deadline || wait.ending->wait_for(kRetryMs))
             return -1;
         holders = holders_remaining(wait.roots, device, holders);
