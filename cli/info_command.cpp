@@ -1,5 +1,6 @@
 #include "cli/info_command.h"
 
+#include "platform/console.h"
 #include "station/exit_codes.h"
 #include "station/failure_hint.h"
 #include "station/json_line.h"
@@ -26,7 +27,7 @@ int run_info(const std::string& image, bool json, std::FILE* out, std::FILE* err
     ImageFault fault;
     if (check_image(image, &digest, fault) != 0) {
         const std::string text = image + ": " + fault.message + "\n" + image_hint(image, fault) + "\n";
-        std::fputs(outside_text(text, LineEnds::Keep).c_str(), err);
+        write_text(err, outside_text(text, LineEnds::Keep));
         return kExitImage;
     }
     const auto layout = layout_for(digest.length);
@@ -36,7 +37,7 @@ int run_info(const std::string& image, bool json, std::FILE* out, std::FILE* err
         std::snprintf(frame_hex + 3 * i, 4, i + 1 < frame.size() ? "%02x " : "%02x", frame[i]);
     const DownloadTimes t = download_times(*layout);
     if (json) {
-        std::fprintf(out, "%s\n",
+        print_text(out, "%s\n",
                      JsonLine()
                          .add("image", image)
                          .add("L", layout->length)
@@ -55,7 +56,7 @@ int run_info(const std::string& image, bool json, std::FILE* out, std::FILE* err
                          .c_str());
         return kExitCompleted;
     }
-    std::fprintf(out,
+    print_text(out,
                  "image               %s\n"
                  "length (L)          %u bytes\n"
                  "data blocks (B)     %u\n"

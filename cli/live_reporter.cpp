@@ -1,5 +1,6 @@
 #include "cli/live_reporter.h"
 
+#include "cli/display_width.h"
 #include "cli/report_text.h"
 #include "platform/console.h"
 #include "station/outside_text.h"
@@ -10,17 +11,6 @@ using namespace station;
 namespace {
 
 constexpr int kBarWidth = 20;
-
-// Cuts `line` to `columns` display columns, counting a UTF-8 character as one.
-std::string fit(const std::string& line, unsigned columns)
-{
-    unsigned used = 0;
-    for (std::size_t i = 0; i < line.size(); ++i) {
-        if ((static_cast<unsigned char>(line[i]) & 0xC0) != 0x80 && ++used > columns)
-            return line.substr(0, i);
-    }
-    return line;
-}
 
 std::string live_line(const DeviceView& v, double now)
 {
@@ -67,7 +57,7 @@ void LiveReporter::erase_live()
     if (live_lines_ == 0)
         return;
     // Back to the first live line, then clear to the end of the screen.
-    std::fprintf(out(), "\x1b[%zuF\x1b[J", live_lines_);
+    flush(out(), write_text(out(), "\x1b[" + std::to_string(live_lines_) + "F\x1b[J") == 0);
     live_lines_ = 0;
 }
 
@@ -79,9 +69,12 @@ void LiveReporter::draw_live()
         lines.push_back(outside_text(live_line(v, now())));
     if (const Tally* tally = current_tally())
         lines.push_back(tally_text(*tally));
+    std::string text;
     for (const std::string& line : lines)
-        std::fprintf(out(), "%s\n", fit(line, columns > 1 ? columns - 1 : columns).c_str());
-    flush(out());
+        // One column short of the edge: a line that fills the last column
+        // wraps on some consoles.
+        text += fit_columns(line, columns > 1 ? columns - 1 : columns) + "\n";
+    flush(out(), write_text(out(), text) == 0);
     live_lines_ = lines.size();
 }
 

@@ -40,11 +40,17 @@ using station::kExitUsage;
 static_assert(kExitInterrupted == kStopInterrupted && kExitTerminated == kStopTerminated &&
               kExitHungUp == kStopHungUp);
 
+// Windows gives a program 5 s after a close, logoff or shutdown event.
+constexpr unsigned kSystemEndLimitMs = 4500;
+
 // The first stop request from the system asks every download to stop (on
 // Windows a call pending on a line is cut short at once); a second ends the
 // program. Without the source the signals keep their default action.
 void stop_on_request(StopSource& source, StopRequest& stop)
 {
+    // Closing the console, logging off or shutting down is a stop too; the
+    // system is held until the records are written, or told what was cut.
+    source.hold_system_end(kSystemEndLimitMs, [] { print_text(stderr, "%s\n", text::kCliEndedBySystem); });
     (void)source.listen(SecondStop::Ends, [&stop](int status) {
         stop.request(static_cast<ExitCode>(status));
         stop_serial_lines();
@@ -53,7 +59,7 @@ void stop_on_request(StopSource& source, StopRequest& stop)
 
 int usage_error(const std::string& what)
 {
-    std::fprintf(stderr, "tovan-cli: %s\n\n%s", outside_text(what, LineEnds::Keep).c_str(), tovan::text::kCliUsage);
+    print_text(stderr, "tovan-cli: %s\n\n%s", outside_text(what, LineEnds::Keep).c_str(), tovan::text::kCliUsage);
     return kExitUsage;
 }
 
@@ -63,7 +69,7 @@ OutputMode output_mode(const CommandLine& line)
         return OutputMode::Json;
     if (line.quiet)
         return OutputMode::Quiet;
-    return is_terminal(stdout) ? OutputMode::Terminal : OutputMode::Plain;
+    return takes_control_sequences(stdout) ? OutputMode::Terminal : OutputMode::Plain;
 }
 
 int send(const CommandLine& line)
@@ -71,7 +77,7 @@ int send(const CommandLine& line)
     SendOptions options;
     std::string error;
     if (resolve_ports(line.ports, line.roots, options.ports, error) != 0) {
-        std::fprintf(stderr, "tovan-cli: %s\n", outside_text(error, LineEnds::Keep).c_str());
+        print_text(stderr, "tovan-cli: %s\n", outside_text(error, LineEnds::Keep).c_str());
         return kExitUsage;
     }
     options.image = line.image;
@@ -103,7 +109,7 @@ int start_station(const CommandLine& line)
     options.image = line.image;
     options.log = line.log;
     options.expected = line.expect_sha256;
-    options.mode = line.json ? OutputMode::Json : is_terminal(stdout) ? OutputMode::Terminal : OutputMode::Plain;
+    options.mode = line.json ? OutputMode::Json : takes_control_sequences(stdout) ? OutputMode::Terminal : OutputMode::Plain;
     options.roots = line.roots;
     options.version = TOVAN_VERSION;
     StopRequest stop;
@@ -112,12 +118,8 @@ int start_station(const CommandLine& line)
     return run_station(options, StationIo{}, stop);
 }
 
-}  // namespace
-
-int main(int argc, char** argv)
+int run(int argc, char** argv)
 {
-    fill_closed_standard_streams();
-    prepare_console();
     const std::vector<std::string> args = utf8_arguments(argc, argv);
     std::vector<const char*> arg_pointers;
     for (const std::string& arg : args)
@@ -128,13 +130,23 @@ int main(int argc, char** argv)
         return usage_error(error);
     switch (line.command) {
     case Command::Help:
-        std::fputs(tovan::text::kCliUsage, stdout);
+        write_text(stdout, tovan::text::kCliUsage);
         return kExitCompleted;
-    case Command::Version: std::printf("tovan-cli %s\n", TOVAN_VERSION); return kExitCompleted;
+    case Command::Version: print_text(stdout, "tovan-cli %s\n", TOVAN_VERSION); return kExitCompleted;
     case Command::Send: return send(line);
     case Command::Info: return run_info(line.image, line.json, stdout, stderr);
     case Command::Ports: return run_ports(line.roots, line.json, stdout, stderr);
     case Command::Station: return start_station(line);
     }
     return kExitUsage;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    fill_closed_standard_streams();
+    // The console is put back as it was found on every way out of run().
+    const ConsoleSession console;
+    return run(argc, argv);
 }

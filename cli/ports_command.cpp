@@ -1,5 +1,6 @@
 #include "cli/ports_command.h"
 
+#include "platform/console.h"
 #include "res/texts.h"
 #include "station/exit_codes.h"
 #include "station/json_line.h"
@@ -27,15 +28,15 @@ std::string holders_json(const std::vector<PortHolder>& holders)
 int run_ports(const DiscoveryRoots& roots, bool json, std::FILE* out, std::FILE* err)
 {
     if (!port_listing_supported()) {
-        std::fprintf(err, "%s\n", text::kCliListingUnsupported);
+        print_text(err, "%s\n", text::kCliListingUnsupported);
         return kExitUnsupported;
     }
     const std::vector<PortInfo> ports = discover_ports(roots);
     if (!json && ports.empty())
-        std::fprintf(out, "%s\n", text::kCliNoDevices);
+        print_text(out, "%s\n", text::kCliNoDevices);
     for (const PortInfo& p : ports) {
         if (json) {
-            std::fprintf(out, "%s\n",
+            print_text(out, "%s\n",
                          JsonLine()
                              .add("port", p.device_path)
                              .add("driver", p.driver)
@@ -55,12 +56,12 @@ int run_ports(const DiscoveryRoots& roots, bool json, std::FILE* out, std::FILE*
         for (const PortHolder& h : p.holders)
             held = (held == "free" ? "held by pid " : held + ", pid ") + std::to_string(h.pid) +
                    (h.command.empty() ? "" : " (" + outside_text(h.command) + ")");
-        std::fprintf(out, "%s\n  driver %s, usb %s:%s, manufacturer %s, product %s, serial %s\n  %s\n",
+        print_text(out, "%s\n  driver %s, usb %s:%s, manufacturer %s, product %s, serial %s\n  %s\n",
                      outside_text(p.device_path).c_str(), or_dash(p.driver).c_str(), or_dash(p.vendor_id).c_str(),
                      or_dash(p.product_id).c_str(), or_dash(p.manufacturer).c_str(), or_dash(p.product).c_str(),
                      or_dash(p.serial).c_str(), held.c_str());
         for (const std::string& link : p.by_id)
-            std::fprintf(out, "  %s\n", outside_text(link).c_str());
+            print_text(out, "  %s\n", outside_text(link).c_str());
     }
     return kExitCompleted;
 }

@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "cli/report_text.h"
+#include "platform/console.h"
 #include "platform/system_error.h"
 #include "res/texts.h"
 #include "station/outside_text.h"
@@ -28,15 +29,15 @@ void Reporter::log(std::FILE* stream, const std::string& text)
 {
     // Whatever a line holds from outside the program reaches the terminal
     // escaped; the JSON lines have nothing left to escape.
-    std::fputs(outside_text(text, LineEnds::Keep).c_str(), stream);
-    flush(stream);
+    flush(stream, write_text(stream, outside_text(text, LineEnds::Keep)) == 0);
 }
 
-void Reporter::flush(std::FILE* stream)
+void Reporter::flush(std::FILE* stream, bool written)
 {
-    // A failed write leaves the stream's error mark and errno behind; the first
-    // is kept, and the downloads go on whatever became of their output.
-    if ((std::fflush(stream) != 0 || std::ferror(stream)) && stream == out_ && out_error_ == 0)
+    // A failed write leaves errno behind, and the stream's error mark where
+    // the stream wrote; the first is kept, and the downloads go on whatever
+    // became of their output.
+    if ((!written || std::fflush(stream) != 0 || std::ferror(stream)) && stream == out_ && out_error_ == 0)
         out_error_ = errno != 0 ? errno : EIO;
 }
 
@@ -125,7 +126,7 @@ void Reporter::summary(const std::vector<DeviceResult>& results, int exit_status
 void Reporter::report_output_error()
 {
     if (out_error_ != 0)
-        std::fprintf(err_, "%s\n",
+        print_text(err_, "%s\n",
                      fill_text(text::kCliOutputFailed, {error_description(out_error_), std::to_string(out_error_)})
                          .c_str());
 }

@@ -107,8 +107,9 @@ protected:
 
     // Writes `text` (one or more whole lines) to `stream`.
     virtual void log(std::FILE* stream, const std::string& text);
-    // Flushes `stream`, keeping the first failure to write the output.
-    void flush(std::FILE* stream);
+    // Flushes `stream`, keeping the first failure to write the output;
+    // `written` false: the write before it failed.
+    void flush(std::FILE* stream, bool written = true);
 
     std::FILE* out() const { return out_; }
     const std::vector<DeviceView>& views() const { return views_; }

@@ -7,18 +7,22 @@
 
 namespace tovan {
 
-void prepare_console()
+ConsoleSession::ConsoleSession()
 {
     // A reader that went away (`| head -n 1`) must not stop a download.
     ::signal(SIGPIPE, SIG_IGN);
 }
+
+ConsoleSession::~ConsoleSession() = default;
+
+void restore_console() {}
 
 std::vector<std::string> utf8_arguments(int argc, char** argv)
 {
     return std::vector<std::string>(argv, argv + argc);
 }
 
-bool is_terminal(std::FILE* stream)
+bool takes_control_sequences(std::FILE* stream)
 {
     return ::isatty(fileno(stream)) != 0;
 }
@@ -29,6 +33,11 @@ unsigned terminal_columns(std::FILE* stream)
     if (::ioctl(fileno(stream), TIOCGWINSZ, &size) == 0 && size.ws_col > 0)
         return size.ws_col;
     return 80;
+}
+
+int write_text(std::FILE* stream, std::string_view text)
+{
+    return std::fwrite(text.data(), 1, text.size(), stream) == text.size() ? 0 : -1;
 }
 
 }  // namespace tovan

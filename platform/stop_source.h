@@ -1,7 +1,8 @@
 // The process's stop requests, in one place: SIGINT, SIGTERM and SIGHUP on
-// POSIX, and the console's Ctrl-C, Ctrl-Break and close events on Windows,
-// each asking to stop with the exit status that stands for it: 130 (SIGINT,
-// Ctrl-C), 143 (SIGTERM, Ctrl-Break) or 129 (SIGHUP, the console closed).
+// POSIX, and the console's Ctrl-C, Ctrl-Break, close, logoff and shutdown
+// events on Windows, each asking to stop with the exit status that stands
+// for it: 130 (SIGINT, Ctrl-C), 143 (SIGTERM, Ctrl-Break, shutdown) or 129
+// (SIGHUP, the console closed, logoff).
 // The program can ask too, from any thread. A request is seen three ways:
 // requested() and status(), a waitable handle, and a callback.
 #pragma once
@@ -38,6 +39,14 @@ public:
     ~StopSource();
     StopSource(const StopSource&) = delete;
     StopSource& operator=(const StopSource&) = delete;
+
+    // Windows ends the process once the handler of a close, logoff or
+    // shutdown event returns, and waits only so long for it. The handler
+    // holds the system until the work is done, which the source's destruction
+    // tells, and at most `limit_ms`; when the time runs out it calls `cut`
+    // (on the console's thread, the source still alive) to say what is lost.
+    // Set before listen(); POSIX has no such limit and ignores it.
+    void hold_system_end(unsigned limit_ms, std::function<void()> cut);
 
     // Makes the waitable handle. 0, or -1 with last_error().
     int open();

@@ -88,6 +88,8 @@ StopSource::~StopSource()
             ::close(fd);
 }
 
+void StopSource::hold_system_end(unsigned, std::function<void()>) {}
+
 int StopSource::open()
 {
     if (impl_->pipe[0] >= 0)

@@ -46,6 +46,8 @@ namespace tovan::text {
 
 // The completion box.
 inline constexpr char kCompletionCaption[] = "ファイル送信完了";
+// Why Windows should not end the session while a file is being sent.
+inline constexpr char kTransferHoldsSession[] = "ファイルを送信中です。送信が終わるまで電源を切らないで下さい。";
 inline constexpr char kCompletionText[] =
     "ファイルの送信は完了しました。\n本製品のパケット圏内ランプが消灯したのを\n確認してから電源を切ってください。";
 
@@ -253,6 +255,9 @@ inline constexpr char kCliInterrupted[] =
 inline constexpr char kCliInterruptedSettling[] =
     "interrupted in settling wait {} of {}: the device has all the data and is still storing it; "
     "keep it powered until its lamp goes out";
+inline constexpr char kCliEndedBySystem[] =
+    "tovan-cli: Windows ended the program before its downloads had stopped: the log may lack the records of the "
+    "devices still on the wire; send to them again";
 inline constexpr char kCliOutputFailed[] = "tovan-cli: the output could not be written: {} (error {})";
 
 }  // namespace tovan::text

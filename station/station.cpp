@@ -8,6 +8,7 @@
 #include <set>
 #include <thread>
 
+#include "platform/awake_hold.h"
 #include "platform/port_presence.h"
 #include "station/device_download.h"
 #include "station/device_log.h"
@@ -292,7 +293,11 @@ int run_station(const StationConfig& config, const StationIo& io, StopRequest& s
     }
     stop.on_request([&observer] { observer.notify(event::Stopping{}); });
     Station station(config, io, stop, observer, config.log.empty() ? nullptr : &log, digest);
-    const int status = station.run();
+    // A station waits for devices that no user activity announces.
+    const int status = [&station] {
+        const AwakeHold awake(AwakeNeed::System);
+        return station.run();
+    }();
     stop.on_request({});
     observer.notify(event::Ended{station.tally(), status});
     return status;

@@ -5,6 +5,7 @@
 
 #include "res/texts.h"
 #include "transfer/error_text.h"
+#include "platform/awake_hold.h"
 #include "platform/image_file.h"
 
 namespace tovan {
@@ -276,6 +277,8 @@ int check_reply(SerialLine& line, DownloadObserver& observer, ReplyResult& resul
 
 DownloadOutcome run_download(SerialLine& line, const std::string& image_path, const DownloadRoles& roles)
 {
+    // The settling waits above all: the device stores the image meanwhile.
+    const AwakeHold awake(AwakeNeed::System);
     Download download(line, roles);
     return download.run(image_path);
 }

@@ -19,6 +19,7 @@
 #include <regex>
 #include <thread>
 
+#include "cli/display_width.h"
 #include "cli/station_command.h"
 #include "station/log_record.h"
 #include "station/port_wait.h"
@@ -435,7 +436,7 @@ TEST_F(StationTest, OnATerminalEachPortHasOneLiveLineOverTheTally)
     };
     std::size_t next = 0;
     for (const std::string& row : screen.drawn()) {
-        EXPECT_LT(test::TerminalScreen::columns(row), kColumns) << row;
+        EXPECT_LT(display_width(row), kColumns) << row;
         if (next < states.size() && std::regex_match(row, std::regex(states[next])))
             ++next;
     }

@@ -26,14 +26,6 @@ public:
         const std::size_t end = row_ < rows_.size() ? row_ : rows_.size();
         return {rows_.begin() + static_cast<long>(end > n ? end - n : 0), rows_.begin() + static_cast<long>(end)};
     }
-    // A row's width in display columns, a UTF-8 character counting as one.
-    static std::size_t columns(const std::string& row)
-    {
-        std::size_t n = 0;
-        for (const char c : row)
-            n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-        return n;
-    }
     std::string unknown;
 
 private:

@@ -1,10 +1,13 @@
 // The one download sequence over the Windows serial line, against tovan-sim on
 // the other end of a COM port: every length of the protocol's table arrives
-// unchanged. Settling waits are recorded, not slept.
+// unchanged, with the PC kept awake while it runs. Settling waits are
+// recorded, not slept.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <vector>
+
+#include <windows.h>
 
 #include "test_env.h"
 #include "tests/support/file_bytes.h"
@@ -17,12 +20,26 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// This thread's execution state: the call returns the state it replaces,
+// which is then put back.
+EXECUTION_STATE execution_state()
+{
+    const EXECUTION_STATE state = ::SetThreadExecutionState(ES_CONTINUOUS);
+    ::SetThreadExecutionState(state);
+    return state;
+}
+
 class QuietHooks : public DownloadObserver {
 public:
     void notify(const DownloadEvent& event) override
     {
         std::visit(OnEvent{
-                       [&](const event::Settle&) { ++settles; },
+                       [&](const event::Settle&) {
+                           ++settles;
+                           // On the download's thread, in its settling wait.
+                           awake_while_settling = awake_while_settling &&
+                                                  execution_state() == (ES_CONTINUOUS | ES_SYSTEM_REQUIRED);
+                       },
                        [&](const event::Message& e) { messages += e.text; },
                        [](const auto&) {},
                    },
@@ -30,6 +47,7 @@ public:
     }
 
     unsigned settles = 0;
+    bool awake_while_settling = true;
     std::string messages;
 };
 
@@ -56,9 +74,12 @@ TEST(DownloadWin32, ImagesOfEveryTableLengthArriveUnchanged)
         test::write_file(image, bytes);
         fs::remove(saved);
         QuietHooks hooks;
+        ::SetThreadExecutionState(ES_CONTINUOUS);
         const DownloadOutcome outcome = run_download(line, image.string(), {hooks});
         EXPECT_EQ(outcome.result, DownloadResult::Completed) << c.length << ": " << hooks.messages;
         EXPECT_EQ(hooks.settles, c.settles) << c.length;
+        EXPECT_TRUE(hooks.awake_while_settling) << c.length;
+        EXPECT_EQ(execution_state(), EXECUTION_STATE{ES_CONTINUOUS}) << c.length << ": the PC is still held awake";
         EXPECT_TRUE(fs::exists(saved)) << c.length << ": nothing saved";
         EXPECT_TRUE(test::file_bytes(saved) == bytes) << c.length << ": saved image differs";
     }

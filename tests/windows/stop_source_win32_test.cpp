@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <memory>
@@ -100,6 +101,51 @@ TEST(StopSourceWin32Test, DestroyingTheSourceWaitsForANotifyUnderWay)
     // The program may exit once the source is gone: the console's thread has ended.
     EXPECT_TRUE(console_thread_ended);
     ::CloseHandle(console_thread);
+}
+
+// The system ends the process once the handler of a close, logoff or
+// shutdown event returns: the handler holds until the work is done (the
+// source destroyed), and says what was cut when the system's time runs out.
+TEST(StopSourceWin32Test, SystemEndingEventsHoldTheSystemUntilTheWorkIsDone)
+{
+    const struct {
+        DWORD event;
+        int status;
+    } cases[] = {{CTRL_CLOSE_EVENT, kStopHungUp}, {CTRL_LOGOFF_EVENT, kStopHungUp},
+                 {CTRL_SHUTDOWN_EVENT, kStopTerminated}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.event);
+        std::atomic<int> notified{0};
+        std::atomic<bool> routine_returned{false}, cut{false};
+        auto source = std::make_unique<StopSource>();
+        source->hold_system_end(30000, [&] { cut = true; });
+        ASSERT_EQ(source->listen(SecondStop::Ends, [&](int status) { notified = status; }), 0);
+        std::thread console([&] {
+            EXPECT_EQ(drive::raise_close_signal(static_cast<int>(c.event)), 0);
+            routine_returned = true;
+        });
+        for (int i = 0; i < 1000 && notified == 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_EQ(notified, c.status);
+        // The work (the records) goes on meanwhile; the system waits.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        EXPECT_FALSE(routine_returned);
+        source.reset();
+        console.join();
+        EXPECT_TRUE(routine_returned);
+        EXPECT_FALSE(cut);
+    }
+}
+
+TEST(StopSourceWin32Test, WhenTheSystemsTimeRunsOutTheCutIsTold)
+{
+    std::atomic<bool> cut{false};
+    StopSource source;
+    source.hold_system_end(200, [&] { cut = true; });
+    ASSERT_EQ(source.listen(SecondStop::Ends, [](int) {}), 0);
+    ASSERT_EQ(drive::raise_close_signal(CTRL_CLOSE_EVENT), 0);
+    EXPECT_TRUE(cut);
+    EXPECT_EQ(source.status(), kStopHungUp);
 }
 
 TEST(StopSourceWin32Test, OneSourceListensAtATime)
