@@ -36,6 +36,8 @@ inline constexpr char kStationReady[] = "ファイルとポートを指定して
 inline constexpr char kStationRunning[] = "機器の接続を待っています。";
 inline constexpr char kStationFinishing[] = "終了処理中：送信中の機器の書き込みが終わるのを待っています。";
 inline constexpr char kStationEnded[] = "停止しました。";
+// Why Windows should not end the session while the station runs.
+inline constexpr char kStationHoldsSession[] = "機器への書き込み中です。停止して記録を書き終えるまでお待ち下さい。";
 inline constexpr char kStationNoImage[] = "送信ファイルを指定して下さい。";
 inline constexpr char kStationNoSlots[] = "ポートかパターンを指定して下さい。";
 inline constexpr char kStationBadSha[] = "期待SHA-256 は16進数64桁で指定して下さい。";

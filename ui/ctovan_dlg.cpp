@@ -151,6 +151,7 @@ void CTovanDlg::OnBnClickedStart()
     // its digest as the download starts, and a file changed under the
     // download never completes on a device.
     start_hooks_ = std::make_unique<StartHooks>(*this);
+    BlockSessionEnd(text::kTransferHoldsSession);
     transfer_.start(
         [this, image = file_text_] {
             WindowThreadHooks hooks(transfer_, *start_hooks_);
@@ -163,6 +164,7 @@ void CTovanDlg::OnBnClickedStart()
         },
         [this] {
             start_hooks_.reset();
+            AllowSessionEnd();
             if (close_requested_)
                 OnCancel();
         });

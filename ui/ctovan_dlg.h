@@ -39,9 +39,10 @@ public:
     void OnSysCommand(unsigned command, long param) override;
     // The close path: Esc, the Exit button, the close box, and Enter too.
     void OnCancel() override;
-    // A signal asking the program to end: the close path, or, while the
-    // dialog initialises or a transfer runs, the close path at their end.
-    void OnCloseSignal();
+    // A signal or the session's end asking the program to end: the close
+    // path, or, while the dialog initialises or a transfer runs, the close
+    // path at their end.
+    void OnCloseSignal() override;
     void OnOK() override;
 
     bool port_open() const { return line_.is_open(); }

@@ -13,6 +13,8 @@ inline constexpr char kPresentPortPrefix[] = "COM";
 inline constexpr bool kStandInSystemMenu = false;
 // A stop cuts the call pending on a line short, as Ctrl-C does.
 inline constexpr bool kStopFinishesTheUnit = false;
+// Windows asks each window before the user's session ends.
+inline constexpr bool kSessionEndAsksTheWindow = true;
 #else
 // ... by their device paths: a Linux port has no COM name of its own.
 inline constexpr char kPresentPortPrefix[] = "/dev/";
@@ -21,6 +23,8 @@ inline constexpr char kPresentPortPrefix[] = "/dev/";
 inline constexpr bool kStandInSystemMenu = true;
 // A stop lets the unit on the wire go out whole and be answered.
 inline constexpr bool kStopFinishesTheUnit = true;
+// The desktop's session manager asks the application, not the kit's windows.
+inline constexpr bool kSessionEndAsksTheWindow = false;
 #endif
 
 }  // namespace tovan::test

@@ -3,11 +3,13 @@
 // a transfer runs (close requests, signals, the port button, Esc) and how it
 // ends when destroyed in the middle of one.
 #include <chrono>
+#include <optional>
 #include <thread>
 
 #include "transfer/protocol.h"
 #include "ui/kit/close_signals.h"
 #include "desktop_fixture.h"
+#include "platform_differences.h"
 
 namespace tovan::test {
 namespace {
@@ -175,6 +177,36 @@ TEST_F(TransferTest, TerminationSignalsCloseTheWindowOnlyOnceTheTransferHasEnded
         drive::handle_events();
         EXPECT_FALSE(drive::visible(main()));
     }
+}
+
+// A log-off or shutdown during a transfer is held off (Windows shows why) and
+// closes the window once the transfer has ended; with none running, at once.
+TEST_F(TransferTest, TheSessionsEndWaitsForTheTransferThenClosesTheWindow)
+{
+    if (!kSessionEndAsksTheWindow)
+        GTEST_SKIP() << "the session's end does not ask a window here";
+    const auto image = random_bytes(kBlockData + 10, 15);
+    ready(image);
+    std::optional<bool> allowed_during_transfer;
+    bool visible_meanwhile = false;
+    on_wait = [&] {
+        allowed_during_transfer = drive::query_end_session(main());
+        visible_meanwhile = drive::visible(main());
+    };
+    modals.then(press_ok());
+    press_start();
+
+    EXPECT_EQ(allowed_during_transfer, false);
+    EXPECT_TRUE(visible_meanwhile);
+    EXPECT_EQ(modals.seen, Seen{text::kCompletionCaption});
+    EXPECT_EQ(device.last_image(), image);
+    EXPECT_FALSE(drive::visible(main()));
+    EXPECT_NE(setting("X"), "<absent>");
+
+    start_dialog();
+    EXPECT_TRUE(drive::query_end_session(main()));
+    drive::handle_events();
+    EXPECT_FALSE(drive::visible(main()));
 }
 
 TEST_F(TransferTest, CloseRequestsAreRefusedDuringATransferAndHonouredAfterIt)

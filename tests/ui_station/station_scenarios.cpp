@@ -359,6 +359,26 @@ TEST_F(StationWindowTest, ClosingMidDownloadFinishesTheUnitWritesTheRecordThenCl
     EXPECT_TRUE(bench.last_image(4).empty());
 }
 
+// A forced log-off or shutdown mid-download stops the station; the device's
+// record is written before the window lets the session go.
+TEST_F(StationWindowTest, TheSessionsEndStopsTheStationAndWritesTheRecordFirst)
+{
+    if (!test::kSessionEndAsksTheWindow)
+        GTEST_SKIP() << "the session's end does not ask a window here";
+    write_image(test::random_bytes(150000, 8));
+    open();
+    bench.plug(4);
+    const std::size_t slot = slot_of(4);
+    ASSERT_TRUE(until([&] { return drive::progress_position(w, tile_item(slot, TilePart::Bar)) >= 1; }));
+    EXPECT_FALSE(drive::query_end_session(w));
+    drive::end_session(w);
+    EXPECT_FALSE(window->running());
+    const std::vector<std::string> records = lines_of(log_path);
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_NE(records[0].find("\"outcome\":\"interrupted\""), std::string::npos) << records[0];
+    ASSERT_TRUE(until([&] { return drive::ended(w); }));
+}
+
 // The engine never waits for the window: with the window's thread busy
 // elsewhere, a device is flashed and its record written all the same, and
 // the window shows it all once it handles its events again.

@@ -39,6 +39,8 @@ void Dialog::window_paint(PaintContext& context) { OnPaint(context); }
 
 bool Dialog::window_init() { return OnInitDialog(); }
 
+void Dialog::window_session_end() { OnCloseSignal(); }
+
 void Dialog::place_over_owner()
 {
     if (owner_ && owner_->IsWindowVisible())

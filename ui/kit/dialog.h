@@ -126,6 +126,17 @@ public:
     // OnSysCommand. A null text appends a separator.
     void AppendMenu(unsigned command, const char* text);
 
+    // Work runs that must end before the user's session may (a transfer, a
+    // station): on Windows a log-off or shutdown meanwhile is told `reason`
+    // and waits until AllowSessionEnd(), or as long as the system lets it;
+    // the window gets OnCloseSignal() at once. The Qt backend leaves the
+    // session to the desktop.
+    void BlockSessionEnd(const char* reason);
+    void AllowSessionEnd();
+    // A request from outside to close the window: a signal, a console event,
+    // the session's end. Cancel's path unless the window says otherwise.
+    virtual void OnCloseSignal() { OnCancel(); }
+
     // The OK and Cancel commands; Esc and the close box are Cancel.
     virtual void OnOK();
     virtual void OnCancel();
@@ -153,6 +164,7 @@ private:
     void window_sys_command(unsigned command) final;
     void window_paint(PaintContext& context) final;
     bool window_init() final;
+    void window_session_end() final;
 
     const res::DialogTemplate& template_;
     Dialog* owner_;

@@ -115,6 +115,8 @@ void StationWindow::OnStart()
     show_running(true);
     stop_ = std::make_unique<station::StopRequest>();
     exit_status_ = 0;
+    awake_.emplace(AwakeNeed::SystemAndDisplay);
+    BlockSessionEnd(text::kStationHoldsSession);
     engine_.start(
         // The status is read on the window's thread once the worker is joined.
         [this, config = std::move(config), io = io_, stop = stop_.get()] {
@@ -141,6 +143,8 @@ void StationWindow::ended()
     // What the engine posted before it returned is shown first.
     post_.run_waiting();
     show_running(false);
+    awake_.reset();
+    AllowSessionEnd();
     if (exit_status_ == station::kExitInterrupted)
         SetItemText(kIdNotice, text::kStationEnded);
     if (closing_)

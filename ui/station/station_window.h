@@ -5,8 +5,10 @@
 // those units finish, their records are written, and the window closes then.
 #pragma once
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "platform/awake_hold.h"
 #include "settings/settings_file.h"
 #include "station/station.h"
 #include "station/stop_request.h"
@@ -32,8 +34,6 @@ public:
     void OnCancel() override;
     // Enter in a field does not close the window.
     void OnOK() override {}
-    // A signal asking the program to end: the close path.
-    void OnCloseSignal() { OnCancel(); }
 
     bool running() const { return engine_.running(); }
     // The station's waits and clock; tests replace them before OnStart.
@@ -69,6 +69,8 @@ private:
     std::unique_ptr<station::StopRequest> stop_;
     int exit_status_ = 0;
     bool closing_ = false;
+    // While started: the PC and its display stay on for the operator.
+    std::optional<AwakeHold> awake_;
     // Declared last: gone first, so nothing posted outlives what it shows.
     kit::WindowPost post_;
     Poster poster_{post_, view_};

@@ -310,4 +310,10 @@ void Dialog::EndDialog(int result)
 
 void Dialog::AppendMenu(unsigned command, const char* text) { widget_->append_system_menu_item(command, text); }
 
+// The desktop's session manager is not asked to wait: Qt's own session
+// handling closes the window through its close path.
+void Dialog::BlockSessionEnd(const char*) {}
+
+void Dialog::AllowSessionEnd() {}
+
 }  // namespace tovan::kit

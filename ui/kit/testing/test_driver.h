@@ -58,6 +58,12 @@ void key(Window window, Key key);
 void close(Window window);
 // Cancel, as the window's own Cancel button or the close box does.
 void cancel(Window window);
+// The user logs off or shuts down, as Windows asks a window: whether it lets
+// the session end now. Then the session ends whatever the answer (a forced
+// shutdown): returns once the window has let it go. Only Windows asks a
+// window so (test::kSessionEndAsksTheWindow); elsewhere nothing is asked.
+bool query_end_session(Window window);
+void end_session(Window window);
 
 struct Rect {
     int left = 0, top = 0, width = 0, height = 0;

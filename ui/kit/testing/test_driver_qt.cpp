@@ -134,6 +134,11 @@ void key(Window window, Key key)
 
 void close(Window window) { widget(window)->close(); }
 
+// The desktop's session manager asks the application, not a kit window.
+bool query_end_session(Window) { return true; }
+
+void end_session(Window) {}
+
 void cancel(Window window)
 {
     if (auto* dialog = qobject_cast<QDialog*>(widget(window)))

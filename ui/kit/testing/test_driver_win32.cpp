@@ -179,6 +179,17 @@ void close(Window window)
     handle_events();
 }
 
+bool query_end_session(Window window)
+{
+    return ::SendMessageW(hwnd(window), WM_QUERYENDSESSION, 0, 0) != FALSE;
+}
+
+void end_session(Window window)
+{
+    ::SendMessageW(hwnd(window), WM_ENDSESSION, TRUE, 0);
+    handle_events();
+}
+
 void cancel(Window window)
 {
     ::SendMessageW(hwnd(window), WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),

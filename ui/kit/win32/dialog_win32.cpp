@@ -53,6 +53,28 @@ void focus_first_tab_stop(HWND dialog)
         ::SendMessageW(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(first), TRUE);
 }
 
+// Windows ends a program that has not answered WM_ENDSESSION within 5 s.
+constexpr ULONGLONG kSessionEndLimitMs = 4500;
+
+// Handles the thread's messages, the work's end among them, while `blocked`
+// holds and the system's time lasts.
+void await_session_end_allowed(const bool& blocked)
+{
+    const ULONGLONG until = ::GetTickCount64() + kSessionEndLimitMs;
+    for (ULONGLONG now = ::GetTickCount64(); blocked && now < until; now = ::GetTickCount64()) {
+        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(until - now), QS_ALLINPUT);
+        MSG message;
+        while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            if (message.message == WM_QUIT) {
+                ::PostQuitMessage(static_cast<int>(message.wParam));  // for the loop that owns it
+                return;
+            }
+            ::TranslateMessage(&message);
+            ::DispatchMessageW(&message);
+        }
+    }
+}
+
 }  // namespace
 
 // The system's dialog procedure for every kit window: `this` arrives with
@@ -115,6 +137,21 @@ struct DialogProcedure {
             ::SetBkColor(dc, look->second.background);
             return reinterpret_cast<INT_PTR>(look->second.brush);
         }
+        case WM_QUERYENDSESSION:
+            // A log-off or shutdown asks: a close request, and a refusal
+            // while work runs that must end first (Windows shows the reason).
+            self.window_session_end();
+            ::SetWindowLongPtrW(self.hwnd_, DWLP_MSGRESULT, self.session_end_blocked_ ? FALSE : TRUE);
+            return TRUE;
+        case WM_ENDSESSION:
+            // The session ends now, and the process with it once this
+            // returns: the work is stopped and given what time there is.
+            if (wparam) {
+                self.window_session_end();
+                await_session_end_allowed(self.session_end_blocked_);
+            }
+            ::SetWindowLongPtrW(self.hwnd_, DWLP_MSGRESULT, 0);
+            return TRUE;
         case WM_NCDESTROY:
             mark_kit_window(self.hwnd_, false);
             ::SetWindowLongPtrW(self.hwnd_, DWLP_USER, 0);
@@ -346,6 +383,22 @@ void Dialog::EndDialog(int result)
     // A modal run hides its window once the owner is enabled again.
     if (!modal_)
         ShowWindow(false);
+}
+
+void Dialog::BlockSessionEnd(const char* reason)
+{
+    session_end_blocked_ = true;
+    // Windows without the reason (or before the window exists) still gets
+    // the refusal of WM_QUERYENDSESSION.
+    if (hwnd_)
+        ::ShutdownBlockReasonCreate(hwnd_, wide_from_utf8(reason).c_str());
+}
+
+void Dialog::AllowSessionEnd()
+{
+    session_end_blocked_ = false;
+    if (hwnd_)
+        ::ShutdownBlockReasonDestroy(hwnd_);
 }
 
 void Dialog::AppendMenu(unsigned command, const char* text)

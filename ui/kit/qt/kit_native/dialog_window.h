@@ -42,6 +42,8 @@ protected:
     virtual void window_paint(PaintContext& context) = 0;
     // The window and its controls exist: the dialog initialises itself.
     virtual bool window_init() = 0;
+    // The user's session is ending: a request to close.
+    virtual void window_session_end() = 0;
 
     std::unique_ptr<DialogWidget> widget_;
     std::map<int, QWidget*> items_;  // children of widget_

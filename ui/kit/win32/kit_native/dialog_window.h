@@ -43,6 +43,8 @@ protected:
     // The window and its controls exist: the dialog initialises itself; true
     // lets the focus go to the first enabled tab stop.
     virtual bool window_init() = 0;
+    // The user's session is ending: a request to close.
+    virtual void window_session_end() = 0;
 
     // Destroys the window, if any, reporting nothing more from it.
     void destroy_window();
@@ -62,6 +64,7 @@ protected:
     int result_ = 2;      // IDCANCEL until a run ends otherwise
     bool ended_ = false;  // EndDialog was called since the last DoModal began
     bool modal_ = false;  // inside DoModal's loop
+    bool session_end_blocked_ = false;  // BlockSessionEnd() holds the session
 
 private:
     friend struct DialogProcedure;
