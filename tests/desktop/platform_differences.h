@@ -1,6 +1,9 @@
 // Where the desktop and station scenarios rightly expect different things of the two
 // platforms: each difference stated once, both expectations side by side.
 #pragma once
+#ifndef _WIN32
+#include <cerrno>
+#endif
 
 namespace tovan::test {
 
@@ -13,6 +16,8 @@ inline constexpr char kPresentPortPrefix[] = "COM";
 inline constexpr bool kStandInSystemMenu = false;
 // A stop cuts the call pending on a line short, as Ctrl-C does.
 inline constexpr bool kStopFinishesTheUnit = false;
+// The code of a settings file that is read-only: ERROR_ACCESS_DENIED.
+inline constexpr int kReadOnlyFileCode = 5;
 #else
 // ... by their device paths: a Linux port has no COM name of its own.
 inline constexpr char kPresentPortPrefix[] = "/dev/";
@@ -21,6 +26,7 @@ inline constexpr char kPresentPortPrefix[] = "/dev/";
 inline constexpr bool kStandInSystemMenu = true;
 // A stop lets the unit on the wire go out whole and be answered.
 inline constexpr bool kStopFinishesTheUnit = true;
+inline constexpr int kReadOnlyFileCode = EACCES;
 #endif
 
 }  // namespace tovan::test
