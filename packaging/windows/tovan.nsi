@@ -6,7 +6,9 @@
 ; uninstaller leaves the user's .ini files, and the folder with them.
 ;
 ; makensis -DVERSION=x.y.z -DBUILD=<the Windows build folder> -DOUTFILE=<path>
-Unicode true
+; A 64-bit installer, as the programs are: it runs wherever they do (also
+; under a Wine without its 32-bit part).
+Target amd64-unicode
 !ifndef VERSION | BUILD | OUTFILE
   !error "VERSION, BUILD and OUTFILE must be defined"
 !endif
