@@ -16,6 +16,7 @@
 namespace tovan::settings_io {
 
 const char kLineEnd[] = "\n";
+const int kNoSettingsFile = EINVAL;
 
 namespace {
 
@@ -51,24 +52,29 @@ bool is_settings_file(const struct stat& st)
 }
 
 // Whether the file at `target` may be replaced: 0 with its mode, or with
-// none when there is no such file yet; -1 when it is no settings file or
-// one the user may not write. The system answers the last by opening the
-// file for writing (without waiting, and without changing it); a file
+// none when there is no such file yet; else the error code (kNoSettingsFile
+// for what is no settings file). The system answers whether the user may write it by
+// opening it for writing (without waiting, and without changing it); a file
 // without any write permission is read-only for everyone, root included, as
-// the read-only attribute is on Windows.
+// the read-only attribute is on Windows (EACCES).
 int check_target(const std::string& target, std::optional<mode_t>& mode)
 {
     mode.reset();
     const int fd = ::open(target.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
-        return errno == ENOENT ? 0 : -1;
+        return errno == ENOENT ? 0 : errno;
     struct stat st {};
-    const bool ok = ::fstat(fd, &st) == 0 && is_settings_file(st) && (st.st_mode & 0222) != 0;
+    int code = 0;
+    if (::fstat(fd, &st) != 0)
+        code = errno;
+    else if (!is_settings_file(st))
+        code = kNoSettingsFile;
+    else if ((st.st_mode & 0222) == 0)
+        code = EACCES;
     ::close(fd);
-    if (!ok)
-        return -1;
-    mode = st.st_mode;
-    return 0;
+    if (code == 0)
+        mode = st.st_mode;
+    return code;
 }
 
 }  // namespace
@@ -109,13 +115,14 @@ ReadResult read_file(const std::string& path, std::string& out)
 }
 
 // A new file gets the usual 0666 less the umask.
-int replace_file(const std::string& path, const std::string& data)
+int replace_file(const std::string& path, const std::string& data, int& error)
 {
     static std::atomic<unsigned> counter{0};
 
     const std::string target = resolve_target(path);
     std::optional<mode_t> old_mode;
-    if (check_target(target, old_mode) != 0)
+    error = check_target(target, old_mode);
+    if (error != 0)
         return -1;
 
     const size_t slash = target.rfind('/');
@@ -128,20 +135,28 @@ int replace_file(const std::string& path, const std::string& data)
               std::to_string(counter.fetch_add(1));
         fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST)
-            return -1;
+            break;
     }
-    if (fd < 0)
+    if (fd < 0) {
+        error = errno;
         return -1;
+    }
 
     bool ok = write_all(fd, data);
     if (ok && old_mode)
         ok = ::fchmod(fd, *old_mode & 07777) == 0;
     if (ok)
         ok = ::fsync(fd) == 0;
-    if (::close(fd) != 0)
+    if (!ok)
+        error = errno;
+    if (::close(fd) != 0 && ok) {
+        error = errno;
         ok = false;
-    if (ok)
-        ok = ::rename(tmp.c_str(), target.c_str()) == 0;
+    }
+    if (ok && ::rename(tmp.c_str(), target.c_str()) != 0) {
+        error = errno;
+        ok = false;
+    }
     if (!ok) {
         ::unlink(tmp.c_str());
         return -1;

@@ -9,11 +9,13 @@
 #include <cstdint>
 #include <windows.h>
 
+#include "platform/file_replace_win32.h"
 #include "platform/windows_text.h"
 
 namespace tovan::settings_io {
 
 const char kLineEnd[] = "\r\n";
+const int kNoSettingsFile = ERROR_INVALID_FUNCTION;
 
 namespace {
 
@@ -47,23 +49,15 @@ bool write_all(HANDLE h, const std::string& data)
     while (done < data.size()) {
         const DWORD asked = static_cast<DWORD>(std::min<std::size_t>(data.size() - done, 1u << 20));
         DWORD n = 0;
-        if (!::WriteFile(h, data.data() + done, asked, &n, nullptr) || n == 0)
+        if (!::WriteFile(h, data.data() + done, asked, &n, nullptr))
             return false;
+        if (n == 0) {
+            ::SetLastError(ERROR_WRITE_FAULT);
+            return false;
+        }
         done += n;
     }
     return true;
-}
-
-// Puts `tmp` in the place of `target`; an existing target keeps its
-// attributes and security settings.
-bool move_into_place(const std::wstring& tmp, const std::wstring& target)
-{
-    if (::ReplaceFileW(target.c_str(), tmp.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
-                       nullptr, nullptr))
-        return true;
-    if (::GetLastError() != ERROR_FILE_NOT_FOUND)
-        return false;
-    return ::MoveFileExW(tmp.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH) != 0;
 }
 
 // A file on disk (a device name such as "NUL" or "COM1" is none) of at most
@@ -76,18 +70,21 @@ bool is_settings_file(HANDLE file)
 }
 
 // Whether the file at `target` may be replaced: 0 when it is a settings file
-// the user may write, or when there is none yet; -1 otherwise. Opening it for
+// the user may write, or when there is none yet; else the error code, or
+// kNoSettingsFile for what is no settings file. Opening it for
 // writing asks the system, which refuses a file with the read-only attribute
 // as the platform's profile functions do, and one the user's rights do not
 // let them write even where the folder would let the file be replaced.
-int check_target(const std::wstring& target)
+DWORD check_target(const std::wstring& target)
 {
     Handle file(::CreateFileW(target.c_str(), GENERIC_WRITE,
                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file.valid())
-        return ::GetLastError() == ERROR_FILE_NOT_FOUND ? 0 : -1;
-    return is_settings_file(file.get()) ? 0 : -1;
+    if (!file.valid()) {
+        const DWORD code = ::GetLastError();
+        return code == ERROR_FILE_NOT_FOUND ? 0 : code;
+    }
+    return is_settings_file(file.get()) ? 0 : static_cast<DWORD>(kNoSettingsFile);
 }
 
 }  // namespace
@@ -123,13 +120,20 @@ ReadResult read_file(const std::string& path, std::string& out)
     }
 }
 
-int replace_file(const std::string& path, const std::string& data)
+int replace_file(const std::string& path, const std::string& data, int& error)
 {
     static std::atomic<unsigned> counter{0};
 
+    error = 0;
     std::wstring target;
-    if (wide_from_utf8(path, target) != 0 || check_target(target) != 0)
+    if (wide_from_utf8(path, target) != 0) {
+        error = ERROR_NO_UNICODE_TRANSLATION;
         return -1;
+    }
+    if (const DWORD code = check_target(target)) {
+        error = static_cast<int>(code);
+        return -1;
+    }
     const std::size_t sep = target.find_last_of(L"\\/");
     const std::wstring folder = sep == std::wstring::npos ? std::wstring() : target.substr(0, sep + 1);
 
@@ -141,17 +145,21 @@ int replace_file(const std::string& path, const std::string& data)
         file.reset(::CreateFileW(tmp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                  FILE_ATTRIBUTE_NORMAL, nullptr));
         if (!file.valid() && ::GetLastError() != ERROR_FILE_EXISTS)
-            return -1;
+            break;
     }
-    if (!file.valid())
+    if (!file.valid()) {
+        error = static_cast<int>(::GetLastError());
         return -1;
+    }
 
-    bool ok = write_all(file.get(), data) && ::FlushFileBuffers(file.get());
-    ok = file.close() && ok;
-    if (ok)
-        ok = move_into_place(tmp, target);
-    if (!ok) {
+    DWORD code = write_all(file.get(), data) && ::FlushFileBuffers(file.get()) ? 0 : ::GetLastError();
+    if (!file.close() && code == 0)
+        code = ::GetLastError();
+    if (code == 0)
+        code = replace_through_backup(target, tmp, tmp + L".old");
+    if (code != 0) {
         ::DeleteFileW(tmp.c_str());
+        error = static_cast<int>(code);
         return -1;
     }
     return 0;

@@ -55,6 +55,12 @@ inline constexpr char kCompletionText[] =
 
 namespace tovan::text {
 
+// Settings that could not be written (both programs, once a run), followed
+// by the folder they were to be kept in.
+inline constexpr char kSettingsNotSaved[] =
+    "設定を保存できません (Error Code = %d)。\n次のフォルダーに書き込めないため、"
+    "今回の設定は次回の起動時に使われません:\n";
+
 // The main dialog (template 102).
 inline constexpr char kMainCaption[] = "T7W & M5K バージョンアップユーティリティ";
 inline constexpr char kMainTitle[] = "バージョンアップ ユーティリティ";

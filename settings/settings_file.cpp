@@ -205,6 +205,7 @@ int SettingsFile::get_int(const std::string& section, const std::string& key, in
 int SettingsFile::write_string(const std::string& section_utf8, const std::string& key_utf8,
                                const std::string& value_utf8)
 {
+    last_error_ = 0;
     if (has_line_break(section_utf8) || has_line_break(key_utf8) || has_line_break(value_utf8))
         return -1;
     // A value the file's encoding cannot hold is not stored at all rather
@@ -216,8 +217,10 @@ int SettingsFile::write_string(const std::string& section_utf8, const std::strin
         return -1;
 
     std::string text;
-    if (settings_io::read_file(path_, text) == ReadResult::Error)
+    if (settings_io::read_file(path_, text) == ReadResult::Error) {
+        last_error_ = settings_io::kNoSettingsFile;
         return -1;  // never replace a file we could not read
+    }
 
     // New lines follow the file's first line ending; a file without one uses
     // the platform's own.
@@ -257,7 +260,7 @@ int SettingsFile::write_string(const std::string& section_utf8, const std::strin
         out.append(key).append("=").append(value).append(eol);
     }
 
-    return settings_io::replace_file(path_, out);
+    return settings_io::replace_file(path_, out, last_error_);
 }
 
 int SettingsFile::write_int(const std::string& section, const std::string& key, int value)

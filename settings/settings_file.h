@@ -24,11 +24,15 @@ public:
     // break (which would inject lines into the file).
     [[nodiscard]] int write_string(const std::string& section, const std::string& key, const std::string& value);
     [[nodiscard]] int write_int(const std::string& section, const std::string& key, int value);
+    // Why the last write failed: the platform's error code when the file
+    // could not be written, 0 when the value was refused.
+    int last_error() const { return last_error_; }
 
     const std::string& path() const { return path_; }
 
 private:
     std::string path_;
+    int last_error_ = 0;
 };
 
 }  // namespace tovan

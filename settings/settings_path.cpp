@@ -22,4 +22,14 @@ std::string settings_path_beside(const std::string& program_path, const std::str
     return folder + file_name;
 }
 
+std::string settings_folder(const std::string& settings_path)
+{
+    const size_t sep = settings_path.find_last_of("/\\");
+    if (sep == std::string::npos)
+        return ".";
+    // A root ("/", "C:\\") keeps its separator.
+    const bool root = sep == 0 || settings_path[sep - 1] == ':';
+    return settings_path.substr(0, root ? sep + 1 : sep);
+}
+
 }  // namespace tovan

@@ -4,7 +4,9 @@
 #include <thread>
 
 #include "res/dialog_templates.h"
+#include "settings/settings_path.h"
 #include "transfer/download.h"
+#include "transfer/error_text.h"
 #include "transfer/port_setup.h"
 #include "ui/cport_dlg.h"
 #include "ui/info_boxes.h"
@@ -26,19 +28,6 @@ constexpr char kKeyY[] = "Y";
 
 void sleep_ms(unsigned ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
-// What the dialog remembers for its next start: the port, the file, its
-// position. A settings file that cannot be written loses only that memory;
-// the choice made now stands and the user is not troubled with it.
-void remember(SettingsFile& settings, const char* key, const std::string& value)
-{
-    static_cast<void>(settings.write_string(kSettingsSection, key, value));
-}
-
-void remember(SettingsFile& settings, const char* key, int value)
-{
-    static_cast<void>(settings.write_int(kSettingsSection, key, value));
-}
-
 }  // namespace
 
 CTovanDlg::CTovanDlg(SettingsFile& settings, kit::Dialog* owner)
@@ -51,6 +40,20 @@ CTovanDlg::CTovanDlg(SettingsFile& settings, kit::Dialog* owner)
 }
 
 CTovanDlg::~CTovanDlg() { transfer_.wait(); }
+
+// What the dialog remembers for its next start: the port, the file, its
+// position. A settings file that cannot be written loses only that memory:
+// the choice made now stands, and the user is told once, with the folder, so
+// that the settings are not forgotten unnoticed at every start.
+void CTovanDlg::Remember(const char* key, const std::string& value)
+{
+    if (settings_.write_string(kSettingsSection, key, value) == 0 || settings_.last_error() == 0 ||
+        settings_failure_told_)
+        return;
+    settings_failure_told_ = true;
+    kit::message_box(format_error(text::kSettingsNotSaved, settings_.last_error()) +
+                     settings_folder(settings_.path()));
+}
 
 bool CTovanDlg::OnInitDialog()
 {
@@ -188,7 +191,7 @@ void CTovanDlg::OnBnClickedPort()
     }
     EnableItem(res::kIdFileButton, true);
     if (OpenPort(dialog.port_name()) != -1) {
-        remember(settings_, kKeyPort, port_text_);
+        Remember(kKeyPort, port_text_);
         if (file_chosen_ == 1)
             EnableItem(res::kIdStartButton, true);
     }
@@ -200,7 +203,7 @@ void CTovanDlg::OnBnClickedFile()
     kit::FileChoice choice;
     if (kit::choose_file_to_open(remembered, text::kImageFilter, "bin", choice)) {
         file_chosen_ = 1;
-        remember(settings_, kKeyFile, choice.path);
+        Remember(kKeyFile, choice.path);
         file_text_ = choice.name;
         UpdateData(false);
         if (port_open())
@@ -235,8 +238,8 @@ void CTovanDlg::OnCancel()
     if (transfer_.running())
         return;
     const kit::Point corner = GetWindowOrigin();
-    remember(settings_, kKeyX, corner.x);
-    remember(settings_, kKeyY, corner.y);
+    Remember(kKeyX, std::to_string(corner.x));
+    Remember(kKeyY, std::to_string(corner.y));
     ClosePort();
     kit::Dialog::OnCancel();
 }

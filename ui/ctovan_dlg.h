@@ -64,8 +64,11 @@ protected:
     void OnPaint(kit::PaintContext& dc) override;
 
 private:
+    // Keeps a value for the next start; see ctovan_dlg.cpp.
+    void Remember(const char* key, const std::string& value);
 
     SettingsFile& settings_;
+    bool settings_failure_told_ = false;
     std::string file_text_;
     std::string port_text_;
     SerialLine line_;

@@ -3,6 +3,7 @@
 // about boxes.
 #include <algorithm>
 
+#include "transfer/error_text.h"
 #include "transfer/port_setup.h"
 #include "ui/kit/screen_areas.h"
 #include "desktop_fixture.h"
@@ -324,6 +325,29 @@ TEST_F(DesktopTest, EveryWayOutSavesThePositionAndClosesThePort)
         dialog.reset();
         x += 100;
     }
+}
+
+TEST_F(DesktopTest, SettingsThatCannotBeWrittenAreToldOnceWithTheFolder)
+{
+    start_device();
+    const std::string kept = "[T7WAssist]\nCOM=" + device.port() + "\n";
+    write_file(dir / "Tovan.ini", std::vector<std::uint8_t>(kept.begin(), kept.end()));
+    // Read-only: the mode's write bits on POSIX, the attribute on Windows.
+    const auto writable = fs::status(dir / "Tovan.ini").permissions();
+    fs::permissions(dir / "Tovan.ini", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    start_dialog();
+    ASSERT_TRUE(dialog->port_open());
+    modals.then(pick_file("a"));
+    modals.then(pick_file("b"));
+    press(res::kIdFileButton);
+    press(res::kIdFileButton);
+    drive::key(main(), drive::Key::escape);
+    EXPECT_FALSE(drive::visible(main()));
+    const std::string told = format_error(text::kSettingsNotSaved, kReadOnlyFileCode) + utf8(dir);
+    EXPECT_EQ(modals.seen, (Seen{kFileDialog, told, kFileDialog}));
+    EXPECT_EQ(box_text(res::kIdFileBox), "b.bin");  // the choice stands
+    fs::permissions(dir / "Tovan.ini", writable);
+    EXPECT_EQ(test::file_text(dir / "Tovan.ini"), kept);
 }
 
 TEST_F(DesktopTest, VersionAndAboutBoxesCloseEveryWay)

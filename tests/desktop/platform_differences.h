@@ -1,6 +1,9 @@
 // Where the desktop and station scenarios rightly expect different things of the two
 // platforms: each difference stated once, both expectations side by side.
 #pragma once
+#ifndef _WIN32
+#include <cerrno>
+#endif
 
 namespace tovan::test {
 
@@ -15,6 +18,8 @@ inline constexpr bool kStandInSystemMenu = false;
 inline constexpr bool kStopFinishesTheUnit = false;
 // Windows asks each window before the user's session ends.
 inline constexpr bool kSessionEndAsksTheWindow = true;
+// The code of a settings file that is read-only: ERROR_ACCESS_DENIED.
+inline constexpr int kReadOnlyFileCode = 5;
 #else
 // ... by their device paths: a Linux port has no COM name of its own.
 inline constexpr char kPresentPortPrefix[] = "/dev/";
@@ -25,6 +30,7 @@ inline constexpr bool kStandInSystemMenu = true;
 inline constexpr bool kStopFinishesTheUnit = true;
 // The desktop's session manager asks the application, not the kit's windows.
 inline constexpr bool kSessionEndAsksTheWindow = false;
+inline constexpr int kReadOnlyFileCode = EACCES;
 #endif
 
 }  // namespace tovan::test

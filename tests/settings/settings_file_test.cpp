@@ -1,5 +1,6 @@
 #include "settings/settings_file.h"
 
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
@@ -303,8 +304,16 @@ TEST_F(SettingsFileTest, NothingTheUserMayNotWriteIsReplaced)
     SettingsFile s(ini_);
     EXPECT_EQ(s.get_string(kSettingsSection, "COM"), "COM1");
     EXPECT_EQ(s.write_string(kSettingsSection, "COM", "COM2"), -1);
+    EXPECT_EQ(s.last_error(), EACCES);
     EXPECT_EQ(contents(ini_), original);
     EXPECT_EQ(names_in_dir(), std::set<std::string>{"Tovan.ini"});
+    // A folder that is not there gives its own code; a value refused is no
+    // failure of the file.
+    SettingsFile nowhere((dir_ / "gone" / "Tovan.ini").string());
+    EXPECT_EQ(nowhere.write_string(kSettingsSection, "COM", "COM2"), -1);
+    EXPECT_EQ(nowhere.last_error(), ENOENT);
+    EXPECT_EQ(nowhere.write_string(kSettingsSection, "COM", "COM2\n[X]"), -1);
+    EXPECT_EQ(nowhere.last_error(), 0);
 
     if (::geteuid() != 0)
         GTEST_SKIP() << "acting as another user needs root";

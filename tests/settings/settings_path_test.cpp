@@ -27,4 +27,20 @@ TEST(SettingsPath, BesideTheProgramWithTheExtensionIni)
         EXPECT_EQ(tovan::settings_path_for(c.program), c.settings) << "program path: " << c.program;
 }
 
+TEST(SettingsPath, TheFolderAsTheUserIsToldIt)
+{
+    const struct {
+        const char* settings;
+        const char* folder;
+    } cases[] = {
+        {"/opt/t/Tovan.ini", "/opt/t"},
+        {"C:\\Users\\a\\Tovan.ini", "C:\\Users\\a"},
+        {"/Tovan.ini", "/"},
+        {"C:\\Tovan.ini", "C:\\"},
+        {"Tovan.ini", "."},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(tovan::settings_folder(c.settings), c.folder) << c.settings;
+}
+
 }  // namespace

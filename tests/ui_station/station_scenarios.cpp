@@ -28,6 +28,7 @@
 #include "tests/desktop/platform_differences.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/random_bytes.h"
+#include "transfer/error_text.h"
 #include "transfer/sha256.h"
 #include "ui/kit/testing/test_driver.h"
 #include "ui/station/station_window.h"
@@ -407,6 +408,34 @@ TEST_F(StationWindowTest, ALogThatCannotBeOpenedIsNamedAndNothingIsTaken)
     EXPECT_EQ(window->exit_status(), station::kExitLog);
     EXPECT_EQ(drive::text(w, kIdNotice), station::fill_text(text::kStationLogFailed, {utf8(log_path)}));
     EXPECT_FALSE(drive::item_shown(w, tile_item(0, TilePart::State)));
+}
+
+TEST_F(StationWindowTest, SettingsThatCannotBeWrittenAreToldOnceWithTheFolder)
+{
+    const fs::path ini = dir / "TovanStation.ini";
+    test::write_file(ini, {'[', 'X', ']', '\n'});
+    // Read-only: the mode's write bits on POSIX, the attribute on Windows.
+    const auto writable = fs::status(ini).permissions();
+    fs::permissions(ini, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    std::vector<std::string> boxes;
+    drive::set_modal_handler([&](drive::Window box) {
+        if (drive::kind_of(box) == drive::Kind::message_box)
+            boxes.push_back(drive::read_box(box).text);
+    });
+    // A log that cannot be opened ends each run at once: the fields are
+    // saved at both starts and at the close.
+    log_path = dir / "no such folder" / "line.jsonl";
+    open();
+    ASSERT_TRUE(until([&] { return !window->running() && drive::enabled(w, kIdStart); }));
+    drive::press(w, kIdStart);
+    ASSERT_TRUE(until([&] { return !window->running() && drive::enabled(w, kIdStart); }));
+    drive::key(w, drive::Key::escape);
+    EXPECT_TRUE(until([&] { return drive::ended(w); }));
+    drive::set_modal_handler(nullptr);
+    EXPECT_EQ(boxes, std::vector<std::string>{format_error(text::kSettingsNotSaved, test::kReadOnlyFileCode) +
+                                              utf8(dir)});
+    fs::permissions(ini, writable);
+    EXPECT_EQ(test::file_text(ini), "[X]\n");
 }
 
 // Eight slots in every state at once, as an operator sees them on a line

@@ -24,7 +24,7 @@ TEST(StationSetup, CommandLineFillsInOverWhatIsKept)
     kept.match = "usb:0403:6001";
     kept.log = "old.csv";
     kept.expect = std::string(64, 'a');
-    save_setup(settings, kept);
+    ASSERT_EQ(save_setup(settings, kept), 0);
 
     StationSetup setup = load_setup(settings);
     EXPECT_EQ(setup.image, kept.image);

@@ -8,6 +8,7 @@
 
 #include <windows.h>
 
+#include "platform/file_replace_win32.h"
 #include "platform/program_path.h"
 #include "settings/settings_path.h"
 #include "settings/settings_file.h"
@@ -121,6 +122,80 @@ TEST_F(SettingsFileWin32, WhatIsNoSettingsFileOrIsReadOnlyIsNeverReplaced)
     SettingsFile device("NUL");
     EXPECT_EQ(device.get_string(kSettingsSection, "COM", "dflt"), "dflt");
     EXPECT_EQ(device.write_string(kSettingsSection, "COM", "COM2"), -1);
+}
+
+TEST_F(SettingsFileWin32, AFailedWriteKeepsTheFileAndTellsTheSystemsCode)
+{
+    const std::string original = "[T7WAssist]\r\nCOM=COM1\r\n";
+    std::ofstream(ini, std::ios::binary) << original;
+    ASSERT_TRUE(::SetFileAttributesW(ini.c_str(), FILE_ATTRIBUTE_READONLY));
+    SettingsFile settings(utf8(ini));
+    EXPECT_EQ(settings.write_string(kSettingsSection, "COM", "COM2"), -1);
+    EXPECT_EQ(settings.last_error(), ERROR_ACCESS_DENIED);
+    ASSERT_TRUE(::SetFileAttributesW(ini.c_str(), FILE_ATTRIBUTE_NORMAL));
+
+    // The file held open by another program that does not let it be moved:
+    // the replace fails and the file stays as it was, with nothing left
+    // beside it.
+    {
+        const HANDLE held = ::CreateFileW(ini.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                          nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        ASSERT_NE(held, INVALID_HANDLE_VALUE);
+        EXPECT_EQ(settings.write_string(kSettingsSection, "COM", "COM2"), -1);
+        EXPECT_NE(settings.last_error(), 0);
+        ::CloseHandle(held);
+    }
+    EXPECT_EQ(test::file_text(ini), original);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+
+    // A folder that is not there: the folder's code.
+    SettingsFile nowhere(utf8(dir / "gone" / "Tovan.ini"));
+    EXPECT_EQ(nowhere.write_string(kSettingsSection, "COM", "COM2"), -1);
+    EXPECT_EQ(nowhere.last_error(), ERROR_PATH_NOT_FOUND);
+    // A value refused is no failure of the file.
+    EXPECT_EQ(settings.write_string(kSettingsSection, "COM", "COM\r\n[X]"), -1);
+    EXPECT_EQ(settings.last_error(), 0);
+}
+
+// What a replace that failed half way leaves, put back as it was: the old
+// file moved to the backup's name and the target's name free (as after
+// ERROR_UNABLE_TO_MOVE_REPLACEMENT_2), or both still there (as after the
+// other failures).
+TEST_F(SettingsFileWin32, AReplaceThatFailedHalfWayPutsTheOldFileBack)
+{
+    const fs::path backup = dir / "Tovan.ini.old";
+    const fs::path fresh = dir / "fresh";
+    const struct {
+        const char* what;
+        bool target, backup;
+        std::string kept;  // the target's text afterwards
+    } cases[] = {
+        {"the old file at the backup's name", false, true, "old"},
+        {"both files under their own names", true, true, "current"},
+        {"no backup made", true, false, "current"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(ini);
+        if (c.target)
+            std::ofstream(ini, std::ios::binary) << "current";
+        if (c.backup)
+            std::ofstream(backup, std::ios::binary) << "old";
+        EXPECT_EQ(restore_replaced(ini.wstring(), backup.wstring()), 0u);
+        EXPECT_EQ(test::file_text(ini), c.kept);
+        EXPECT_FALSE(fs::exists(backup));
+    }
+
+    // A whole replace: the new text in place, no backup left; and a target
+    // not there yet is created.
+    std::ofstream(fresh, std::ios::binary) << "new";
+    EXPECT_EQ(replace_through_backup(ini.wstring(), fresh.wstring(), backup.wstring()), 0u);
+    EXPECT_EQ(test::file_text(ini), "new");
+    fs::remove(ini);
+    std::ofstream(fresh, std::ios::binary) << "newer";
+    EXPECT_EQ(replace_through_backup(ini.wstring(), fresh.wstring(), backup.wstring()), 0u);
+    EXPECT_EQ(test::file_text(ini), "newer");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "ui/station/station_setup.h"
 
 #include <sstream>
+#include <utility>
 
 #include "res/station_texts.h"
 #include "station/text_fill.h"
@@ -59,13 +60,16 @@ StationSetup load_setup(const SettingsFile& settings)
     return setup;
 }
 
-void save_setup(SettingsFile& settings, const StationSetup& setup)
+int save_setup(SettingsFile& settings, const StationSetup& setup)
 {
-    static_cast<void>(settings.write_string(kSection, kKeyImage, setup.image));
-    static_cast<void>(settings.write_string(kSection, kKeyExpect, setup.expect));
-    static_cast<void>(settings.write_string(kSection, kKeyPorts, setup.ports));
-    static_cast<void>(settings.write_string(kSection, kKeyMatch, setup.match));
-    static_cast<void>(settings.write_string(kSection, kKeyLog, setup.log));
+    const std::pair<const char*, const std::string*> fields[] = {
+        {kKeyImage, &setup.image}, {kKeyExpect, &setup.expect}, {kKeyPorts, &setup.ports},
+        {kKeyMatch, &setup.match}, {kKeyLog, &setup.log},
+    };
+    for (const auto& [key, value] : fields)
+        if (settings.write_string(kSection, key, *value) != 0 && settings.last_error() != 0)
+            return -1;
+    return 0;
 }
 
 int apply_command_line(const std::vector<std::string>& args, StationSetup& setup, std::string& fault)

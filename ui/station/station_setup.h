@@ -25,9 +25,10 @@ struct StationSetup {
 inline constexpr char kStationSettingsFile[] = "TovanStation.ini";
 
 StationSetup load_setup(const SettingsFile& settings);
-// Keeps the fields for the next start; a file that cannot be written keeps
-// nothing, and the station works all the same.
-void save_setup(SettingsFile& settings, const StationSetup& setup);
+// Keeps the fields for the next start. 0, or -1 at the first field the file
+// could not take (settings.last_error() tells why); a value the file refuses
+// alone is left out. The station works all the same.
+[[nodiscard]] int save_setup(SettingsFile& settings, const StationSetup& setup);
 
 // Fills `setup` from the arguments after the program's name: --image,
 // --expect-sha256, --port and --match (repeatable), --log, --start, and where

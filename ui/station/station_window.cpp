@@ -3,7 +3,10 @@
 #include "platform/line_stop.h"
 #include "res/dialog_templates.h"
 #include "res/station_texts.h"
+#include "res/texts.h"
+#include "settings/settings_path.h"
 #include "station/exit_codes.h"
+#include "transfer/error_text.h"
 #include "ui/kit/message_box.h"
 #include "ui/kit/screens.h"
 #include "ui/station/port_words.h"
@@ -97,12 +100,23 @@ void StationWindow::show_running(bool running)
         EnableItem(id, !running);
 }
 
+// Settings that cannot be kept are told once a run, with the folder, rather
+// than forgotten unnoticed at every start.
+void StationWindow::save()
+{
+    if (save_setup(settings_, setup_) == 0 || settings_failure_told_)
+        return;
+    settings_failure_told_ = true;
+    kit::message_box(format_error(text::kSettingsNotSaved, settings_.last_error()) +
+                     settings_folder(settings_.path()));
+}
+
 void StationWindow::OnStart()
 {
     if (engine_.running())
         return;
     UpdateData(true);
-    save_setup(settings_, setup_);
+    save();
     station::StationConfig config;
     std::string problem;
     if (config_from(setup_, config, problem) != 0) {
@@ -159,7 +173,7 @@ void StationWindow::OnCancel()
         return;
     }
     UpdateData(true);
-    save_setup(settings_, setup_);
+    save();
     kit::Dialog::OnCancel();
 }
 

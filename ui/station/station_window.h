@@ -61,8 +61,11 @@ private:
     void fill_port_list();
     void show_running(bool running);
     void ended();
+    // Keeps the fields; the first time the file cannot take them, says so.
+    void save();
 
     SettingsFile& settings_;
+    bool settings_failure_told_ = false;
     StationSetup setup_;
     station::StationIo io_;
     StationView view_;
