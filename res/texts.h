@@ -181,6 +181,9 @@ inline constexpr char kCliNoImage[] = "no image given";
 inline constexpr char kCliTwoImages[] = "more than one image given";
 inline constexpr char kCliBadSelector[] =
     "'{}' is not a selector: use usb:VID:PID, usb:VID:PID:SERIAL or serial:SERIAL (VID and PID in hex)";
+inline constexpr char kCliMatchNotUsb[] =
+    "{} matches '{}' but is no USB device (a port of the PC itself, Bluetooth or remote management?): it is sent "
+    "to like a device; name the devices with usb:VID:PID or serial:SERIAL to leave it out";
 inline constexpr char kCliNoMatch[] = "no serial device matches '{}'";
 inline constexpr char kCliManyMatches[] =
     "'{}' matches {} devices; name one with usb:VID:PID:SERIAL or serial:SERIAL, or use --all-matching";

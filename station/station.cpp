@@ -17,6 +17,8 @@
 #include "station/image_gate.h"
 #include "station/port_selector.h"
 #include "station/port_wait.h"
+#include "station/text_fill.h"
+#include "res/texts.h"
 
 namespace tovan::station {
 namespace {
@@ -67,6 +69,7 @@ public:
 
 private:
     void refresh();
+    void tell_not_usb(const std::string& port, const std::string& pattern);
     void look();
     void watch(Slot& slot, const PortIdentity& now, const PortInfo& info);
     bool taken_elsewhere(const Slot& slot, const std::string& device) const;
@@ -87,6 +90,8 @@ private:
     std::vector<std::pair<std::string, PortInfo>> watched_;
     std::string mark_;
     bool listed_ = false;
+    // Ports a name pattern took that have no USB identity, each told once.
+    std::set<std::string> told_not_usb_;
     std::atomic<bool> log_failed_{false};
     std::mutex tally_mutex_;
     Tally tally_;
@@ -138,10 +143,22 @@ void Station::refresh()
         for (const DeviceMatch& match : config_.matches) {
             if (device_matches(match, info) && named.count(device_key(info.device_path)) == 0) {
                 watched_.emplace_back(info.device_path, info);
+                if (!match.pattern.empty() && info.vendor_id.empty())
+                    tell_not_usb(info.device_path, match.pattern);
                 break;
             }
         }
     }
+}
+
+// A pattern such as COM* takes a PC's own ports too (the motherboard's,
+// Bluetooth, remote management): each gets a start frame like a device.
+void Station::tell_not_usb(const std::string& port, const std::string& pattern)
+{
+    if (!told_not_usb_.insert(port).second)
+        return;
+    observer_.notify(event::Notice{fill_text(text::kCliMatchNotUsb, {port, pattern}),
+                                   event::Notice::About::MatchNotUsb, config_.log, port, pattern});
 }
 
 void Station::look()
@@ -239,7 +256,7 @@ void Station::send(Slot& slot, const PortInfo& identity)
     std::string failure;
     if (log_ && log_->write(result, identity, failure) != 0) {
         log_failed_ = true;
-        observer_.notify(event::Notice{failure, event::Notice::About::LogFailed, config_.log});
+        observer_.notify(event::Notice{failure, event::Notice::About::LogFailed, config_.log, {}, {}});
     }
     observer_.notify(event::Finished{slot.index, result, failure_hint(result, config_.image, config_.roots)});
     observer_.notify(event::RemoveDevice{slot.index});
@@ -282,12 +299,12 @@ int run_station(const StationConfig& config, const StationIo& io, StopRequest& s
         return kExitImage;
     }
     DeviceLog log([&observer, &config](const std::string& text) {
-        observer.notify(event::Notice{text, event::Notice::About::LogReopened, config.log});
+        observer.notify(event::Notice{text, event::Notice::About::LogReopened, config.log, {}, {}});
     });
     if (!config.log.empty()) {
         std::string failure;
         if (log.open(config.log, {name, digest, config.version}, failure) != 0) {
-            observer.notify(event::Notice{failure, event::Notice::About::LogFailed, config.log});
+            observer.notify(event::Notice{failure, event::Notice::About::LogFailed, config.log, {}, {}});
             return kExitLog;
         }
     }

@@ -96,10 +96,13 @@ struct Notice {
     enum class About {
         LogReopened,  // moved or deleted, and opened again at its path
         LogFailed,    // cannot be opened or written: no new device is taken
+        MatchNotUsb,  // a name pattern took a port with no USB identity
     };
     std::string text;
     About about = About::LogFailed;
-    std::string log;  // the log's path
+    std::string log;      // the log's path
+    std::string port;     // MatchNotUsb: the port, and the pattern that took it
+    std::string pattern;
 };
 // A stop was asked for: the units on the wire finish, then the station ends.
 struct Stopping {};

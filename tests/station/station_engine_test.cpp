@@ -295,6 +295,32 @@ private:
     std::vector<Tally> handled_;
 };
 
+// A name pattern wide enough to take a PC's own port says so once for that
+// port, however often the listing is read; a USB device it takes is no news.
+TEST_F(StationEngineTest, APatternThatTakesAPortWithoutUsbSaysSoOnce)
+{
+    config.matches = {DeviceMatch{ports.dev("tty*"), {}}};
+    ports.add_plain("ttyS4", "serial");
+    start();
+    plug(0);
+    ASSERT_TRUE(wait_for_finished(slot_of_device(0)));
+    // The listing changes, and is read again.
+    plug(1);
+    ASSERT_TRUE(wait_for_finished(slot_of_device(1)));
+    finish();
+
+    std::vector<event::Notice> notices;
+    for (const StationEvent& e : recorder.events()) {
+        if (const auto* notice = std::get_if<event::Notice>(&e))
+            notices.push_back(*notice);
+    }
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].about, event::Notice::About::MatchNotUsb);
+    EXPECT_EQ(notices[0].port, ports.dev("ttyS4"));
+    EXPECT_EQ(notices[0].pattern, ports.dev("tty*"));
+    EXPECT_NE(notices[0].text.find("usb:VID:PID"), std::string::npos) << notices[0].text;
+}
+
 TEST_F(StationEngineTest, TwoDevicesEndingTogetherLeaveTheTallyCountingBoth)
 {
     DwellingObserver observer(recorder);

@@ -124,9 +124,17 @@ void StationView::show(const station::StationEvent& event)
                    [&](const ev::Removed& e) { on_tile(e.slot, [](SlotTile& t) { t.removed(); }); },
                    [&](const ev::TallyChanged& e) { window_.SetItemText(kIdTally, tally_text(e.tally)); },
                    [&](const ev::Notice& e) {
-                       notice(station::fill_text(e.about == ev::Notice::About::LogReopened ? text::kStationLogReopened
-                                                                                          : text::kStationLogFailed,
-                                                 {e.log}));
+                       switch (e.about) {
+                       case ev::Notice::About::LogReopened:
+                           notice(station::fill_text(text::kStationLogReopened, {e.log}));
+                           break;
+                       case ev::Notice::About::LogFailed:
+                           notice(station::fill_text(text::kStationLogFailed, {e.log}));
+                           break;
+                       case ev::Notice::About::MatchNotUsb:
+                           notice(station::fill_text(text::kStationMatchNotUsb, {e.port, e.pattern}));
+                           break;
+                       }
                    },
                    [&](const ev::Stopping&) { notice(text::kStationFinishing); },
                    [](const ev::Ended&) {},
