@@ -412,7 +412,8 @@ TEST(SerialLineWin32, EveryComNameOpensThroughTheDeviceNamespace)
         {"COM1", "\\\\.\\COM1"}, {"COM10", "\\\\.\\COM10"}, {"COM20", "\\\\.\\COM20"},
         {"com3", "\\\\.\\com3"}, {"COM0", "COM0"},          {"COM", "COM"},
         {"COM1x", "COM1x"},      {"COM 1", "COM 1"},        {"\\\\.\\COM5", "\\\\.\\COM5"},
-        {"COM01", "COM01"},      {"COM255", "\\\\.\\COM255"}, {"COM256", "COM256"},
+        {"COM01", "COM01"},      {"COM300", "\\\\.\\COM300"}, {"COM4096", "\\\\.\\COM4096"},
+        {"COM4097", "COM4097"},
         {"", ""},
     };
     for (const auto& c : cases)
