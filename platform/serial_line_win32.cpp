@@ -29,9 +29,13 @@ DWORD chunk(std::size_t count)
 // and CH340's among them), and a device that stops reading stops it. The
 // output-queue count is no such measure for a write: drivers differ in what
 // they count in it, and a port with no queue of its own (a pseudo-terminal
-// behind Wine) always reads 0. At 115,200 baud a piece crosses the line in
-// 1.4 s, well inside the stall limit.
-constexpr DWORD kWritePiece = 16 * 1024;
+// behind Wine) always reads 0. The line's own speed does not bound how fast
+// a device takes bytes (a device paced slower than the line, a pseudo-
+// terminal at any speed), so the piece is small enough for a slow device:
+// one that takes 2,400 baud clears it in 4.3 s, inside the stall limit, while
+// at 115,200 baud a piece is 89 ms of the line's time, so the calls between
+// pieces cost next to nothing.
+constexpr DWORD kWritePiece = 1024;
 
 }  // namespace
 
