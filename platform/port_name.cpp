@@ -3,12 +3,13 @@
 namespace tovan {
 
 namespace {
-constexpr unsigned kHighestCom = 255;
+// Windows hands out COM numbers up to 4096.
+constexpr unsigned kHighestCom = 4096;
 }
 
 unsigned com_number(const std::string& port_name)
 {
-    if (port_name.size() < 4 || port_name.size() > 6 || (port_name[0] | 0x20) != 'c' ||
+    if (port_name.size() < 4 || port_name.size() > 7 || (port_name[0] | 0x20) != 'c' ||
         (port_name[1] | 0x20) != 'o' || (port_name[2] | 0x20) != 'm' || port_name[3] == '0')
         return 0;
     unsigned n = 0;

@@ -5,8 +5,8 @@
 
 namespace tovan {
 
-// n for a name "COMn": "COM" in any case, then 1 to 255 in decimal without a
-// leading zero. 0 for any other name ("COM0", "COM01", "COM256", "COM").
+// n for a name "COMn": "COM" in any case, then 1 to 4096 in decimal without a
+// leading zero. 0 for any other name ("COM0", "COM01", "COM4097", "COM").
 unsigned com_number(const std::string& port_name);
 
 // The device path a port name stands for on this platform. POSIX: "COMn" is

@@ -23,8 +23,10 @@ struct Timeouts {
     std::uint32_t write_total_constant = 0;
 };
 
-// The line-settings record: the fields the port setup sets; everything else
-// stays as the driver reported it.
+// The line-settings record: the fields the port setup sets. Windows also
+// switches off the driver's fields that change bytes (XON/XOFF, null
+// stripping, error replacement, abort on error, DSR sensitivity); everything
+// else stays as the driver reported it.
 struct LineSettings {
     std::uint32_t baud_rate = 0;
     std::uint8_t byte_size = 8;
@@ -76,7 +78,7 @@ public:
     // it does nothing.
     [[nodiscard]] int drain();
     // Closes the port when one is open: DTR and RTS drop and the port is open
-    // to others again; a POSIX terminal gets back the settings the open found.
+    // to others again, with the settings the open found put back.
     // Otherwise does nothing.
     void close();
 

@@ -29,9 +29,13 @@ DWORD chunk(std::size_t count)
 // and CH340's among them), and a device that stops reading stops it. The
 // output-queue count is no such measure for a write: drivers differ in what
 // they count in it, and a port with no queue of its own (a pseudo-terminal
-// behind Wine) always reads 0. At 115,200 baud a piece crosses the line in
-// 1.4 s, well inside the stall limit.
-constexpr DWORD kWritePiece = 16 * 1024;
+// behind Wine) always reads 0. The line's own speed does not bound how fast
+// a device takes bytes (a device paced slower than the line, a pseudo-
+// terminal at any speed), so the piece is small enough for a slow device:
+// one that takes 2,400 baud clears it in 4.3 s, inside the stall limit, while
+// at 115,200 baud a piece is 89 ms of the line's time, so the calls between
+// pieces cost next to nothing.
+constexpr DWORD kWritePiece = 1024;
 
 }  // namespace
 
@@ -45,6 +49,10 @@ struct SerialLine::Impl {
     bool serial_port = false;
     int error = 0;
     DCB settings{};  // as last read from the driver by get_settings
+    // The line as the open found it, put back at close once set_settings has
+    // changed it: drivers keep a port's settings from one open to the next.
+    DCB found{};
+    bool restore = false;
 
     bool open() const { return handle != INVALID_HANDLE_VALUE; }
     int fail(DWORD code)
@@ -151,6 +159,7 @@ int SerialLine::open(const std::string& port_name)
     }
     impl_->handle = handle;
     impl_->serial_port = false;
+    impl_->restore = false;
     return 0;
 }
 
@@ -207,8 +216,17 @@ int SerialLine::set_settings(const LineSettings& settings)
 {
     if (!impl_->open())
         return impl_->fail(ERROR_INVALID_HANDLE);
-    // The eleven fields of the port's configuration; every other field stays
-    // as get_settings read it from the driver.
+    if (!impl_->restore) {
+        impl_->found.DCBlength = sizeof impl_->found;
+        if (!::GetCommState(impl_->handle, &impl_->found))
+            return impl_->fail_last();
+    }
+    // The eleven fields of the port's configuration, and off every field that
+    // would change or hold back bytes: the driver keeps these from the last
+    // program that set them, and with them on a transfer loses 0x00 (fNull),
+    // 0x11 and 0x13 (XON/XOFF both ways), bytes while DSR is low, bytes
+    // after a line error (replaced, or every read failing until the error is
+    // cleared). Every other field stays as get_settings read it.
     DCB dcb = impl_->settings;
     dcb.DCBlength = sizeof dcb;
     dcb.BaudRate = settings.baud_rate;
@@ -221,9 +239,19 @@ int SerialLine::set_settings(const LineSettings& settings)
     dcb.fOutxDsrFlow = settings.out_dsr_flow ? 1 : 0;
     dcb.fDtrControl = settings.dtr_control;
     dcb.fRtsControl = settings.rts_control;
+    dcb.fOutX = 0;
+    dcb.fInX = 0;
+    dcb.fNull = 0;
+    dcb.fErrorChar = 0;
+    dcb.fAbortOnError = 0;
+    dcb.fDsrSensitivity = 0;
     if (!::SetCommState(impl_->handle, &dcb))
         return impl_->fail_last();
     impl_->settings = dcb;
+    impl_->restore = true;
+    // A line error left pending from before would still fail the next read.
+    DWORD errors = 0;
+    ::ClearCommError(impl_->handle, &errors, nullptr);
     return 0;
 }
 
@@ -283,6 +311,8 @@ int SerialLine::drain()
 void SerialLine::close()
 {
     if (impl_->open()) {
+        if (impl_->restore)
+            ::SetCommState(impl_->handle, &impl_->found);  // nothing to report at close
         ::CloseHandle(impl_->handle);
         ::CloseHandle(impl_->done);
         impl_->handle = INVALID_HANDLE_VALUE;

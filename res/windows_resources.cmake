@@ -1,9 +1,18 @@
 # tovan_add_windows_resources(TARGET): gives a Windows executable the desktop
 # program's version block (version 1.0.0.3, shown as "1, 0, 0, 3"; product
 # name from res/texts.h), its icon 128 (from res/tovan_icon.xpm, so that
-# Explorer and the windows show it) and its manifest (common controls 6, DPI
-# awareness, UTF-8 as the process code page).
+# Explorer and the windows show it) and its manifest.
+# tovan_add_windows_manifest(TARGET): the manifest alone, for the command
+# line: common controls 6, DPI awareness and paths past 260 characters. The
+# process code page stays the system's (see settings_io_win32.cpp).
 include(${CMAKE_CURRENT_LIST_DIR}/xpm_icon.cmake)
+
+function(tovan_add_windows_manifest target)
+  set(rc ${CMAKE_CURRENT_BINARY_DIR}/${target}_manifest.rc)
+  file(WRITE ${rc} "1 24 \"${PROJECT_SOURCE_DIR}/res/tovan.manifest\"\n")
+  target_sources(${target} PRIVATE ${rc})
+  set_property(SOURCE ${rc} APPEND PROPERTY OBJECT_DEPENDS ${PROJECT_SOURCE_DIR}/res/tovan.manifest)
+endfunction()
 
 function(tovan_add_windows_resources target)
   set(res ${PROJECT_SOURCE_DIR}/res)
@@ -16,7 +25,6 @@ function(tovan_add_windows_resources target)
   endif()
   string(REPLACE "." ", " TOVAN_VERSION_TEXT "${PROJECT_VERSION}")
   string(REPLACE "." "," TOVAN_VERSION_COMMAS "${PROJECT_VERSION}")
-  set(TOVAN_MANIFEST ${res}/tovan.manifest)
   file(STRINGS ${res}/dialog_templates.h icon_line ENCODING UTF-8 REGEX "kAppIcon = [0-9]+")
   string(REGEX REPLACE ".*kAppIcon = ([0-9]+).*" "\\1" icon_id "${icon_line}")
   if(NOT icon_id MATCHES "^[0-9]+$")
@@ -27,4 +35,5 @@ function(tovan_add_windows_resources target)
   set(rc ${CMAKE_CURRENT_BINARY_DIR}/${target}_resources.rc)
   configure_file(${res}/tovan.rc.in ${rc} @ONLY)
   target_sources(${target} PRIVATE ${rc})
+  tovan_add_windows_manifest(${target})
 endfunction()

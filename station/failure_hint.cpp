@@ -5,6 +5,7 @@
 #include "platform/serial_line.h"
 #include "platform/system_error.h"
 #include "res/texts.h"
+#include "station/port_gone.h"
 #include "station/text_fill.h"
 
 namespace tovan::station {
@@ -17,6 +18,8 @@ std::string port_hint(const DeviceResult& result, const DiscoveryRoots& roots)
     switch (classify_error(code)) {
     case ErrorKind::Missing: return fill_text(text::kHintPortMissing, {port});
     case ErrorKind::Held:
+        if (port_gone(port, roots))
+            return fill_text(text::kHintPortGone, {port});
         return fill_text(text::kHintPortHeld, {port, holders_text(find_holders(roots, device_path_for(port)))});
     case ErrorKind::Denied: return fill_text(text::kHintPortDenied, {port});
     case ErrorKind::NotSerial: return fill_text(text::kHintNotSerial, {port});

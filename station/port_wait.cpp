@@ -4,6 +4,7 @@
 #include "platform/system_error.h"
 #include "res/texts.h"
 #include "station/failure_hint.h"
+#include "station/port_gone.h"
 #include "station/text_fill.h"
 
 namespace tovan::station {
@@ -25,7 +26,7 @@ int open_when_free(SerialLine& line, const std::string& port, PortFailure& failu
         if (holders.empty()) {
             if (open_port(line, port, failure) == 0)
                 return 0;
-            if (classify_error(failure.code) != ErrorKind::Held)
+            if (classify_error(failure.code) != ErrorKind::Held || port_gone(port, wait.roots))
                 return -1;
         } else {
             failure = {PortStep::Open, port_busy_code(), line.open_failure()};

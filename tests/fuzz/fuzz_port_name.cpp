@@ -1,5 +1,5 @@
 // Port names as typed: "COMn" must be recognised exactly when the digits
-// read back as themselves (no leading zero, no overflow) and n is 1 to 255,
+// read back as themselves (no leading zero, no overflow) and n is 1 to 4096,
 // and every name must map to a device path of the documented forms.
 #include <charconv>
 #include <cstdint>
@@ -24,7 +24,7 @@ unsigned reference_com_number(const std::string& name)
     const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), n);
     if (ec != std::errc() || end != digits.data() + digits.size() || std::to_string(n) != digits)
         return 0;
-    return n >= 1 && n <= 255 ? n : 0;
+    return n >= 1 && n <= 4096 ? n : 0;
 }
 
 }  // namespace

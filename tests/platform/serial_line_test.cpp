@@ -346,7 +346,7 @@ TEST(SerialLine, PortNamesMapToDevices)
     const Case cases[] = {
         {"COM1", "/dev/ttyS0"}, {"COM10", "/dev/ttyS9"}, {"com3", "/dev/ttyS2"},
         {"COM0", "COM0"}, {"COM", "COM"}, {"COM1x", "COM1x"},
-        {"COM01", "COM01"}, {"COM255", "/dev/ttyS254"}, {"COM256", "COM256"},
+        {"COM01", "COM01"}, {"COM300", "/dev/ttyS299"}, {"COM4096", "/dev/ttyS4095"}, {"COM4097", "COM4097"},
         {"null", "/dev/null"}, {"no-such-device-here", "no-such-device-here"},
         {"/dev/pts/7", "/dev/pts/7"}, {"./port", "./port"},
     };

@@ -15,6 +15,7 @@
 #include "res/texts.h"
 #include "res/tovan_icon.xpm"
 #include "platform/windows_text.h"
+#include "test_env.h"
 
 namespace tovan {
 namespace {
@@ -85,6 +86,36 @@ TEST(ResourcesWin32, VersionBlockNamesTheProductAndVersion)
     EXPECT_EQ(value(L"FileVersion"), L"1, 0, 0, 3");
     EXPECT_EQ(value(L"ProductVersion"), L"1, 0, 0, 3");
     EXPECT_EQ(value(L"InternalName"), L"Tovan");
+}
+
+// A module's manifest (RT_MANIFEST 1) as its resources hold it; empty when
+// it has none.
+std::string manifest_of(HMODULE module)
+{
+    const HRSRC found = ::FindResourceW(module, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));  // RT_MANIFEST
+    const HGLOBAL loaded = found ? ::LoadResource(module, found) : nullptr;
+    const void* data = loaded ? ::LockResource(loaded) : nullptr;
+    return data ? std::string(static_cast<const char*>(data), ::SizeofResource(module, found)) : std::string();
+}
+
+// tovan-cli.exe carries the windowed programs' manifest, read from the file
+// as data: common controls 6 and paths past 260 characters, and no switch of
+// the code page, which the settings file keeps as the system's.
+TEST(ResourcesWin32, CommandLineCarriesTheManifestWithLongPaths)
+{
+    const std::string cli = test::env("TOVAN_TEST_CLI");
+    ASSERT_FALSE(cli.empty()) << "TOVAN_TEST_CLI is not set";
+    const HMODULE module = ::LoadLibraryExW(wide_from_utf8(cli).c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(module, nullptr) << ::GetLastError();
+    const std::string of_cli = manifest_of(module);
+    ::FreeLibrary(module);
+    const std::string own = manifest_of(::GetModuleHandleW(nullptr));
+    EXPECT_EQ(of_cli, own);
+    EXPECT_NE(own.find("<longPathAware xmlns=\"http://schemas.microsoft.com/SMI/2016/WindowsSettings\">true"
+                       "</longPathAware>"),
+              std::string::npos);
+    EXPECT_NE(own.find("name=\"Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\""), std::string::npos);
+    EXPECT_EQ(own.find("activeCodePage"), std::string::npos);
 }
 
 // Icon 128 in the resources is the XPM image: every opaque pixel's colour,

@@ -89,6 +89,60 @@ void empty_the_cable(SerialLine& line)
     }
 }
 
+// The port's line settings as a handle of its own reads them, as another
+// program sees them (Wine lets it open a port that is open).
+bool read_state(const std::string& port, DCB& dcb)
+{
+    const HANDLE handle = ::CreateFileA(device_path_for(port).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                        OPEN_EXISTING, 0, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return false;
+    dcb = DCB{};
+    dcb.DCBlength = sizeof dcb;
+    const bool read = ::GetCommState(handle, &dcb);
+    ::CloseHandle(handle);
+    return read;
+}
+
+// Sets or clears, through a handle of its own, the fields that change bytes
+// on their way, as another program may leave a port: the driver keeps them
+// from one open to the next.
+bool set_byte_changing_fields(const std::string& port, bool on)
+{
+    const HANDLE handle = ::CreateFileA(device_path_for(port).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                        OPEN_EXISTING, 0, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return false;
+    DCB dcb{};
+    dcb.DCBlength = sizeof dcb;
+    bool done = ::GetCommState(handle, &dcb);
+    const DWORD flag = on ? 1 : 0;
+    dcb.fOutX = dcb.fInX = dcb.fNull = dcb.fErrorChar = dcb.fAbortOnError = dcb.fDsrSensitivity = flag;
+    dcb.XonChar = 0x11;
+    dcb.XoffChar = 0x13;
+    dcb.ErrorChar = '?';
+    if (on)
+        dcb.BaudRate = CBR_9600;
+    done = done && ::SetCommState(handle, &dcb);
+    ::CloseHandle(handle);
+    return done;
+}
+
+const struct {
+    const char* name;
+    DWORD (*get)(const DCB&);
+} kByteChangingFields[] = {
+    {"fOutX", [](const DCB& d) -> DWORD { return d.fOutX; }},
+    {"fInX", [](const DCB& d) -> DWORD { return d.fInX; }},
+    {"fNull", [](const DCB& d) -> DWORD { return d.fNull; }},
+    {"fErrorChar", [](const DCB& d) -> DWORD { return d.fErrorChar; }},
+    {"fAbortOnError", [](const DCB& d) -> DWORD { return d.fAbortOnError; }},
+    {"fDsrSensitivity", [](const DCB& d) -> DWORD { return d.fDsrSensitivity; }},
+};
+
+// Both ends of the cable open and configured, each port having been left by
+// another program with every field that changes bytes on: the lines must
+// carry every byte all the same.
 class NullModemLines : public ::testing::Test {
 protected:
     void SetUp() override
@@ -97,9 +151,17 @@ protected:
         ASSERT_FALSE(ports.a.empty()) << "TOVAN_TEST_NULL_MODEM is not set";
         PortFailure failure;
         for (auto [line, name] : {std::pair{&a, ports.a}, std::pair{&b, ports.b}}) {
+            ASSERT_TRUE(set_byte_changing_fields(name, true)) << name << ": " << ::GetLastError();
             ASSERT_EQ(open_port(*line, name, failure), 0) << name << ": " << port_failure_text(failure);
             ASSERT_EQ(configure_port(*line, failure), 0) << name << ": " << port_failure_text(failure);
         }
+    }
+    void TearDown() override
+    {
+        a.close();
+        b.close();
+        for (const std::string& name : {ports.a, ports.b})
+            EXPECT_TRUE(set_byte_changing_fields(name, false)) << name;
     }
     test::NullModem ports;
     SerialLine a, b;
@@ -125,6 +187,29 @@ TEST_F(NullModemLines, SettingsReadBackAndAllByteValuesPassBothWays)
     EXPECT_EQ(read_all(b, 256), bytes);
     ASSERT_EQ(b.write(bytes.data(), bytes.size()), 0);
     EXPECT_EQ(read_all(a, 256), bytes);
+}
+
+TEST_F(NullModemLines, FieldsThatChangeBytesAreOffWhileOpenAndBackAfterClose)
+{
+    a.close();
+    DCB left{};
+    ASSERT_TRUE(read_state(ports.a, left));
+    // Wine keeps what the pseudo-terminal itself holds (XON/XOFF both ways),
+    // Windows' drivers all six.
+    ASSERT_TRUE(left.fOutX && left.fInX) << "the port did not keep XON/XOFF";
+    PortFailure failure;
+    ASSERT_EQ(open_port(a, ports.a, failure), 0) << port_failure_text(failure);
+    ASSERT_EQ(configure_port(a, failure), 0) << port_failure_text(failure);
+    DCB open{};
+    ASSERT_TRUE(read_state(ports.a, open));
+    a.close();
+    DCB closed{};
+    ASSERT_TRUE(read_state(ports.a, closed));
+    for (const auto& field : kByteChangingFields) {
+        EXPECT_EQ(field.get(open), 0U) << field.name << " while open";
+        EXPECT_EQ(field.get(closed), field.get(left)) << field.name << " after close";
+    }
+    EXPECT_EQ(closed.BaudRate, left.BaudRate);
 }
 
 TEST_F(NullModemLines, ReadTimeOutsEndReadsWithoutFailing)
@@ -327,7 +412,8 @@ TEST(SerialLineWin32, EveryComNameOpensThroughTheDeviceNamespace)
         {"COM1", "\\\\.\\COM1"}, {"COM10", "\\\\.\\COM10"}, {"COM20", "\\\\.\\COM20"},
         {"com3", "\\\\.\\com3"}, {"COM0", "COM0"},          {"COM", "COM"},
         {"COM1x", "COM1x"},      {"COM 1", "COM 1"},        {"\\\\.\\COM5", "\\\\.\\COM5"},
-        {"COM01", "COM01"},      {"COM255", "\\\\.\\COM255"}, {"COM256", "COM256"},
+        {"COM01", "COM01"},      {"COM300", "\\\\.\\COM300"}, {"COM4096", "\\\\.\\COM4096"},
+        {"COM4097", "COM4097"},
         {"", ""},
     };
     for (const auto& c : cases)
