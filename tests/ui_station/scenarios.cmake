@@ -3,5 +3,6 @@
 # the Win32 one, each with the bench of its platform.
 set(TOVAN_STATION_SCENARIOS
   ${CMAKE_CURRENT_LIST_DIR}/station_setup_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tile_advice_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/station_scenarios.cpp
   ${CMAKE_CURRENT_LIST_DIR}/station_bench_${TOVAN_PLATFORM}.cpp)

@@ -11,7 +11,7 @@
 //   4  paced at 460800 baud, so a close comes while a block is on the wire
 //   5  a plain device
 //   6  a plain device, held by another program as it appears (POSIX only)
-//   10, 11, 14  plain devices
+//   7, 10, 11, 14  plain devices
 //   12  refuses block 1 with code 2; 13 refuses it with code 5
 //   15  paced at 4800 baud
 //   16, 17  watched by name, never plugged in

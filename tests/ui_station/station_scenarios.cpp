@@ -102,8 +102,11 @@ protected:
         window->io().settle = [this](unsigned ms, const station::StopRequest& stop,
                                      const std::function<void(unsigned)>& tick) {
             tick(ms);
+            // A stop reaches the wait through its request, which tells no
+            // condition variable: the wait looks at it every few ms.
             std::unique_lock lock(mutex);
-            settle_changed.wait(lock, [&] { return !hold_settle || stop.requested(); });
+            while (hold_settle && !stop.requested())
+                settle_changed.wait_for(lock, std::chrono::milliseconds(5));
         };
         window->io().next_poll = [](const station::StopRequest& stop) { return stop.wait_for(5); };
         if (clock)
@@ -358,6 +361,23 @@ TEST_F(StationWindowTest, ClosingMidDownloadFinishesTheUnitWritesTheRecordThenCl
         EXPECT_NE(records[0].find("\"unit\":1,"), std::string::npos) << records[0];
     }
     EXPECT_TRUE(bench.last_image(4).empty());
+}
+
+// Stopped while a device stores what it was sent: its tile says to keep it
+// powered until its lamp goes out, never to flash it again.
+TEST_F(StationWindowTest, AStopWhileADeviceStoresTellsTheOperatorToKeepItPowered)
+{
+    write_image(test::random_bytes(3000, 6));
+    open();
+    bench.plug(7);
+    const std::size_t slot = slot_of(7);
+    ASSERT_TRUE(until_state(slot, text::kTileStoring));
+    drive::press(w, kIdStop);
+    ASSERT_TRUE(until([&] { return !window->running(); }));
+    EXPECT_EQ(tile(slot, TilePart::Next), std::string(text::kTileStoppedWhileStoring) + "\n" + text::kTileRemove);
+    const std::vector<std::string> records = lines_of(log_path);
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_NE(records[0].find("\"outcome\":\"interrupted\""), std::string::npos) << records[0];
 }
 
 // A forced log-off or shutdown mid-download stops the station; the device's

@@ -8,6 +8,7 @@
 #include "station/port_wait.h"
 #include "station/text_fill.h"
 #include "ui/station/port_words.h"
+#include "ui/station/tile_advice.h"
 #include "ui/station/station_layout.h"
 
 namespace tovan::station_ui {
@@ -125,14 +126,7 @@ void SlotTile::finished(const station::DeviceResult& result)
         look = Look::Interrupted;
     }
     show_state(words, look);
-    // The device's own words; the system's where no download ran; and the
-    // tile's own where the station cut the download short.
-    if (result.removed_while_storing)
-        words_ = text::kTileRemovedWhileStoring;
-    else if (result.interrupted())
-        words_ = text::kTileStopped;
-    else
-        words_ = result.outcome.message.empty() ? result.message : result.outcome.message;
+    words_ = tile_advice(result);
     set(TilePart::Next, words_);
     set(TilePart::Last, station::fill_text(text::kTileLast, {words, time_of_day(result.ended)}));
 }
