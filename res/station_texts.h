@@ -45,10 +45,10 @@ inline constexpr char kStationNoSlots[] = "ポートかパターンを指定し�
 inline constexpr char kStationBadSha[] = "期待SHA-256 は16進数64桁で指定して下さい。";
 inline constexpr char kStationBadMatch[] = "パターン「{}」は正しくありません。";
 inline constexpr char kStationTooManySlots[] = "表示できるのは {} 台までです：{} は表示されません。";
-inline constexpr char kStationBadArgument[] =
-    "コマンドラインが正しくありません：{}\n"
+inline constexpr char kStationUsage[] =
     "tovan-station [--image ファイル] [--expect-sha256 16進数] [--port ポート]... [--match パターン]... "
     "[--log ファイル] [--start]";
+inline constexpr char kStationBadArgument[] = "コマンドラインが正しくありません：{}\n{}";
 
 // A slot's tile: its state in words, and what to do next.
 inline constexpr char kTileWaiting[] = "待機中";

@@ -1,8 +1,11 @@
 // tovan-station (TovanStation.exe on Windows): the station window. The
 // command line fills in the fields over what TovanStation.ini keeps.
+#include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "platform/console.h"
 #include "platform/program_path.h"
 #include "platform/standard_streams.h"
 #include "res/station_texts.h"
@@ -18,6 +21,12 @@ int main(int argc, char** argv)
 {
     using namespace tovan;
     fill_closed_standard_streams();
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    // Asked from a shell or a script: no window is needed to answer.
+    if (std::find(args.begin(), args.end(), "--help") != args.end()) {
+        write_text(stdout, std::string(text::kStationUsage) + "\n");
+        return 0;
+    }
     kit::Toolkit toolkit(argc, argv);
     const std::string program = program_path();
     kit::set_application_name(program_name(program));
@@ -25,8 +34,8 @@ int main(int argc, char** argv)
     SettingsFile settings(settings_path_beside(program, station_ui::kStationSettingsFile));
     station_ui::StationSetup setup = station_ui::load_setup(settings);
     std::string fault;
-    if (station_ui::apply_command_line(std::vector<std::string>(argv + 1, argv + argc), setup, fault) != 0) {
-        kit::message_box(station::fill_text(text::kStationBadArgument, {fault}));
+    if (station_ui::apply_command_line(args, setup, fault) != 0) {
+        kit::message_box(station::fill_text(text::kStationBadArgument, {fault, text::kStationUsage}));
         return 2;
     }
 
