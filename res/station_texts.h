@@ -29,6 +29,8 @@ inline constexpr char kStationShaRefused[] = "送信ファイルの SHA-256 が�
 inline constexpr char kStationImageFailed[] = "送信ファイル「{}」を送信できません：{}";
 inline constexpr char kStationPortsTwice[] = "同じ機器を指すポートが二つあります。ポートの指定を見直して下さい。";
 inline constexpr char kStationLogReopened[] = "記録ファイル「{}」が移動または削除されたため、開き直しました。";
+inline constexpr char kStationMatchesNothing[] =
+    "「{}」に一致するポートは今ありません。パターンを確かめて下さい。一致する機器をつなげば書き込みます。";
 inline constexpr char kStationMatchNotUsb[] =
     "{} はUSB機器ではありませんが「{}」に一致するため書き込み対象です。除くには usb: か serial: で指定して下さい。";
 inline constexpr char kStationLogFailed[] = "記録ファイル「{}」に書き込めません。新しい機器は受け付けません。";

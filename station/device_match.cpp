@@ -18,6 +18,16 @@ bool device_matches(const DeviceMatch& match, const PortInfo& port)
     return glob_matches(match.pattern, port.device_path) || glob_matches(match.pattern, port.name);
 }
 
+std::string match_text(const DeviceMatch& match)
+{
+    if (!match.pattern.empty())
+        return match.pattern;
+    const PortSelector& s = match.selector;
+    if (s.vendor_id.empty())
+        return "serial:" + s.serial;
+    return "usb:" + s.vendor_id + ":" + s.product_id + (s.serial.empty() ? "" : ":" + s.serial);
+}
+
 bool glob_matches(const std::string& pattern, const std::string& text)
 {
     // Greedy with one step back to the last star: linear in practice, and

@@ -18,6 +18,8 @@ struct DeviceMatch {
 int parse_match(const std::string& text, DeviceMatch& match);
 
 bool device_matches(const DeviceMatch& match, const PortInfo& port);
+// The match as a user writes it: the pattern, or the selector.
+std::string match_text(const DeviceMatch& match);
 
 // `text` matched whole against `pattern`: * any run of characters, ? one.
 bool glob_matches(const std::string& pattern, const std::string& text);

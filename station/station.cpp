@@ -1,5 +1,6 @@
 #include "station/station.h"
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <map>
@@ -69,6 +70,7 @@ public:
 
 private:
     void refresh();
+    void tell_unmatched();
     void tell_not_usb(const std::string& port, const std::string& pattern);
     void look();
     void watch(Slot& slot, const PortIdentity& now, const PortInfo& info);
@@ -130,9 +132,12 @@ void Station::refresh()
     const std::string mark = listing_mark(config_.roots);
     if (listed_ && !mark.empty() && mark == mark_)
         return;
+    const bool first = !listed_;
     listed_ = true;
     mark_ = mark;
     listing_ = list_ports(config_.roots);
+    if (first)
+        tell_unmatched();
     watched_.clear();
     std::set<std::string> named;
     for (const std::string& port : config_.ports) {
@@ -147,6 +152,20 @@ void Station::refresh()
                     tell_not_usb(info.device_path, match.pattern);
                 break;
             }
+        }
+    }
+}
+
+// A pattern or selector with no port at the start is most often mistyped;
+// a device that appears under it later is taken all the same.
+void Station::tell_unmatched()
+{
+    for (const DeviceMatch& match : config_.matches) {
+        if (std::none_of(listing_.begin(), listing_.end(),
+                         [&match](const PortInfo& port) { return device_matches(match, port); })) {
+            const std::string text = match_text(match);
+            observer_.notify(event::Notice{fill_text(text::kCliMatchesNothing, {text}),
+                                           event::Notice::About::MatchesNothing, config_.log, {}, text});
         }
     }
 }

@@ -96,13 +96,14 @@ struct Notice {
     enum class About {
         LogReopened,  // moved or deleted, and opened again at its path
         LogFailed,    // cannot be opened or written: no new device is taken
-        MatchNotUsb,  // a name pattern took a port with no USB identity
+        MatchNotUsb,     // a name pattern took a port with no USB identity
+        MatchesNothing,  // a pattern or selector had no port at the start
     };
     std::string text;
     About about = About::LogFailed;
     std::string log;      // the log's path
     std::string port;     // MatchNotUsb: the port, and the pattern that took it
-    std::string pattern;
+    std::string pattern;  // MatchesNothing: the pattern or selector
 };
 // A stop was asked for: the units on the wire finish, then the station ends.
 struct Stopping {};

@@ -321,6 +321,32 @@ TEST_F(StationEngineTest, APatternThatTakesAPortWithoutUsbSaysSoOnce)
     EXPECT_NE(notices[0].text.find("usb:VID:PID"), std::string::npos) << notices[0].text;
 }
 
+// A pattern or selector with no port when the station starts is named, as
+// a typing mistake would be; one that has its port is not.
+TEST_F(StationEngineTest, APatternOrSelectorWithNoPortAtTheStartIsNamed)
+{
+    DeviceMatch by_usb;
+    ASSERT_EQ(parse_match("usb:1234:5678:SN9", by_usb), 0);
+    config.matches = {DeviceMatch{ports.dev("ttyUSB*"), {}}, by_usb, DeviceMatch{ports.dev("ttyS?"), {}}};
+    ports.add_plain("ttyS4", "serial");
+    const auto unmatched = [](const std::vector<StationEvent>& events) {
+        std::vector<std::string> named;
+        for (const StationEvent& e : events) {
+            const auto* notice = std::get_if<event::Notice>(&e);
+            if (notice && notice->about == event::Notice::About::MatchesNothing)
+                named.push_back(notice->pattern);
+        }
+        return named;
+    };
+    start();
+    ASSERT_TRUE(recorder.wait([&](const auto& events) { return unmatched(events).size() == 2; }));
+    // A device under the pattern is taken all the same, and nothing more is said.
+    plug(0);
+    ASSERT_TRUE(wait_for_finished(slot_of_device(0)));
+    finish();
+    EXPECT_EQ(unmatched(recorder.events()), (std::vector<std::string>{ports.dev("ttyUSB*"), "usb:1234:5678:SN9"}));
+}
+
 TEST_F(StationEngineTest, TwoDevicesEndingTogetherLeaveTheTallyCountingBoth)
 {
     DwellingObserver observer(recorder);

@@ -134,6 +134,9 @@ void StationView::show(const station::StationEvent& event)
                        case ev::Notice::About::MatchNotUsb:
                            notice(station::fill_text(text::kStationMatchNotUsb, {e.port, e.pattern}));
                            break;
+                       case ev::Notice::About::MatchesNothing:
+                           notice(station::fill_text(text::kStationMatchesNothing, {e.pattern}));
+                           break;
                        }
                    },
                    [&](const ev::Stopping&) { notice(text::kStationFinishing); },
