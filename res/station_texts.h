@@ -30,7 +30,7 @@ inline constexpr char kStationImageFailed[] = "送信ファイル「{}」を送�
 inline constexpr char kStationPortsTwice[] = "同じ機器を指すポートが二つあります。ポートの指定を見直して下さい。";
 inline constexpr char kStationLogReopened[] = "記録ファイル「{}」が移動または削除されたため、開き直しました。";
 inline constexpr char kStationMatchesNothing[] =
-    "「{}」に一致するポートは今ありません。パターンを確かめて下さい。一致する機器をつなげば書き込みます。";
+    "「{}」に一致するポートはまだありません。機器をつなぐと書き込みます。つないでも始まらないときはパターンを確かめて下さい。";
 inline constexpr char kStationMatchNotUsb[] =
     "{} はUSB機器ではありませんが「{}」に一致するため書き込み対象です。除くには usb: か serial: で指定して下さい。";
 inline constexpr char kStationLogFailed[] = "記録ファイル「{}」に書き込めません。新しい機器は受け付けません。";

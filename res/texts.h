@@ -185,7 +185,8 @@ inline constexpr char kCliMatchNotUsb[] =
     "{} matches '{}' but is no USB device (a port of the PC itself, Bluetooth or remote management?): it is sent "
     "to like a device; name the devices with usb:VID:PID or serial:SERIAL to leave it out";
 inline constexpr char kCliMatchesNothing[] =
-    "no port matches '{}' now: check it against 'tovan-cli ports'; a device that appears under it is sent the image";
+    "no port matches '{}' yet: a device that appears under it is sent the image; if none ever does, check it "
+    "against 'tovan-cli ports'";
 inline constexpr char kCliNoMatch[] = "no serial device matches '{}'";
 inline constexpr char kCliManyMatches[] =
     "'{}' matches {} devices; name one with usb:VID:PID:SERIAL or serial:SERIAL, or use --all-matching";
