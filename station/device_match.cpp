@@ -20,12 +20,7 @@ bool device_matches(const DeviceMatch& match, const PortInfo& port)
 
 std::string match_text(const DeviceMatch& match)
 {
-    if (!match.pattern.empty())
-        return match.pattern;
-    const PortSelector& s = match.selector;
-    if (s.vendor_id.empty())
-        return "serial:" + s.serial;
-    return "usb:" + s.vendor_id + ":" + s.product_id + (s.serial.empty() ? "" : ":" + s.serial);
+    return match.pattern.empty() ? selector_text(match.selector) : match.pattern;
 }
 
 bool glob_matches(const std::string& pattern, const std::string& text)

@@ -63,6 +63,14 @@ int parse_selector(const std::string& text, PortSelector& selector)
     return is_hex_id(selector.vendor_id) && is_hex_id(selector.product_id) ? 0 : -1;
 }
 
+std::string selector_text(const PortSelector& selector)
+{
+    if (selector.vendor_id.empty())
+        return "serial:" + selector.serial;
+    return "usb:" + selector.vendor_id + ":" + selector.product_id +
+           (selector.serial.empty() ? "" : ":" + selector.serial);
+}
+
 bool selector_matches(const PortSelector& selector, const PortInfo& port)
 {
     if (!selector.vendor_id.empty() &&

@@ -20,6 +20,8 @@ bool looks_like_selector(const std::string& text);
 
 // 0, or -1 when `text` is no well-formed selector.
 int parse_selector(const std::string& text, PortSelector& selector);
+// The selector as a user writes it, which parse_selector() reads back.
+std::string selector_text(const PortSelector& selector);
 
 bool selector_matches(const PortSelector& selector, const PortInfo& port);
 

@@ -30,13 +30,6 @@ bool is_lower_hex_id(const std::string& id)
     return true;
 }
 
-std::string written_out(const PortSelector& s)
-{
-    if (s.vendor_id.empty())
-        return "serial:" + s.serial;
-    return "usb:" + s.vendor_id + ":" + s.product_id + (s.serial.empty() ? "" : ":" + s.serial);
-}
-
 void check_selector(const std::string& text)
 {
     PortSelector selector;
@@ -49,7 +42,7 @@ void check_selector(const std::string& text)
         FUZZ_CHECK(is_lower_hex_id(selector.vendor_id) && is_lower_hex_id(selector.product_id));
 
     PortSelector again;
-    FUZZ_CHECK(parse_selector(written_out(selector), again) == 0);
+    FUZZ_CHECK(parse_selector(selector_text(selector), again) == 0);
     FUZZ_CHECK(again.vendor_id == selector.vendor_id && again.product_id == selector.product_id &&
                again.serial == selector.serial);
 

@@ -6,17 +6,12 @@
 #include <optional>
 #include <windows.h>
 
+#include "execution_state.h"
+
 namespace tovan {
 namespace {
 
-// This thread's execution state: the call returns the state it replaces,
-// which is then put back.
-EXECUTION_STATE execution_state()
-{
-    const EXECUTION_STATE state = ::SetThreadExecutionState(ES_CONTINUOUS);
-    ::SetThreadExecutionState(state);
-    return state;
-}
+using test::execution_state;
 
 TEST(AwakeHoldWin32Test, HoldsNestAndEachLetGoLeavesWhatTheOthersAskFor)
 {

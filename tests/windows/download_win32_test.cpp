@@ -9,6 +9,7 @@
 
 #include <windows.h>
 
+#include "execution_state.h"
 #include "test_env.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/random_bytes.h"
@@ -20,14 +21,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// This thread's execution state: the call returns the state it replaces,
-// which is then put back.
-EXECUTION_STATE execution_state()
-{
-    const EXECUTION_STATE state = ::SetThreadExecutionState(ES_CONTINUOUS);
-    ::SetThreadExecutionState(state);
-    return state;
-}
+using test::execution_state;
 
 class QuietHooks : public DownloadObserver {
 public:
