@@ -67,8 +67,8 @@ inline constexpr char kTileNoIdentity[] = "USB情報なし";
 inline constexpr char kTilePortBusy[] = "他のプログラム{}が使用中：空くまで最大 {} 秒待ちます";
 inline constexpr char kTileRemovedWhileStoring[] = "書き込み中に取り外されました\nもう一度書き込んで下さい";
 inline constexpr char kTileStopped[] = "停止により中断しました\nもう一度書き込んで下さい";
-// Stopped in the storing wait: the device has every byte and writes its flash.
-inline constexpr char kTileStoppedWhileStoring[] =
-    "停止しました：機器は書き込み中です\nランプが消えるまで電源を切らないで下さい";
+// Stopped in the storing wait: the device has every byte and writes its
+// flash. Short enough for a tile's two lines of advice, the power first.
+inline constexpr char kTileStoppedWhileStoring[] = "電源を切らないで下さい\nランプ消灯後に外して下さい";
 
 }  // namespace tovan::text
