@@ -22,7 +22,7 @@ inline constexpr char kStationShaDiffers[] = "SHA-256 不一致\n書き込みま
 inline constexpr char kStationImageRefused[] = "送信できません";
 
 // The tally.
-inline constexpr char kStationTally[] = "完了 {} 台　失敗 {} 台　{} 台/時";
+inline constexpr char kStationTally[] = "完了 {} 台　失敗 {} 台　中断 {} 台　{} 台/時";
 
 // What stops the station before or while it runs, and the log.
 inline constexpr char kStationShaRefused[] = "送信ファイルの SHA-256 が期待SHA-256 と異なるため、書き込みません。";
@@ -34,12 +34,22 @@ inline constexpr char kStationMatchesNothing[] =
 inline constexpr char kStationMatchNotUsb[] =
     "{} はUSB機器ではありませんが「{}」に一致するため書き込み対象です。除くには usb: か serial: で指定して下さい。";
 inline constexpr char kStationLogFailed[] = "記録ファイル「{}」に書き込めません。新しい機器は受け付けません。";
+// The same in a box, with the system's words and code: what to mend.
+inline constexpr char kStationLogFailedBox[] =
+    "記録ファイルに書き込めません。\n\n{}\n{}（エラー {}）\n\n新しい機器は受け付けません。書き込み中の機器は最後まで書き込みます。"
+    "記録ファイルの場所と空き容量を確かめてから、もう一度開始して下さい。";
+inline constexpr char kStationEmptyImage[] = "送信ファイル「{}」は 0 バイトです。ファイルを確かめて下さい。";
+inline constexpr char kStationEmptyMark[] = "0 バイトのファイル";
 
 // The station's course.
 inline constexpr char kStationReady[] = "ファイルとポートを指定して、開始を押して下さい。";
 inline constexpr char kStationRunning[] = "機器の接続を待っています。";
 inline constexpr char kStationFinishing[] = "終了処理中：送信中の機器の書き込みが終わるのを待っています。";
 inline constexpr char kStationEnded[] = "停止しました。";
+// Asked before a stop that would cut devices short, and before closing a
+// running station; No is the default, so a stray Enter or Esc stops nothing.
+inline constexpr char kStationAskStop[] = "{} 台の機器が書き込み中です。停止しますか？";
+inline constexpr char kStationAskClose[] = "ステーションは動作中です。停止して閉じますか？";
 // Why Windows should not end the session while the station runs.
 inline constexpr char kStationHoldsSession[] = "機器への書き込み中です。停止して記録を書き終えるまでお待ち下さい。";
 inline constexpr char kStationNoImage[] = "送信ファイルを指定して下さい。";
@@ -55,6 +65,10 @@ inline constexpr char kStationBadArgument[] = "コマンドラインが正しく
 // A slot's tile: its state in words, and what to do next.
 inline constexpr char kTileWaiting[] = "待機中";
 inline constexpr char kTileWaitingNext[] = "機器を接続して下さい";
+// Every idle tile of a station that takes no devices, and why.
+inline constexpr char kTileHalted[] = "受付停止";
+inline constexpr char kTileHaltedStopped[] = "停止中です\n機器を接続しないで下さい";
+inline constexpr char kTileHaltedLog[] = "記録ファイルに書き込めません\n機器を接続しないで下さい";
 inline constexpr char kTileSending[] = "送信中";
 inline constexpr char kTileStoring[] = "書き込み中";
 inline constexpr char kTileStoringNext[] = "電源を切らないで下さい\nあと {} 秒 ({}/{})";

@@ -110,7 +110,7 @@ int DeviceLog::append(const LogRecord* record)
     return status;
 }
 
-int DeviceLog::open(const std::string& path, LogContext context, std::string& failure)
+int DeviceLog::open(const std::string& path, LogContext context, std::string& failure, int* error)
 {
     path_ = path;
     context_ = std::move(context);
@@ -118,17 +118,21 @@ int DeviceLog::open(const std::string& path, LogContext context, std::string& fa
     std::lock_guard lock(mutex_);
     if (file_.open(path) != 0 || append(nullptr) != 0) {
         failure = failure_text(text::kCliLogOpenFailed, {});
+        if (error)
+            *error = file_.last_error();
         return -1;
     }
     return 0;
 }
 
-int DeviceLog::write(const DeviceResult& result, const PortInfo& identity, std::string& failure)
+int DeviceLog::write(const DeviceResult& result, const PortInfo& identity, std::string& failure, int* error)
 {
     const LogRecord record = make_record(result, identity, context_);
     std::lock_guard lock(mutex_);
     if (append(&record) != 0) {
         failure = failure_text(text::kCliLogWriteFailed, result.port);
+        if (error)
+            *error = file_.last_error();
         return -1;
     }
     return 0;

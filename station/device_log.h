@@ -22,10 +22,11 @@ public:
 
     // Opens the log and makes it ready for records: the header of a new CSV
     // file, and what closes a record a crash cut short, so that the next
-    // record starts a line of its own. 0, or -1 with `failure` saying why.
-    int open(const std::string& path, LogContext context, std::string& failure);
-    // The record of one device's attempt. 0, or -1 with `failure` saying why.
-    int write(const DeviceResult& result, const PortInfo& identity, std::string& failure);
+    // record starts a line of its own. 0, or -1 with `failure` saying why
+    // and, when asked for, `error` the system's code.
+    int open(const std::string& path, LogContext context, std::string& failure, int* error = nullptr);
+    // The record of one device's attempt. 0, or -1 as open().
+    int write(const DeviceResult& result, const PortInfo& identity, std::string& failure, int* error = nullptr);
 
 private:
     // Under the file's lock: readies the log as open() says, then appends

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <set>
 #include <thread>
+#include <utility>
 
 #include "platform/awake_hold.h"
 #include "platform/port_presence.h"
@@ -39,6 +40,7 @@ struct Slot {
     // Requested once the device is seen taken out, or on a stop.
     std::unique_ptr<StopRequest> taken_out;
     std::thread thread;
+    bool looked_at = false;  // once: a device already there may be held over
 };
 
 // Whether the device behind the slot's port now, with the serial number the
@@ -75,6 +77,7 @@ private:
     void look();
     void watch(Slot& slot, const PortIdentity& now, const PortInfo& info);
     bool taken_elsewhere(const Slot& slot, const std::string& device) const;
+    bool held_over(const Slot& slot) const;
     bool sending() const;
     Slot& slot_for(const std::string& port);
     void send(Slot& slot, const PortInfo& identity);
@@ -197,6 +200,7 @@ void Station::look()
 
 void Station::watch(Slot& slot, const PortIdentity& now, const PortInfo& info)
 {
+    const bool first_look = !std::exchange(slot.looked_at, true);
     const bool same = still_there(slot, now, info.serial);
     if (same && slot.serial.empty())
         slot.serial = info.serial;
@@ -217,6 +221,14 @@ void Station::watch(Slot& slot, const PortIdentity& now, const PortInfo& info)
     slot.identity = now;
     slot.serial = info.serial;
     slot.device = device;
+    // A device left in the fixture by an earlier run may be mid-way: sent
+    // again at once, it would refuse and count as failed. It is taken out
+    // first, as after any send.
+    if (first_look && held_over(slot)) {
+        slot.state = Slot::Remove;
+        observer_.notify(event::RemoveDevice{slot.index});
+        return;
+    }
     slot.taken_out = std::make_unique<StopRequest>();
     slot.state = Slot::Sending;
     observer_.notify(event::Plugged{slot.index, info});
@@ -231,6 +243,12 @@ bool Station::taken_elsewhere(const Slot& slot, const std::string& device) const
             return true;
     }
     return false;
+}
+
+bool Station::held_over(const Slot& slot) const
+{
+    const auto& ports = config_.awaiting_removal;
+    return std::find(ports.begin(), ports.end(), slot.port) != ports.end();
 }
 
 bool Station::sending() const
@@ -273,9 +291,10 @@ void Station::send(Slot& slot, const PortInfo& identity)
     };
     const DeviceResult result = download_to_device(slot.index, slot.port, job, observer_, stop_);
     std::string failure;
-    if (log_ && log_->write(result, identity, failure) != 0) {
+    int error = 0;
+    if (log_ && log_->write(result, identity, failure, &error) != 0) {
         log_failed_ = true;
-        observer_.notify(event::Notice{failure, event::Notice::About::LogFailed, config_.log, {}, {}});
+        observer_.notify(event::Notice{failure, event::Notice::About::LogFailed, config_.log, {}, {}, error});
     }
     observer_.notify(event::Finished{slot.index, result, failure_hint(result, config_.image, config_.roots)});
     observer_.notify(event::RemoveDevice{slot.index});
@@ -285,6 +304,8 @@ void Station::send(Slot& slot, const PortInfo& identity)
         // the older tally.
         std::lock_guard lock(tally_mutex_);
         ++(result.completed() ? tally_.completed : tally_.failed);
+        if (result.interrupted())
+            ++tally_.interrupted;
         const double hours = (io_.clock() - first_plugged_) / 3600.0;
         tally_.per_hour = hours > 0 ? tally_.completed / hours : 0;
         observer_.notify(event::TallyChanged{tally_});
@@ -322,8 +343,9 @@ int run_station(const StationConfig& config, const StationIo& io, StopRequest& s
     });
     if (!config.log.empty()) {
         std::string failure;
-        if (log.open(config.log, {name, digest, config.version}, failure) != 0) {
-            observer.notify(event::Notice{failure, event::Notice::About::LogFailed, config.log, {}, {}});
+        int error = 0;
+        if (log.open(config.log, {name, digest, config.version}, failure, &error) != 0) {
+            observer.notify(event::Notice{failure, event::Notice::About::LogFailed, config.log, {}, {}, error});
             return kExitLog;
         }
     }

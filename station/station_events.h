@@ -80,7 +80,9 @@ struct Finished {
     DeviceResult result;
     std::string hint;
 };
-// The device is to be taken out before its port is used again.
+// The device is to be taken out before its port is used again: after its
+// end, or at the start for a device held over from an earlier run
+// (StationConfig::awaiting_removal), with no Plugged before it.
 struct RemoveDevice {
     std::size_t slot = 0;
 };
@@ -104,6 +106,7 @@ struct Notice {
     std::string log;      // the log's path
     std::string port;     // MatchNotUsb: the port, and the pattern that took it
     std::string pattern;  // MatchesNothing: the pattern or selector
+    int error = 0;        // LogFailed: the system's code
 };
 // A stop was asked for: the units on the wire finish, then the station ends.
 struct Stopping {};

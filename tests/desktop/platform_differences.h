@@ -20,6 +20,11 @@ inline constexpr bool kStopFinishesTheUnit = false;
 inline constexpr bool kSessionEndAsksTheWindow = true;
 // The code of a settings file that is read-only: ERROR_ACCESS_DENIED.
 inline constexpr int kReadOnlyFileCode = 5;
+// A file in a folder that does not exist: ERROR_PATH_NOT_FOUND.
+inline constexpr int kNoFolderCode = 3;
+// No file that every write fails on as on a full disk.
+inline constexpr char kFullDiskFile[] = "";
+inline constexpr int kFullDiskCode = 0;
 #else
 // ... by their device paths: a Linux port has no COM name of its own.
 inline constexpr char kPresentPortPrefix[] = "/dev/";
@@ -31,6 +36,10 @@ inline constexpr bool kStopFinishesTheUnit = true;
 // The desktop's session manager asks the application, not the kit's windows.
 inline constexpr bool kSessionEndAsksTheWindow = false;
 inline constexpr int kReadOnlyFileCode = EACCES;
+inline constexpr int kNoFolderCode = ENOENT;
+// Every write to it fails as on a full disk.
+inline constexpr char kFullDiskFile[] = "/dev/full";
+inline constexpr int kFullDiskCode = ENOSPC;
 #endif
 
 }  // namespace tovan::test

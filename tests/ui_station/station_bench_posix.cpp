@@ -25,7 +25,7 @@ sim::SimConfig config_of(unsigned n)
     case 0: config.baud = 9600; break;
     case 2: case 12: refuse(2); break;
     case 13: refuse(5); break;
-    case 4: config.baud = 460800; break;
+    case 4: case 18: config.baud = 460800; break;
     case 15: config.baud = 4800; break;
     default: break;
     }

@@ -29,7 +29,9 @@
 #include "tests/support/file_bytes.h"
 #include "tests/support/random_bytes.h"
 #include "transfer/error_text.h"
+#include "platform/system_error.h"
 #include "transfer/sha256.h"
+#include "ui/kit/dialog.h"
 #include "ui/kit/testing/test_driver.h"
 #include "ui/station/station_window.h"
 
@@ -65,11 +67,23 @@ protected:
             GTEST_SKIP() << "no station bench: run by scripts/test-windows";
         fs::create_directories(dir);
         write_image(test::random_bytes(3000, 23));
+        // The window's boxes are read and answered: questions with `answer`.
+        drive::set_modal_handler([this](drive::Window box) {
+            if (drive::kind_of(box) != drive::Kind::message_box)
+                return;
+            boxes.push_back(drive::read_box(box));
+            const std::vector<int>& buttons = boxes.back().buttons;
+            if (std::find(buttons.begin(), buttons.end(), kit::IDYES) != buttons.end())
+                drive::answer_box(box, answer);
+            else
+                drive::accept_box(box);
+        });
     }
     void TearDown() override
     {
         set_hold(false);
         window.reset();
+        drive::set_modal_handler(nullptr);
         std::error_code ignored;
         if (in_dir)
             fs::current_path(was_in, ignored);
@@ -178,12 +192,14 @@ protected:
         return told;
     }
     // The tally shows these counts (the rate after them is the clock's).
-    bool tally_is(unsigned completed, unsigned failed)
+    bool tally_is(unsigned completed, unsigned failed, unsigned interrupted = 0)
     {
         const auto counts = [](const std::string& tally) { return tally.substr(0, tally.rfind("　")); };
         return counts(drive::text(w, kIdTally)) ==
-               counts(station::fill_text(text::kStationTally, {std::to_string(completed), std::to_string(failed), "0"}));
+               counts(station::fill_text(text::kStationTally, {std::to_string(completed), std::to_string(failed),
+                                                               std::to_string(interrupted), "0"}));
     }
+    std::string ask_stop(unsigned devices) { return station::fill_text(text::kStationAskStop, {std::to_string(devices)}); }
     std::string done_at() { return station::fill_text(text::kTileLast, {text::kTileDone, ""}); }
 
     test::StationBench bench;
@@ -204,6 +220,8 @@ protected:
     std::mutex mutex;
     std::condition_variable settle_changed;
     bool hold_settle = true;
+    std::vector<drive::Box> boxes;  // every message box shown, in order
+    int answer = kit::IDYES;        // to a question
 };
 
 TEST_F(StationWindowTest, DevicesPluggedOverTimeAreFlashedOnceEachAsTheirTilesShow)
@@ -212,7 +230,7 @@ TEST_F(StationWindowTest, DevicesPluggedOverTimeAreFlashedOnceEachAsTheirTilesSh
     // theirs as they appear.
     open({}, bench.port(0));
     ASSERT_TRUE(until([&] { return !drive::enabled(w, kIdStart) && drive::enabled(w, kIdStop); }));
-    EXPECT_TRUE(drive::has_focus(w, kIdStop));
+    EXPECT_TRUE(drive::has_focus(w, kIdShaFull));
     ASSERT_TRUE(until_state(0, text::kTileWaiting));
     EXPECT_EQ(tile(0, TilePart::Port), bench.tile_name(0));
     EXPECT_EQ(tile(0, TilePart::Next), text::kTileWaitingNext);
@@ -259,8 +277,11 @@ TEST_F(StationWindowTest, DevicesPluggedOverTimeAreFlashedOnceEachAsTheirTilesSh
     EXPECT_EQ(bench.downloads(1), 1u);
     EXPECT_EQ(lines_of(log_path).size(), 3u);
 
+    // Closing a running station asks first, even with no device on the wire.
     drive::close(w);
     ASSERT_TRUE(until([&] { return drive::ended(w); }));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, text::kStationAskClose);
     EXPECT_EQ(lines_of(log_path).size(), 3u);
 }
 
@@ -351,6 +372,8 @@ TEST_F(StationWindowTest, ClosingMidDownloadFinishesTheUnitWritesTheRecordThenCl
         EXPECT_EQ(drive::text(w, kIdNotice), text::kStationFinishing);
     }
     ASSERT_TRUE(until([&] { return drive::ended(w); }));
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes[0].text, ask_stop(1));
     EXPECT_FALSE(window->running());
     EXPECT_EQ(state(slot), text::kTileInterrupted);
     EXPECT_EQ(tile(slot, TilePart::Next), std::string(text::kTileStopped) + "\n" + text::kTileRemove);
@@ -375,6 +398,7 @@ TEST_F(StationWindowTest, AStopWhileADeviceStoresTellsTheOperatorToKeepItPowered
     drive::press(w, kIdStop);
     ASSERT_TRUE(until([&] { return !window->running(); }));
     EXPECT_EQ(tile(slot, TilePart::Next), std::string(text::kTileStoppedWhileStoring) + "\n" + text::kTileRemove);
+    EXPECT_TRUE(tally_is(0, 0, 1));
     const std::vector<std::string> records = lines_of(log_path);
     ASSERT_EQ(records.size(), 1u);
     EXPECT_NE(records[0].find("\"outcome\":\"interrupted\""), std::string::npos) << records[0];
@@ -428,6 +452,100 @@ TEST_F(StationWindowTest, ALogThatCannotBeOpenedIsNamedAndNothingIsTaken)
     EXPECT_EQ(window->exit_status(), station::kExitLog);
     EXPECT_EQ(drive::text(w, kIdNotice), station::fill_text(text::kStationLogFailed, {utf8(log_path)}));
     EXPECT_FALSE(drive::item_shown(w, tile_item(0, TilePart::State)));
+    // The cause in the system's words and code, in a box naming the log.
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text,
+              station::fill_text(text::kStationLogFailedBox, {utf8(log_path), error_description(test::kNoFolderCode),
+                                                              std::to_string(test::kNoFolderCode)}));
+}
+
+// A log on a full disk: the device whose record could not be written keeps
+// its tile, every idle tile says the station takes no devices and why, and
+// a box gives the system's reason.
+TEST_F(StationWindowTest, ALogOnAFullDiskStopsTakingDevicesOnEveryTileAndSaysWhy)
+{
+    if (!*test::kFullDiskFile)
+        GTEST_SKIP() << "no file here fails every write as a full disk does";
+    hold_settle = false;
+    log_path = test::kFullDiskFile;
+    open({}, bench.port(16));
+    const std::size_t idle = slot_of(16);
+    bench.plug(19);
+    const std::size_t slot = slot_of(19);
+    ASSERT_TRUE(until([&] { return !window->running(); }));
+    EXPECT_EQ(window->exit_status(), station::kExitLog);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, station::fill_text(text::kStationLogFailedBox,
+                                                {test::kFullDiskFile, error_description(test::kFullDiskCode),
+                                                 std::to_string(test::kFullDiskCode)}));
+    EXPECT_EQ(state(idle), text::kTileHalted);
+    EXPECT_EQ(tile(idle, TilePart::Next), text::kTileHaltedLog);
+    EXPECT_EQ(state(slot), text::kTileDone);
+    EXPECT_NE(tile(slot, TilePart::Next).find(text::kTileRemove), std::string::npos);
+}
+
+// No key stops the line by itself: Enter (a barcode scanner's) presses
+// nothing, Esc and Stop ask with No as the default. A device stopped
+// mid-way is not sent the image again when the station restarts: it waits
+// to be taken out, and is flashed when put in again.
+TEST_F(StationWindowTest, NoSingleKeyStopsTheLineAndARestartWaitsForTheDeviceLeftMidWay)
+{
+    write_image(test::random_bytes(150000, 9));
+    answer = kit::IDNO;
+    open({}, bench.port(17));
+    const std::size_t idle = slot_of(17);
+    bench.plug(18);
+    const std::size_t slot = slot_of(18);
+    ASSERT_TRUE(until([&] { return drive::progress_position(w, tile_item(slot, TilePart::Bar)) >= 1; }));
+
+    drive::key(w, drive::Key::enter);
+    EXPECT_TRUE(window->running());
+    EXPECT_TRUE(boxes.empty());
+    drive::key(w, drive::Key::escape);
+    drive::press(w, kIdStop);
+    EXPECT_TRUE(window->running());
+    EXPECT_TRUE(drive::visible(w));
+    ASSERT_EQ(boxes.size(), 2u);
+    for (const drive::Box& box : boxes) {
+        EXPECT_EQ(box.text, ask_stop(1));
+        EXPECT_EQ(box.icon, drive::Icon::question);
+        EXPECT_EQ(box.default_button, kit::IDNO);
+    }
+
+    answer = kit::IDYES;
+    drive::press(w, kIdStop);
+    ASSERT_TRUE(until([&] { return !window->running(); }));
+    EXPECT_EQ(state(slot), text::kTileInterrupted);
+    EXPECT_EQ(state(idle), text::kTileHalted);
+    EXPECT_EQ(tile(idle, TilePart::Next), text::kTileHaltedStopped);
+    EXPECT_TRUE(tally_is(0, 0, 1));
+    ASSERT_EQ(lines_of(log_path).size(), 1u);
+
+    // Started again with the device still in: it is to be taken out first,
+    // and is never sent the image meanwhile.
+    set_hold(false);
+    states.clear();
+    drive::press(w, kIdStart);
+    ASSERT_TRUE(until([&] { return window->running(); }));
+    ASSERT_TRUE(until_told_to_remove(slot_of(18)));
+    EXPECT_EQ(states[slot_of(18)], std::vector<std::string>{text::kTileWaiting});
+    bench.unplug(18);
+    ASSERT_TRUE(until([&] { return tile(slot_of(18), TilePart::Next) == text::kTileWaitingNext; }));
+    EXPECT_EQ(lines_of(log_path).size(), 1u);
+    bench.plug(18);
+    ASSERT_TRUE(until_told_to_remove(slot_of(18)));
+    EXPECT_EQ(state(slot_of(18)), text::kTileDone);
+    EXPECT_EQ(bench.last_image(18), image);
+    EXPECT_EQ(lines_of(log_path).size(), 2u);
+}
+
+// An image of no bytes is sent as any other, but the window warns of it.
+TEST_F(StationWindowTest, AnEmptyImageIsWarnedOf)
+{
+    write_image({});
+    open();
+    ASSERT_TRUE(until([&] { return drive::item_shown(w, kIdShaMark); }));
+    EXPECT_EQ(drive::text(w, kIdShaMark), text::kStationEmptyMark);
 }
 
 TEST_F(StationWindowTest, SettingsThatCannotBeWrittenAreToldOnceWithTheFolder)
@@ -437,10 +555,10 @@ TEST_F(StationWindowTest, SettingsThatCannotBeWrittenAreToldOnceWithTheFolder)
     // Read-only: the mode's write bits on POSIX, the attribute on Windows.
     const auto writable = fs::status(ini).permissions();
     fs::permissions(ini, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-    std::vector<std::string> boxes;
+    std::vector<std::string> texts;
     drive::set_modal_handler([&](drive::Window box) {
         if (drive::kind_of(box) == drive::Kind::message_box)
-            boxes.push_back(drive::read_box(box).text);
+            texts.push_back(drive::read_box(box).text);
     });
     // A log that cannot be opened ends each run at once: the fields are
     // saved at both starts and at the close.
@@ -452,8 +570,8 @@ TEST_F(StationWindowTest, SettingsThatCannotBeWrittenAreToldOnceWithTheFolder)
     drive::key(w, drive::Key::escape);
     EXPECT_TRUE(until([&] { return drive::ended(w); }));
     drive::set_modal_handler(nullptr);
-    EXPECT_EQ(boxes, std::vector<std::string>{format_error(text::kSettingsNotSaved, test::kReadOnlyFileCode) +
-                                              utf8(dir)});
+    const std::string told = format_error(text::kSettingsNotSaved, test::kReadOnlyFileCode) + utf8(dir);
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), told), 1) << texts.size() << " boxes";
     fs::permissions(ini, writable);
     EXPECT_EQ(test::file_text(ini), "[X]\n");
 }

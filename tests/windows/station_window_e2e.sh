@@ -5,8 +5,9 @@
 #   started with the image and the log on its command line; the pattern
 #   "COM6?" typed into its field (four Tabs from the image field); Start
 #   clicked with the mouse; COM60 plugged in, then COM61, which refuses;
-#   then COM62, paced slowly, and Esc once its download has begun: the
-#   window ends once the unit on the wire has ended, as closing does.
+#   then COM62, paced slowly: once its download has begun, Enter presses
+#   nothing, Esc asks first and No (the default, Enter) keeps it going; Esc
+#   answered Yes ends the window once the unit on the wire has ended.
 # The log must hold one record per device (completed, refused, interrupted),
 # COM60's saved image must equal the file, and TovanStation.ini beside the
 # program must keep the fields.
@@ -88,7 +89,24 @@ n=0
 while ! grep -q '^unit 0:' "$work/com62.sim.err" 2>/dev/null && [ $n -lt 600 ]; do sleep 0.1; n=$((n + 1)); done
 grep -q '^unit 0:' "$work/com62.sim.err" || die "COM62 was never sent the image"
 shot sending
+# Enter, which a barcode scanner sends after every scan, presses no button
+# while the station runs.
+keys_to "$window" Return
+! await_window TovanStation 2 > /dev/null || die "Enter during a download opened a box"
+kill -0 "$station" 2>/dev/null || die "TovanStation.exe ended on Enter"
+# Esc asks first, No the default: a second Enter answers No and the station
+# goes on; asked again, Yes (a Tab from No) stops it.
 keys_to "$window" Escape
+box=$(await_window TovanStation 30) || die "Esc during a download asked nothing"
+shot asked
+keys_to "$box" Return
+await_gone TovanStation 30 || die "the question stayed open after Enter"
+sleep 1
+kill -0 "$station" 2>/dev/null || die "TovanStation.exe ended although the answer was No"
+grep -q '^unit 0:' "$work/com62.sim.err" || die "COM62 lost its download"
+keys_to "$window" Escape
+box=$(await_window TovanStation 30) || die "Esc asked nothing the second time"
+keys_to "$box" Tab Return
 shot closing
 n=0
 while kill -0 "$station" 2>/dev/null && [ $n -lt 600 ]; do sleep 0.1; n=$((n + 1)); done

@@ -13,6 +13,9 @@ namespace tovan::kit {
 
 inline constexpr int IDOK = 1;
 inline constexpr int IDCANCEL = 2;
+// The answers of a question box.
+inline constexpr int IDYES = 6;
+inline constexpr int IDNO = 7;
 // System commands of the standard menu items.
 inline constexpr unsigned kScClose = 0xF060;
 

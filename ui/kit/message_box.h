@@ -1,5 +1,6 @@
-// The application's message box: the text, one OK button, the warning icon,
-// the application's display name as caption, the main window as owner.
+// The application's message boxes: the text, the application's display name
+// as caption, the main window as owner. A notice has one OK button and the
+// warning icon; a question Yes and No, with No the default and Esc's answer.
 #pragma once
 #include <string>
 
@@ -10,5 +11,7 @@ namespace tovan::kit {
 void set_application_name(const std::string& name);
 
 void message_box(const std::string& text);
+// True only when Yes is chosen.
+bool ask_yes_no(const std::string& text);
 
 }  // namespace tovan::kit

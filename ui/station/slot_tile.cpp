@@ -30,6 +30,7 @@ Colours colours_for(int look)
         {{0x2e, 0x7d, 0x32}, {0xff, 0xff, 0xff}},  // done
         {{0xc6, 0x28, 0x28}, {0xff, 0xff, 0xff}},  // failed
         {{0xef, 0x6c, 0x00}, {0xff, 0xff, 0xff}},  // interrupted
+        {{0x42, 0x42, 0x42}, {0xff, 0xff, 0xff}},  // halted
     };
     return kColours[look];
 }
@@ -74,11 +75,12 @@ void SlotTile::added(const std::string& port)
     window_.SetItemFont(tile_item(slot_, TilePart::Port), 10, true);
     window_.SetItemFont(tile_item(slot_, TilePart::State), 14, true);
     set(TilePart::Port, port_name(port));
-    removed();
+    waiting();
 }
 
 void SlotTile::plugged(const PortInfo& identity)
 {
+    words_.clear();
     const std::string usb = usb_identity(identity);
     set(TilePart::Identity, usb.empty() ? text::kTileNoIdentity : usb);
     set(TilePart::Next, "");
@@ -138,11 +140,28 @@ void SlotTile::remove_device()
 
 void SlotTile::removed()
 {
+    set(TilePart::Identity, "");
+    if (words_.empty())
+        waiting();
+    else
+        set(TilePart::Next, words_);
+}
+
+void SlotTile::waiting()
+{
     words_.clear();
     window_.ShowItem(tile_item(slot_, TilePart::Bar), false);
     show_state(text::kTileWaiting, Look::Waiting);
     set(TilePart::Identity, "");
     set(TilePart::Next, text::kTileWaitingNext);
+}
+
+void SlotTile::halted(const char* why)
+{
+    window_.ShowItem(tile_item(slot_, TilePart::Bar), false);
+    show_state(text::kTileHalted, Look::Halted);
+    set(TilePart::Identity, "");
+    set(TilePart::Next, why);
 }
 
 }  // namespace tovan::station_ui

@@ -31,10 +31,16 @@ public:
     void port_busy(const std::string& holders);
     void finished(const station::DeviceResult& result);
     void remove_device();
+    // Taken out: waiting for the next device, or, after a device that did
+    // not complete, still saying why until the next one is plugged in.
     void removed();
+    // The station takes no devices (`why`, two short lines); a tile with a
+    // device in it keeps what it says of that device.
+    void halted(const char* why);
 
 private:
-    enum class Look { Waiting, Sending, Storing, Done, Failed, Interrupted };
+    enum class Look { Waiting, Sending, Storing, Done, Failed, Interrupted, Halted };
+    void waiting();
     void show_state(const char* words, Look look);
     void set(TilePart part, const std::string& text);
 

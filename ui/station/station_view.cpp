@@ -1,9 +1,12 @@
 #include "ui/station/station_view.h"
 
+#include <algorithm>
 #include <cstdio>
 
+#include "platform/system_error.h"
 #include "res/station_texts.h"
 #include "station/text_fill.h"
+#include "ui/kit/message_box.h"
 #include "ui/station/station_layout.h"
 
 namespace tovan::station_ui {
@@ -19,8 +22,10 @@ std::string tally_text(const station::Tally& tally)
 {
     char per_hour[32];
     std::snprintf(per_hour, sizeof per_hour, "%.1f", tally.per_hour);
+    // The interrupted are counted among the failed; the window tells them apart.
     return station::fill_text(text::kStationTally,
-                              {std::to_string(tally.completed), std::to_string(tally.failed), per_hour});
+                              {std::to_string(tally.completed), std::to_string(tally.failed - tally.interrupted),
+                               std::to_string(tally.interrupted), per_hour});
 }
 
 }  // namespace
@@ -35,6 +40,8 @@ void StationView::reset()
 {
     for (SlotTile& tile : tiles_)
         tile.hide();
+    slots_.clear();
+    halted_ = nullptr;
     window_.SetItemText(kIdImageInfo, text::kStationImageUnknown);
     window_.SetItemText(kIdShaShort, "");
     window_.SetItemText(kIdShaFull, "");
@@ -48,7 +55,54 @@ void StationView::reset()
 
 SlotTile* StationView::tile(std::size_t slot) { return slot < tiles_.size() ? &tiles_[slot] : nullptr; }
 
+StationView::SlotState& StationView::slot_state(std::size_t slot)
+{
+    if (slots_.size() <= slot)
+        slots_.resize(slot + 1);
+    return slots_[slot];
+}
+
 void StationView::notice(const std::string& text) { window_.SetItemText(kIdNotice, text); }
+
+std::size_t StationView::on_the_wire() const
+{
+    return static_cast<std::size_t>(
+        std::count_if(slots_.begin(), slots_.end(), [](const SlotState& slot) { return slot.on_wire; }));
+}
+
+std::vector<std::string> StationView::ports_with_device() const
+{
+    std::vector<std::string> ports;
+    for (const SlotState& slot : slots_) {
+        if (slot.occupied)
+            ports.push_back(slot.port);
+    }
+    return ports;
+}
+
+// The first reason stands: a failed log is not hidden by the stop it leads to.
+void StationView::halt(const char* why)
+{
+    if (!halted_)
+        halted_ = why;
+    for (std::size_t slot = 0; slot < slots_.size(); ++slot) {
+        if (!slots_[slot].occupied)
+            if (SlotTile* t = tile(slot))
+                t->halted(halted_);
+    }
+}
+
+void StationView::stopped() { halt(text::kTileHaltedStopped); }
+
+// The operator must mend the log before any further device: the reason, in
+// the system's words with its code, and the log's path go in a box.
+void StationView::log_failed(const station::event::Notice& failed)
+{
+    notice(station::fill_text(text::kStationLogFailed, {failed.log}));
+    halt(text::kTileHaltedLog);
+    kit::message_box(station::fill_text(
+        text::kStationLogFailedBox, {failed.log, error_description(failed.error), std::to_string(failed.error)}));
+}
 
 void StationView::image_checked(const station::event::ImageChecked& checked)
 {
@@ -57,6 +111,14 @@ void StationView::image_checked(const station::event::ImageChecked& checked)
                         station::fill_text(text::kStationImageInfo, {checked.name, std::to_string(checked.length)}));
     window_.SetItemText(kIdShaShort, hex.substr(0, kShaShownDigits));
     window_.SetItemText(kIdShaFull, hex);
+    if (checked.length == 0) {
+        notice(station::fill_text(text::kStationEmptyImage, {checked.name}));
+        if (!checked.expected) {
+            window_.SetItemText(kIdShaMark, text::kStationEmptyMark);
+            window_.SetItemColours(kIdShaMark, kDiffersRed, kWhite);
+            window_.ShowItem(kIdShaMark, true);
+        }
+    }
     if (!checked.expected)
         return;
     window_.SetItemText(kIdShaMark, checked.matches ? text::kStationShaMatches : text::kStationShaDiffers);
@@ -107,9 +169,15 @@ void StationView::show(const station::StationEvent& event)
                                                      {std::to_string(kMaxTiles), e.port}));
                            return;
                        }
+                       slot_state(e.slot).port = e.port;
                        on_tile(e.slot, [&](SlotTile& t) { t.added(e.port); });
+                       if (halted_)
+                           on_tile(e.slot, [&](SlotTile& t) { t.halted(halted_); });
                    },
-                   [&](const ev::Plugged& e) { on_tile(e.slot, [&](SlotTile& t) { t.plugged(e.identity); }); },
+                   [&](const ev::Plugged& e) {
+                       slot_state(e.slot).on_wire = slot_state(e.slot).occupied = true;
+                       on_tile(e.slot, [&](SlotTile& t) { t.plugged(e.identity); });
+                   },
                    [&](const ev::Progress& e) { on_tile(e.slot, [&](SlotTile& t) { progress(t, e.event); }); },
                    [&](const ev::Settling& e) {
                        on_tile(e.slot, [&](SlotTile& t) { t.storing(e.index, e.count, e.left_ms); });
@@ -119,9 +187,22 @@ void StationView::show(const station::StationEvent& event)
                        if (e.about == ev::SlotMessage::About::PortBusy)
                            on_tile(e.slot, [&](SlotTile& t) { t.port_busy(e.holders); });
                    },
-                   [&](const ev::Finished& e) { on_tile(e.slot, [&](SlotTile& t) { t.finished(e.result); }); },
-                   [&](const ev::RemoveDevice& e) { on_tile(e.slot, [](SlotTile& t) { t.remove_device(); }); },
-                   [&](const ev::Removed& e) { on_tile(e.slot, [](SlotTile& t) { t.removed(); }); },
+                   [&](const ev::Finished& e) {
+                       slot_state(e.slot).on_wire = false;
+                       on_tile(e.slot, [&](SlotTile& t) { t.finished(e.result); });
+                   },
+                   [&](const ev::RemoveDevice& e) {
+                       slot_state(e.slot).occupied = true;
+                       on_tile(e.slot, [](SlotTile& t) { t.remove_device(); });
+                   },
+                   [&](const ev::Removed& e) {
+                       slot_state(e.slot).occupied = false;
+                       on_tile(e.slot, [this](SlotTile& t) {
+                           t.removed();
+                           if (halted_)
+                               t.halted(halted_);
+                       });
+                   },
                    [&](const ev::TallyChanged& e) { window_.SetItemText(kIdTally, tally_text(e.tally)); },
                    [&](const ev::Notice& e) {
                        switch (e.about) {
@@ -129,7 +210,7 @@ void StationView::show(const station::StationEvent& event)
                            notice(station::fill_text(text::kStationLogReopened, {e.log}));
                            break;
                        case ev::Notice::About::LogFailed:
-                           notice(station::fill_text(text::kStationLogFailed, {e.log}));
+                           log_failed(e);
                            break;
                        case ev::Notice::About::MatchNotUsb:
                            notice(station::fill_text(text::kStationMatchNotUsb, {e.port, e.pattern}));

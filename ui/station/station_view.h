@@ -2,6 +2,7 @@
 // handled on the window's thread, turned into the image's line, the tiles,
 // the tally and the notice line.
 #pragma once
+#include <string>
 #include <vector>
 
 #include "station/station_events.h"
@@ -17,8 +18,25 @@ public:
     // A new run: no tiles, the image not checked yet.
     void reset();
     void show(const station::StationEvent& event);
+    // The station has ended: every tile says it takes no devices.
+    void stopped();
+
+    // Devices between their plug-in and their end.
+    std::size_t on_the_wire() const;
+    // The ports whose device has not been seen taken out.
+    std::vector<std::string> ports_with_device() const;
 
 private:
+    // What the window knows of a slot besides its tile.
+    struct SlotState {
+        std::string port;
+        bool on_wire = false;   // plugged in, not ended
+        bool occupied = false;  // a device is in the port, as last seen
+    };
+
+    void log_failed(const station::event::Notice& notice);
+    SlotState& slot_state(std::size_t slot);
+    void halt(const char* why);
     void image_checked(const station::event::ImageChecked& checked);
     void image_failed(const station::event::ImageFailed& failed);
     void progress(SlotTile& tile, const DownloadEvent& event);
@@ -28,6 +46,9 @@ private:
 
     kit::Dialog& window_;
     std::vector<SlotTile> tiles_;
+    std::vector<SlotState> slots_;
+    // Why the station takes no devices; null while it does.
+    const char* halted_ = nullptr;
 };
 
 }  // namespace tovan::station_ui

@@ -6,6 +6,7 @@
 #include "res/texts.h"
 #include "settings/settings_path.h"
 #include "station/exit_codes.h"
+#include "station/text_fill.h"
 #include "transfer/error_text.h"
 #include "ui/kit/message_box.h"
 #include "ui/kit/screens.h"
@@ -42,7 +43,7 @@ StationWindow::StationWindow(const StationLayout& layout, SettingsFile& settings
 
 StationWindow::~StationWindow()
 {
-    OnStop();
+    stop();
     engine_.wait();
 }
 
@@ -57,7 +58,7 @@ bool StationWindow::OnInitDialog()
     MoveWindow({x, y});
     ShowWindow();
     BringWindowToTop();
-    // A station started at once has put the focus on Stop.
+    // A station started at once has put the focus where it rests while running.
     if (!setup_.start)
         return true;
     OnStart();
@@ -88,14 +89,21 @@ void StationWindow::fill_port_list()
         AddListEntry(kIdPorts, port_entry(port));
 }
 
-// The focus goes to the button usable now before the other is disabled: a
-// window left with no focus would take no keys (Esc among them) on Windows.
+// The focus moves before the control that has it is disabled: a window left
+// with no focus would take no keys on Windows. While running it rests on the
+// image's SHA-256, read-only, so that Enter (a barcode scanner sends one after
+// every scan) presses no button.
 void StationWindow::show_running(bool running)
 {
-    const int usable = running ? kIdStop : kIdStart;
-    EnableItem(usable, true);
-    FocusItem(usable);
-    EnableItem(running ? kIdStart : kIdStop, false);
+    if (running) {
+        EnableItem(kIdStop, true);
+        FocusItem(kIdShaFull);
+        EnableItem(kIdStart, false);
+    } else {
+        EnableItem(kIdStart, true);
+        FocusItem(kIdStart);
+        EnableItem(kIdStop, false);
+    }
     for (const int id : kFields)
         EnableItem(id, !running);
 }
@@ -124,6 +132,7 @@ void StationWindow::OnStart()
         return;
     }
     config.version = TOVAN_VERSION;
+    config.awaiting_removal = left_in_;
     view_.reset();
     SetItemText(kIdNotice, text::kStationRunning);
     show_running(true);
@@ -139,9 +148,17 @@ void StationWindow::OnStart()
         [this] { ended(); });
 }
 
+void StationWindow::OnStop()
+{
+    const std::size_t busy = view_.on_the_wire();
+    if (busy > 0 && !kit::ask_yes_no(station::fill_text(text::kStationAskStop, {std::to_string(busy)})))
+        return;
+    stop();
+}
+
 // As Ctrl-C stops tovan-cli station: on Windows the calls pending on the
 // lines are cut short as well.
-void StationWindow::OnStop()
+void StationWindow::stop()
 {
     if (stop_ && engine_.running()) {
         SetItemText(kIdNotice, text::kStationFinishing);
@@ -157,6 +174,8 @@ void StationWindow::ended()
     // What the engine posted before it returned is shown first.
     post_.run_waiting();
     show_running(false);
+    view_.stopped();
+    left_in_ = view_.ports_with_device();
     awake_.reset();
     AllowSessionEnd();
     if (exit_status_ == station::kExitInterrupted)
@@ -168,8 +187,24 @@ void StationWindow::ended()
 void StationWindow::OnCancel()
 {
     if (engine_.running()) {
+        const std::size_t busy = view_.on_the_wire();
+        const std::string question = busy > 0
+                                         ? station::fill_text(text::kStationAskStop, {std::to_string(busy)})
+                                         : std::string(text::kStationAskClose);
+        // The station may have ended while the question was open.
+        if (!kit::ask_yes_no(question))
+            return;
+    }
+    close_when_stopped();
+}
+
+void StationWindow::OnCloseSignal() { close_when_stopped(); }
+
+void StationWindow::close_when_stopped()
+{
+    if (engine_.running()) {
         closing_ = true;
-        OnStop();
+        stop();
         return;
     }
     UpdateData(true);

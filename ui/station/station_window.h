@@ -1,12 +1,15 @@
 // The station window: one window for the operator. The station engine runs
 // on a worker beside it; its events are posted to the window's thread and
 // shown there, so the window never waits for the engine nor the engine for
-// the window. Closing while devices are on the wire asks the station to stop:
-// those units finish, their records are written, and the window closes then.
+// the window. While it runs, no single key stops it: the focus rests on no
+// button, and stopping or closing asks first, No being the default. A stop
+// lets the units on the wire finish and their records be written; a close
+// then closes the window.
 #pragma once
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/awake_hold.h"
 #include "settings/settings_file.h"
@@ -28,10 +31,14 @@ public:
     ~StationWindow() override;
 
     void OnStart();
+    // The Stop button: asks first while devices are on the wire.
     void OnStop();
     // The close path (Esc, the close box): at once when nothing runs, else
-    // once the station has ended.
+    // once asked and the station has ended.
     void OnCancel() override;
+    // A request from the system (a signal, the session's end): stops and
+    // closes without asking.
+    void OnCloseSignal() override;
     // Enter in a field does not close the window.
     void OnOK() override {}
 
@@ -60,6 +67,9 @@ private:
 
     void fill_port_list();
     void show_running(bool running);
+    // Asks the station to stop; its units on the wire finish first.
+    void stop();
+    void close_when_stopped();
     void ended();
     // Keeps the fields; the first time the file cannot take them, says so.
     void save();
@@ -72,6 +82,9 @@ private:
     std::unique_ptr<station::StopRequest> stop_;
     int exit_status_ = 0;
     bool closing_ = false;
+    // Ports whose device the last run left in the fixture: the next run
+    // waits for them to be taken out.
+    std::vector<std::string> left_in_;
     // While started: the PC and its display stay on for the operator.
     std::optional<AwakeHold> awake_;
     // Declared last: gone first, so nothing posted outlives what it shows.

@@ -80,17 +80,21 @@ Window owner(Window window);
 // A window of this program with this caption, shown or hidden, or null.
 Window find_window(const std::string& caption);
 
-// A message box as shown: its text, caption, icon and buttons (by number).
-enum class Icon { none, warning, other };
+// A message box as shown: its text, caption, icon, buttons and default
+// button (by number: IDOK, IDYES, IDNO).
+enum class Icon { none, warning, question, other };
 struct Box {
     std::string text;
     std::string caption;
     Icon icon = Icon::none;
     std::vector<int> buttons;
+    int default_button = 0;
 };
 Box read_box(Window box);
 // Presses the box's OK button.
 void accept_box(Window box);
+// Presses the box's button numbered `button`.
+void answer_box(Window box, int button);
 
 // The file dialog: the folder it shows, its file types as listed, and a
 // name typed and confirmed (a folder and a name, or a name in the folder shown).

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QProgressBar>
 #include <QTest>
 #include <csignal>
@@ -168,25 +169,53 @@ Window find_window(const std::string& caption)
     return {};
 }
 
+namespace {
+
+int box_button_id(QMessageBox::StandardButton button)
+{
+    switch (button) {
+    case QMessageBox::Ok:
+        return IDOK;
+    case QMessageBox::Yes:
+        return IDYES;
+    case QMessageBox::No:
+        return IDNO;
+    default:
+        return 0;
+    }
+}
+
+}  // namespace
+
 Box read_box(Window window)
 {
     const auto* box = qobject_cast<QMessageBox*>(widget(window));
     if (!box)
         return {};
-    Box read{str(box->text()), str(box->windowTitle()), Icon::other, {}};
+    Box read{str(box->text()), str(box->windowTitle()), Icon::other, {}, 0};
     if (box->icon() == QMessageBox::NoIcon)
         read.icon = Icon::none;
     else if (box->icon() == QMessageBox::Warning)
         read.icon = Icon::warning;
+    else if (box->icon() == QMessageBox::Question)
+        read.icon = Icon::question;
     for (QAbstractButton* button : box->buttons())
-        read.buttons.push_back(box->standardButton(button) == QMessageBox::Ok ? IDOK : 0);
+        read.buttons.push_back(box_button_id(box->standardButton(button)));
+    if (QPushButton* button = box->defaultButton())
+        read.default_button = box_button_id(box->standardButton(button));
     return read;
 }
 
-void accept_box(Window window)
+void accept_box(Window window) { answer_box(window, IDOK); }
+
+void answer_box(Window window, int button)
 {
-    if (auto* box = qobject_cast<QMessageBox*>(widget(window)))
-        QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+    auto* box = qobject_cast<QMessageBox*>(widget(window));
+    const QMessageBox::StandardButton which = button == IDYES  ? QMessageBox::Yes
+                                              : button == IDNO ? QMessageBox::No
+                                                               : QMessageBox::Ok;
+    if (box && box->button(which))
+        QTest::mouseClick(box->button(which), Qt::LeftButton);
 }
 
 std::string file_dialog_folder(Window window)

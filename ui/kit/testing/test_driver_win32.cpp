@@ -237,15 +237,19 @@ Window find_window(const std::string& caption)
 
 Box read_box(Window window)
 {
-    Box box{{}, caption(window), Icon::none, {}};
+    Box box{{}, caption(window), Icon::none, {}, 0};
     for (HWND child = ::GetWindow(hwnd(window), GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
         const std::string kind = class_of(child);
         if (kind == "Button") {
             box.buttons.push_back(::GetDlgCtrlID(child));
+            if ((::GetWindowLongW(child, GWL_STYLE) & BS_TYPEMASK) == BS_DEFPUSHBUTTON)
+                box.default_button = ::GetDlgCtrlID(child);
         } else if (kind == "Static" && (::GetWindowLongW(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON) {
             const auto icon = reinterpret_cast<HICON>(::SendMessageW(child, STM_GETICON, 0, 0));
             if (icon)
-                box.icon = icon == ::LoadIconA(nullptr, IDI_WARNING) ? Icon::warning : Icon::other;
+                box.icon = icon == ::LoadIconA(nullptr, IDI_WARNING)    ? Icon::warning
+                           : icon == ::LoadIconA(nullptr, IDI_QUESTION) ? Icon::question
+                                                                        : Icon::other;
         } else if (kind == "Static" && !window_text(child).empty()) {
             box.text = window_text(child);
         }
@@ -254,6 +258,8 @@ Box read_box(Window window)
 }
 
 void accept_box(Window box) { press(box, IDOK); }
+
+void answer_box(Window box, int button) { press(box, button); }
 
 std::string file_dialog_folder(Window dialog)
 {
