@@ -79,6 +79,8 @@ inline constexpr char kTileRemove[] = "取り外して下さい";
 inline constexpr char kTileLast[] = "前回：{} {}";
 inline constexpr char kTileNoIdentity[] = "USB情報なし";
 inline constexpr char kTilePortBusy[] = "他のプログラム{}が使用中：空くまで最大 {} 秒待ちます";
+// After the port or the line failed: the device may hold part of the image.
+inline constexpr char kTileLineFailed[] = "取り外してからもう一度書き込んで下さい";
 inline constexpr char kTileRemovedWhileStoring[] = "書き込み中に取り外されました\nもう一度書き込んで下さい";
 inline constexpr char kTileStopped[] = "停止により中断しました\nもう一度書き込んで下さい";
 // Stopped in the storing wait: the device has every byte and writes its

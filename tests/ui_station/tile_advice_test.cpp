@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/system_error.h"
 #include "res/station_texts.h"
+#include "res/texts.h"
 
 namespace tovan::station_ui {
 namespace {
@@ -28,9 +30,14 @@ TEST(TileAdviceTest, EveryWayOutHasItsOwnSentence)
     refused.outcome.message = "CRCｴﾗｰ";
     DeviceResult no_port;
     no_port.port_failed = true;
+    no_port.port_failure.code = 2;
     no_port.message = "Invalid Handle Value = 2 ";
     DeviceResult write_failed = ended(DownloadResult::BlockWriteFailed, 1);
+    write_failed.outcome.error_code = 1460;
     write_failed.message = "[WriteFile] Error Code = 1460";
+    DeviceResult silent = ended(DownloadResult::NoReply, 1);
+    silent.outcome.message = text::kNoReply;
+    const std::string again = text::kTileLineFailed;
     DeviceResult pulled_while_storing = ended(DownloadResult::Interrupted, 3);
     pulled_while_storing.removed_while_storing = true;
 
@@ -46,8 +53,11 @@ TEST(TileAdviceTest, EveryWayOutHasItsOwnSentence)
         {"stopped while storing", ended(DownloadResult::Interrupted, 3), text::kTileStoppedWhileStoring},
         {"taken out while storing", pulled_while_storing, text::kTileRemovedWhileStoring},
         {"refused: the device's words", refused, "CRCｴﾗｰ"},
-        {"no port: the system's words", no_port, "Invalid Handle Value = 2 "},
-        {"a failed write: the system's words", write_failed, "[WriteFile] Error Code = 1460"},
+        {"no port: the system's words, what they mean, what to do", no_port,
+         "Invalid Handle Value = 2 \n" + error_description(2) + "\n" + again},
+        {"a failed write: the same", write_failed,
+         "[WriteFile] Error Code = 1460\n" + error_description(1460) + "\n" + again},
+        {"no reply: its words say what to check", silent, text::kNoReply},
     };
     for (const auto& c : cases)
         EXPECT_EQ(tile_advice(c.result), c.advice) << c.name;
