@@ -1,5 +1,6 @@
 #include "ui/station/station_view.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "res/station_texts.h"
@@ -14,6 +15,10 @@ constexpr kit::Colour kWhite{0xff, 0xff, 0xff};
 constexpr kit::Colour kMatchGreen{0x2e, 0x7d, 0x32};
 constexpr kit::Colour kDiffersRed{0xc6, 0x28, 0x28};
 constexpr int kShaShownDigits = 12;
+constexpr int kShaMarkPoints = 10;
+// In pixels: around the mark's words, and between the top part's controls.
+constexpr int kShaMarkPadding = 6;
+constexpr int kGap = 8;
 
 std::string tally_text(const station::Tally& tally)
 {
@@ -35,6 +40,7 @@ void StationView::reset()
 {
     for (SlotTile& tile : tiles_)
         tile.hide();
+    slots_ = 0;
     window_.SetItemText(kIdImageInfo, text::kStationImageUnknown);
     window_.SetItemText(kIdShaShort, "");
     window_.SetItemText(kIdShaFull, "");
@@ -43,7 +49,49 @@ void StationView::reset()
     window_.SetItemText(kIdTally, tally_text({}));
     window_.SetItemFont(kIdShaShort, 14, true);
     window_.SetItemFont(kIdTally, 12, true);
-    window_.SetItemFont(kIdShaMark, 10, true);
+    window_.SetItemFont(kIdShaMark, kShaMarkPoints, true);
+    place_top();
+}
+
+void StationView::layout()
+{
+    place_top();
+    place_tiles();
+}
+
+// The mark sized from its words, right-aligned under Stop; the notice line
+// reaches the window's right edge, or the mark where the mark comes down to it.
+void StationView::place_top()
+{
+    const kit::Size client = window_.GetClientSize();
+    const int margin = window_.GetItemRect(kIdImageInfo).x;
+    kit::Rect notice = window_.GetItemRect(kIdNotice);
+    notice.cx = client.cx - margin - notice.x;
+    const std::string mark_words = window_.GetItemText(kIdShaMark);
+    if (!mark_words.empty()) {
+        const kit::Rect buttons{window_.GetItemRect(kIdStart).x, 0,
+                                window_.GetItemRect(kIdStop).right() - window_.GetItemRect(kIdStart).x, 0};
+        const kit::Size words = window_.MeasureText(mark_words, buttons.cx, kShaMarkPoints, true);
+        kit::Rect mark = window_.GetItemRect(kIdShaMark);
+        mark.cx = std::max(buttons.cx, words.cx + 2 * kShaMarkPadding);
+        mark.cy = words.cy + kShaMarkPadding;
+        mark.x = buttons.right() - mark.cx;
+        window_.MoveItem(kIdShaMark, mark);
+        if (mark.bottom() > notice.y)
+            notice.cx = mark.x - kGap - notice.x;
+    }
+    window_.MoveItem(kIdNotice, notice);
+}
+
+// The slots in use in a grid under the top part, filling the window.
+void StationView::place_tiles()
+{
+    const kit::Size client = window_.GetClientSize();
+    const int margin = window_.GetItemRect(kIdImageInfo).x;
+    const int top = std::max(window_.GetItemRect(kIdTally).bottom(), window_.GetItemRect(kIdNotice).bottom()) + kGap;
+    const TileGrid grid = tile_grid(slots_, {margin, top, client.cx - 2 * margin, client.cy - margin - top});
+    for (std::size_t slot = 0; slot < slots_; ++slot)
+        tiles_[slot].place(grid.place(slot));
 }
 
 SlotTile* StationView::tile(std::size_t slot) { return slot < tiles_.size() ? &tiles_[slot] : nullptr; }
@@ -62,6 +110,7 @@ void StationView::image_checked(const station::event::ImageChecked& checked)
     window_.SetItemText(kIdShaMark, checked.matches ? text::kStationShaMatches : text::kStationShaDiffers);
     window_.SetItemColours(kIdShaMark, checked.matches ? kMatchGreen : kDiffersRed, kWhite);
     window_.ShowItem(kIdShaMark, true);
+    place_top();
 }
 
 void StationView::image_failed(const station::event::ImageFailed& failed)
@@ -71,6 +120,7 @@ void StationView::image_failed(const station::event::ImageFailed& failed)
         window_.SetItemText(kIdShaMark, text::kStationImageRefused);
         window_.SetItemColours(kIdShaMark, kDiffersRed, kWhite);
         window_.ShowItem(kIdShaMark, true);
+        place_top();
     }
     // A SHA-256 that differs is said in the window's words; any other
     // refusal in the image check's, which are the desktop utility's.
@@ -108,6 +158,8 @@ void StationView::show(const station::StationEvent& event)
                            return;
                        }
                        on_tile(e.slot, [&](SlotTile& t) { t.added(e.port); });
+                       slots_ = std::max(slots_, e.slot + 1);
+                       place_tiles();
                    },
                    [&](const ev::Plugged& e) { on_tile(e.slot, [&](SlotTile& t) { t.plugged(e.identity); }); },
                    [&](const ev::Progress& e) { on_tile(e.slot, [&](SlotTile& t) { progress(t, e.event); }); },
