@@ -38,6 +38,7 @@ enum WindowStyle : unsigned {
     kSysMenu = 1u << 1,     // a system menu with its close box
     kModalFrame = 1u << 2,
     kAppWindow = 1u << 3,   // shown on the taskbar
+    kResizable = 1u << 4,   // a sizing frame and a maximise box; never smaller than the template
 };
 
 struct ControlTemplate {

@@ -75,6 +75,15 @@ inline constexpr char kTileStoringNext[] = "電源を切らないで下さい\n�
 inline constexpr char kTileDone[] = "完了";
 inline constexpr char kTileFailed[] = "失敗";
 inline constexpr char kTileInterrupted[] = "中断";
+// Each state's mark before its words, so that the states are told apart
+// without their colours.
+inline constexpr char kTileWaitingMark[] = "□";
+inline constexpr char kTileSendingMark[] = "▶";
+inline constexpr char kTileStoringMark[] = "…";
+inline constexpr char kTileDoneMark[] = "✓";
+inline constexpr char kTileFailedMark[] = "×";
+inline constexpr char kTileInterruptedMark[] = "‖";
+inline constexpr char kTileHaltedMark[] = "■";
 inline constexpr char kTileRemove[] = "取り外して下さい";
 inline constexpr char kTileLast[] = "前回：{} {}";
 inline constexpr char kTileNoIdentity[] = "USB情報なし";

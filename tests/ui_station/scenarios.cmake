@@ -4,5 +4,7 @@
 set(TOVAN_STATION_SCENARIOS
   ${CMAKE_CURRENT_LIST_DIR}/station_setup_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tile_advice_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tile_look_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tile_grid_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/station_scenarios.cpp
   ${CMAKE_CURRENT_LIST_DIR}/station_bench_${TOVAN_PLATFORM}.cpp)

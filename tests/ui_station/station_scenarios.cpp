@@ -179,8 +179,9 @@ protected:
         })) << bench.tile_name(n);
         return slot;
     }
-    bool until_state(std::size_t slot, const std::string& words)
+    bool until_state(std::size_t slot, TileState expected)
     {
+        const std::string words = state_text(expected);
         const bool shown = until([&] { return state(slot) == words; });
         EXPECT_TRUE(shown) << "slot " << slot << " shows " << state(slot) << ", not " << words;
         return shown;
@@ -231,7 +232,7 @@ TEST_F(StationWindowTest, DevicesPluggedOverTimeAreFlashedOnceEachAsTheirTilesSh
     open({}, bench.port(0));
     ASSERT_TRUE(until([&] { return !drive::enabled(w, kIdStart) && drive::enabled(w, kIdStop); }));
     EXPECT_TRUE(drive::has_focus(w, kIdShaFull));
-    ASSERT_TRUE(until_state(0, text::kTileWaiting));
+    ASSERT_TRUE(until_state(0, TileState::Waiting));
     EXPECT_EQ(tile(0, TilePart::Port), bench.tile_name(0));
     EXPECT_EQ(tile(0, TilePart::Next), text::kTileWaitingNext);
     EXPECT_FALSE(drive::item_shown(w, tile_item(1, TilePart::State)));
@@ -241,24 +242,25 @@ TEST_F(StationWindowTest, DevicesPluggedOverTimeAreFlashedOnceEachAsTheirTilesSh
     EXPECT_EQ(drive::text(w, kIdImageInfo), station::fill_text(text::kStationImageInfo, {"fw.bin", "3000"}));
 
     bench.plug(0);
-    ASSERT_TRUE(until_state(0, text::kTileStoring));
+    ASSERT_TRUE(until_state(0, TileState::Storing));
     EXPECT_NE(tile(0, TilePart::Next).find("あと 15 秒 (1/1)"), std::string::npos) << tile(0, TilePart::Next);
     // Its one block sent: the bar is full while the device stores.
     EXPECT_EQ(drive::progress_position(w, tile_item(0, TilePart::Bar)),
               drive::progress_upper(w, tile_item(0, TilePart::Bar)));
     set_hold(false);
     ASSERT_TRUE(until_told_to_remove(0));
-    EXPECT_EQ(state(0), text::kTileDone);
+    EXPECT_EQ(state(0), state_text(TileState::Done));
     EXPECT_EQ(tile(0, TilePart::Last).rfind(done_at(), 0), 0u);
     ASSERT_TRUE(until([&] { return tally_is(1, 0); }));
     EXPECT_EQ(bench.last_image(0), image);
 
     bench.unplug(0);
-    ASSERT_TRUE(until_state(0, text::kTileWaiting));
+    ASSERT_TRUE(until_state(0, TileState::Waiting));
     EXPECT_EQ(tile(0, TilePart::Next), text::kTileWaitingNext);
     EXPECT_EQ(tile(0, TilePart::Last).rfind(done_at(), 0), 0u);
-    EXPECT_EQ(states[0], (std::vector<std::string>{text::kTileWaiting, text::kTileSending, text::kTileStoring,
-                                                    text::kTileDone, text::kTileWaiting}));
+    EXPECT_EQ(states[0], (std::vector<std::string>{state_text(TileState::Waiting), state_text(TileState::Sending),
+                                                    state_text(TileState::Storing), state_text(TileState::Done),
+                                                    state_text(TileState::Waiting)}));
 
     // A second device in a slot of its own; a device put in the first slot
     // again is flashed in its turn.
@@ -300,10 +302,10 @@ TEST_F(StationWindowTest, APortHeldAsItAppearsNamesItsHolderThenIsFlashedOnceFre
     EXPECT_TRUE(lines_of(log_path).empty());
 
     bench.release_holder(4242);
-    ASSERT_TRUE(until_state(slot, text::kTileStoring));
+    ASSERT_TRUE(until_state(slot, TileState::Storing));
     set_hold(false);
     ASSERT_TRUE(until_told_to_remove(slot));
-    EXPECT_EQ(state(slot), text::kTileDone);
+    EXPECT_EQ(state(slot), state_text(TileState::Done));
     EXPECT_TRUE(tally_is(1, 0));
     EXPECT_EQ(bench.last_image(6), image);
     EXPECT_EQ(bench.downloads(6), 1u);
@@ -317,7 +319,7 @@ TEST_F(StationWindowTest, ARefusingDeviceShowsTheDevicesWordsAndCountsAsFailed)
     bench.plug(2);
     const std::size_t slot = slot_of(2);
     ASSERT_TRUE(until_told_to_remove(slot));
-    EXPECT_EQ(state(slot), text::kTileFailed);
+    EXPECT_EQ(state(slot), state_text(TileState::Failed));
     EXPECT_EQ(tile(slot, TilePart::Next), std::string(text::kRefusedCrc) + "\n" + text::kTileRemove);
     EXPECT_EQ(tile(slot, TilePart::Last).rfind(station::fill_text(text::kTileLast, {text::kTileFailed, ""}), 0), 0u);
     EXPECT_TRUE(until([&] { return tally_is(0, 1); }));
@@ -375,7 +377,7 @@ TEST_F(StationWindowTest, ClosingMidDownloadFinishesTheUnitWritesTheRecordThenCl
     ASSERT_FALSE(boxes.empty());
     EXPECT_EQ(boxes[0].text, ask_stop(1));
     EXPECT_FALSE(window->running());
-    EXPECT_EQ(state(slot), text::kTileInterrupted);
+    EXPECT_EQ(state(slot), state_text(TileState::Interrupted));
     EXPECT_EQ(tile(slot, TilePart::Next), std::string(text::kTileStopped) + "\n" + text::kTileRemove);
     const std::vector<std::string> records = lines_of(log_path);
     ASSERT_EQ(records.size(), 1u);
@@ -394,7 +396,7 @@ TEST_F(StationWindowTest, AStopWhileADeviceStoresTellsTheOperatorToKeepItPowered
     open();
     bench.plug(7);
     const std::size_t slot = slot_of(7);
-    ASSERT_TRUE(until_state(slot, text::kTileStoring));
+    ASSERT_TRUE(until_state(slot, TileState::Storing));
     drive::press(w, kIdStop);
     ASSERT_TRUE(until([&] { return !window->running(); }));
     EXPECT_EQ(tile(slot, TilePart::Next), std::string(text::kTileStoppedWhileStoring) + "\n" + text::kTileRemove);
@@ -438,7 +440,7 @@ TEST_F(StationWindowTest, TheStationGoesOnWhileTheWindowHandlesNothing)
     ASSERT_EQ(lines_of(log_path).size(), 1u);
     EXPECT_EQ(bench.last_image(5), image);
     ASSERT_TRUE(until_told_to_remove(slot_of(5)));
-    EXPECT_EQ(state(slot_of(5)), text::kTileDone);
+    EXPECT_EQ(state(slot_of(5)), state_text(TileState::Done));
     EXPECT_TRUE(tally_is(1, 0));
 }
 
@@ -478,9 +480,9 @@ TEST_F(StationWindowTest, ALogOnAFullDiskStopsTakingDevicesOnEveryTileAndSaysWhy
     EXPECT_EQ(boxes[0].text, station::fill_text(text::kStationLogFailedBox,
                                                 {test::kFullDiskFile, error_description(test::kFullDiskCode),
                                                  std::to_string(test::kFullDiskCode)}));
-    EXPECT_EQ(state(idle), text::kTileHalted);
+    EXPECT_EQ(state(idle), state_text(TileState::Halted));
     EXPECT_EQ(tile(idle, TilePart::Next), text::kTileHaltedLog);
-    EXPECT_EQ(state(slot), text::kTileDone);
+    EXPECT_EQ(state(slot), state_text(TileState::Done));
     EXPECT_NE(tile(slot, TilePart::Next).find(text::kTileRemove), std::string::npos);
 }
 
@@ -515,8 +517,8 @@ TEST_F(StationWindowTest, NoSingleKeyStopsTheLineAndARestartWaitsForTheDeviceLef
     answer = kit::IDYES;
     drive::press(w, kIdStop);
     ASSERT_TRUE(until([&] { return !window->running(); }));
-    EXPECT_EQ(state(slot), text::kTileInterrupted);
-    EXPECT_EQ(state(idle), text::kTileHalted);
+    EXPECT_EQ(state(slot), state_text(TileState::Interrupted));
+    EXPECT_EQ(state(idle), state_text(TileState::Halted));
     EXPECT_EQ(tile(idle, TilePart::Next), text::kTileHaltedStopped);
     EXPECT_TRUE(tally_is(0, 0, 1));
     ASSERT_EQ(lines_of(log_path).size(), 1u);
@@ -528,13 +530,13 @@ TEST_F(StationWindowTest, NoSingleKeyStopsTheLineAndARestartWaitsForTheDeviceLef
     drive::press(w, kIdStart);
     ASSERT_TRUE(until([&] { return window->running(); }));
     ASSERT_TRUE(until_told_to_remove(slot_of(18)));
-    EXPECT_EQ(states[slot_of(18)], std::vector<std::string>{text::kTileWaiting});
+    EXPECT_EQ(states[slot_of(18)], std::vector<std::string>{state_text(TileState::Waiting)});
     bench.unplug(18);
     ASSERT_TRUE(until([&] { return tile(slot_of(18), TilePart::Next) == text::kTileWaitingNext; }));
     EXPECT_EQ(lines_of(log_path).size(), 1u);
     bench.plug(18);
     ASSERT_TRUE(until_told_to_remove(slot_of(18)));
-    EXPECT_EQ(state(slot_of(18)), text::kTileDone);
+    EXPECT_EQ(state(slot_of(18)), state_text(TileState::Done));
     EXPECT_EQ(bench.last_image(18), image);
     EXPECT_EQ(lines_of(log_path).size(), 2u);
 }
@@ -594,13 +596,13 @@ TEST_F(StationWindowTest, EightSlotsInMixedStatesFitALinePcScreen)
     for (unsigned n : {10u, 11u}) {
         bench.plug(n);
         const std::size_t slot = slot_of(n);
-        ASSERT_TRUE(until_state(slot, text::kTileStoring));
+        ASSERT_TRUE(until_state(slot, TileState::Storing));
         set_hold(false);
         ASSERT_TRUE(until_told_to_remove(slot));
         set_hold(true);
     }
     bench.unplug(10);
-    ASSERT_TRUE(until_state(slot_of(10), text::kTileWaiting));
+    ASSERT_TRUE(until_state(slot_of(10), TileState::Waiting));
     // Two refusals, in the device's words.
     bench.plug(12);
     bench.plug(13);
@@ -608,16 +610,16 @@ TEST_F(StationWindowTest, EightSlotsInMixedStatesFitALinePcScreen)
     ASSERT_TRUE(until_told_to_remove(slot_of(13)));
     // Storing, with its countdown; sending, paced so that it is seen.
     bench.plug(14);
-    ASSERT_TRUE(until_state(slot_of(14), text::kTileStoring));
+    ASSERT_TRUE(until_state(slot_of(14), TileState::Storing));
     bench.plug(15);
-    ASSERT_TRUE(until_state(slot_of(15), text::kTileSending));
+    ASSERT_TRUE(until_state(slot_of(15), TileState::Sending));
 
-    const std::vector<std::pair<unsigned, std::string>> shown = {
-        {10, text::kTileWaiting}, {11, text::kTileDone},    {12, text::kTileFailed},  {13, text::kTileFailed},
-        {14, text::kTileStoring}, {15, text::kTileSending}, {16, text::kTileWaiting}, {17, text::kTileWaiting},
+    const std::vector<std::pair<unsigned, TileState>> shown = {
+        {10, TileState::Waiting}, {11, TileState::Done},    {12, TileState::Failed},  {13, TileState::Failed},
+        {14, TileState::Storing}, {15, TileState::Sending}, {16, TileState::Waiting}, {17, TileState::Waiting},
     };
-    for (const auto& [n, words] : shown)
-        EXPECT_EQ(state(slot_of(n)), words) << bench.tile_name(n);
+    for (const auto& [n, expected] : shown)
+        EXPECT_EQ(state(slot_of(n)), state_text(expected)) << bench.tile_name(n);
     EXPECT_EQ(tile(slot_of(13), TilePart::Next), std::string(text::kRefusedFlashWrite) + "\n" + text::kTileRemove);
     EXPECT_TRUE(tally_is(2, 2));
     EXPECT_EQ(drive::text(w, kIdShaMark), text::kStationShaMatches);

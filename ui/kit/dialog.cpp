@@ -37,6 +37,8 @@ void Dialog::window_sys_command(unsigned command) { OnSysCommand(command, 0); }
 
 void Dialog::window_paint(PaintContext& context) { OnPaint(context); }
 
+void Dialog::window_size(int width, int height) { OnSize({width, height}); }
+
 bool Dialog::window_init() { return OnInitDialog(); }
 
 void Dialog::window_session_end() { OnCloseSignal(); }

@@ -31,6 +31,17 @@ struct Size {
     bool operator==(const Size&) const = default;
 };
 
+// A rectangle in pixels: its top-left corner and its size.
+struct Rect {
+    int x = 0;
+    int y = 0;
+    int cx = 0;
+    int cy = 0;
+    int right() const { return x + cx; }
+    int bottom() const { return y + cy; }
+    bool operator==(const Rect&) const = default;
+};
+
 // A colour by its red, green and blue parts.
 struct Colour {
     unsigned char red = 0;
@@ -116,6 +127,16 @@ public:
     void SetItemColours(int id, Colour background, Colour text);
     // The control's text in the dialog's face at `point_size`, bold or not.
     void SetItemFont(int id, int point_size, bool bold);
+    // A control's place in the client area, in pixels; an empty one for a
+    // number the template lacks. Moving it lays a window out at run time.
+    Rect GetItemRect(int id) const;
+    void MoveItem(int id, Rect place);
+    // The client area's size in pixels.
+    Size GetClientSize() const;
+    // The room `text` takes in the dialog's face at `point_size`, wrapped at
+    // word breaks within `width` pixels as a static text wraps it: wider than
+    // `width` when a word does not fit.
+    Size MeasureText(const std::string& text, int width, int point_size, bool bold) const;
 
     // Runs the data exchange: save false copies the members into the controls.
     void UpdateData(bool save);
@@ -155,6 +176,8 @@ protected:
     virtual void OnCommand(int) {}
     // Drawn after the window's own painting.
     virtual void OnPaint(PaintContext&) {}
+    // The client area has taken a new size (a resizable window).
+    virtual void OnSize(Size) {}
 
 private:
     // A modal run's window opens centred over its owner, on the owner's
@@ -166,6 +189,7 @@ private:
     void window_command(int id) final;
     void window_sys_command(unsigned command) final;
     void window_paint(PaintContext& context) final;
+    void window_size(int width, int height) final;
     bool window_init() final;
     void window_session_end() final;
 

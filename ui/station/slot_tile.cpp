@@ -9,31 +9,30 @@
 #include "station/text_fill.h"
 #include "ui/station/port_words.h"
 #include "ui/station/tile_advice.h"
+#include "ui/station/tile_fit.h"
 #include "ui/station/station_layout.h"
 
 namespace tovan::station_ui {
 
 namespace {
 
-struct Colours {
-    kit::Colour background, text;
+// The advice's letters at most a ninth of the tile's height; the lines
+// beside it (identity, last outcome) no larger.
+constexpr int kAdviceLinesPerTile = 9;
+
+struct PartFont {
+    bool bold;
+    bool as_advice;  // no larger than the advice's letters
 };
 
-// The words tell the states apart; the colours let them be told from a step
-// away.
-Colours colours_for(int look)
-{
-    constexpr Colours kColours[] = {
-        {{0xe4, 0xe4, 0xe4}, {0x20, 0x20, 0x20}},  // waiting
-        {{0x15, 0x65, 0xc0}, {0xff, 0xff, 0xff}},  // sending
-        {{0xff, 0xd5, 0x4f}, {0x20, 0x20, 0x20}},  // storing
-        {{0x2e, 0x7d, 0x32}, {0xff, 0xff, 0xff}},  // done
-        {{0xc6, 0x28, 0x28}, {0xff, 0xff, 0xff}},  // failed
-        {{0xef, 0x6c, 0x00}, {0xff, 0xff, 0xff}},  // interrupted
-        {{0x42, 0x42, 0x42}, {0xff, 0xff, 0xff}},  // halted
-    };
-    return kColours[look];
-}
+constexpr PartFont kPartFonts[kTileParts] = {
+    {true, false},   // Port
+    {false, true},   // Identity
+    {true, false},   // State
+    {false, false},  // Bar
+    {false, true},   // Next
+    {false, true},   // Last
+};
 
 // The local time of day. On the window's thread only: the C library's
 // broken-down time is one buffer for the process, and no other thread of the
@@ -52,6 +51,29 @@ std::string time_of_day(std::chrono::system_clock::time_point at)
 void SlotTile::set(TilePart part, const std::string& text)
 {
     window_.SetItemText(tile_item(slot_, part), text);
+    fit(part);
+}
+
+void SlotTile::fit(TilePart part)
+{
+    if (part == TilePart::Bar || place_.cx <= 0)
+        return;
+    const int item = tile_item(slot_, part);
+    const kit::Rect room = part_place(place_, part);
+    const PartFont font = kPartFonts[static_cast<int>(part)];
+    const int largest = points_for_pixels(font.as_advice ? std::min(room.cy, place_.cy / kAdviceLinesPerTile) : room.cy);
+    window_.SetItemFont(item, fitting_points(window_, window_.GetItemText(item), {room.cx, room.cy}, font.bold, largest),
+                        font.bold);
+}
+
+void SlotTile::place(kit::Rect tile)
+{
+    place_ = tile;
+    for (int n = 0; n < kTileParts; ++n) {
+        const auto part = static_cast<TilePart>(n);
+        window_.MoveItem(tile_item(slot_, part), part_place(tile, part));
+        fit(part);
+    }
 }
 
 void SlotTile::hide()
@@ -60,20 +82,18 @@ void SlotTile::hide()
         window_.ShowItem(tile_item(slot_, static_cast<TilePart>(part)), false);
 }
 
-void SlotTile::show_state(const char* words, Look look)
+void SlotTile::show_state(TileState state)
 {
-    const int state = tile_item(slot_, TilePart::State);
-    const Colours colours = colours_for(static_cast<int>(look));
-    window_.SetItemText(state, words);
-    window_.SetItemColours(state, colours.background, colours.text);
+    const TileLook& look = tile_look(state);
+    const int item = tile_item(slot_, TilePart::State);
+    window_.SetItemColours(item, look.fill, look.text);
+    set(TilePart::State, state_text(state));
 }
 
 void SlotTile::added(const std::string& port)
 {
     for (int part = 0; part < kTileParts; ++part)
         window_.ShowItem(tile_item(slot_, static_cast<TilePart>(part)), true);
-    window_.SetItemFont(tile_item(slot_, TilePart::Port), 10, true);
-    window_.SetItemFont(tile_item(slot_, TilePart::State), 14, true);
     set(TilePart::Port, port_name(port));
     waiting();
 }
@@ -92,7 +112,7 @@ void SlotTile::sending(const ImageLayout& layout)
     step_range_ = static_cast<int>(layout.step_range());
     window_.SetItemProgress(tile_item(slot_, TilePart::Bar), 0, step_range_, 0);
     window_.ShowItem(tile_item(slot_, TilePart::Bar), true);
-    show_state(text::kTileSending, Look::Sending);
+    show_state(TileState::Sending);
 }
 
 void SlotTile::step()
@@ -103,7 +123,7 @@ void SlotTile::step()
 
 void SlotTile::storing(unsigned index, unsigned count, unsigned left_ms)
 {
-    show_state(text::kTileStoring, Look::Storing);
+    show_state(TileState::Storing);
     set(TilePart::Next,
         station::fill_text(text::kTileStoringNext,
                            {std::to_string((left_ms + 999) / 1000), std::to_string(index + 1), std::to_string(count)}));
@@ -118,19 +138,15 @@ void SlotTile::port_busy(const std::string& holders)
 void SlotTile::finished(const station::DeviceResult& result)
 {
     window_.ShowItem(tile_item(slot_, TilePart::Bar), false);
-    const char* words = text::kTileFailed;
-    Look look = Look::Failed;
-    if (result.completed()) {
-        words = text::kTileDone;
-        look = Look::Done;
-    } else if (result.interrupted()) {
-        words = text::kTileInterrupted;
-        look = Look::Interrupted;
-    }
-    show_state(words, look);
+    TileState state = TileState::Failed;
+    if (result.completed())
+        state = TileState::Done;
+    else if (result.interrupted())
+        state = TileState::Interrupted;
+    show_state(state);
     words_ = tile_advice(result);
     set(TilePart::Next, words_);
-    set(TilePart::Last, station::fill_text(text::kTileLast, {words, time_of_day(result.ended)}));
+    set(TilePart::Last, station::fill_text(text::kTileLast, {tile_look(state).words, time_of_day(result.ended)}));
 }
 
 void SlotTile::remove_device()
@@ -151,7 +167,7 @@ void SlotTile::waiting()
 {
     words_.clear();
     window_.ShowItem(tile_item(slot_, TilePart::Bar), false);
-    show_state(text::kTileWaiting, Look::Waiting);
+    show_state(TileState::Waiting);
     set(TilePart::Identity, "");
     set(TilePart::Next, text::kTileWaitingNext);
 }
@@ -159,7 +175,7 @@ void SlotTile::waiting()
 void SlotTile::halted(const char* why)
 {
     window_.ShowItem(tile_item(slot_, TilePart::Bar), false);
-    show_state(text::kTileHalted, Look::Halted);
+    show_state(TileState::Halted);
     set(TilePart::Identity, "");
     set(TilePart::Next, why);
 }

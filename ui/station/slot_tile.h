@@ -1,5 +1,5 @@
 // One slot's tile on the station window: the port and the device's USB
-// identity, its state in words and colour with what to do next (a bar while
+// identity, its state in a mark, words and colour with what to do next (a bar while
 // sending, a countdown while storing, the device's own words when it
 // failed, then that it is to be taken out), and the last device's outcome.
 #pragma once
@@ -11,6 +11,7 @@
 #include "transfer/protocol.h"
 #include "ui/kit/dialog.h"
 #include "ui/station/station_layout.h"
+#include "ui/station/tile_look.h"
 
 namespace tovan::station_ui {
 
@@ -19,6 +20,9 @@ public:
     SlotTile(kit::Dialog& window, std::size_t slot) : window_(window), slot_(slot) {}
 
     void hide();
+    // The tile's place in pixels: its parts stacked in it, each text in the
+    // largest font that fits its part.
+    void place(kit::Rect tile);
     // The slot is watched: shown, waiting for a device.
     void added(const std::string& port);
     void plugged(const PortInfo& identity);
@@ -39,13 +43,15 @@ public:
     void halted(const char* why);
 
 private:
-    enum class Look { Waiting, Sending, Storing, Done, Failed, Interrupted, Halted };
     void waiting();
-    void show_state(const char* words, Look look);
+    void show_state(TileState state);
     void set(TilePart part, const std::string& text);
+    // The part's font fitted to its text and its room.
+    void fit(TilePart part);
 
     kit::Dialog& window_;
     std::size_t slot_;
+    kit::Rect place_;  // empty until placed
     std::string words_;  // the device's words at its end
     int steps_ = 0;
     int step_range_ = 1;

@@ -1,5 +1,7 @@
 #include "ui/station/station_layout.h"
 
+#include <algorithm>
+
 #include "res/dialog_templates.h"
 #include "res/station_texts.h"
 
@@ -10,17 +12,18 @@ namespace {
 using K = res::ControlKind;
 
 // In dialog units: about 1.75 pixels across and 1.6 down with the dialog
-// font, so the window stays within 1366x768 with a taskbar, and within the
+// font, so the window opens within 1366x768 with a taskbar, and within the
 // 1280 pixels across of the Windows tests' screen.
 constexpr int kWidth = 716;
 constexpr int kHeight = 410;
-constexpr int kColumns = 8;
-constexpr int kRows = static_cast<int>(kMaxTiles) / kColumns;
 constexpr int kMargin = 6;
-constexpr int kGap = 4;
-constexpr int kTilesTop = 78;
-constexpr int kTileWidth = (kWidth - 2 * kMargin - (kColumns - 1) * kGap) / kColumns;
-constexpr int kTileHeight = (kHeight - kTilesTop - kMargin - (kRows - 1) * kGap) / kRows;
+
+// In pixels.
+constexpr int kTileGap = 8;
+// The tile's shape the grid comes nearest to while filling its area: wide
+// enough for a state's words on one line, tall enough for its advice.
+constexpr int kShapeWidth = 5;
+constexpr int kShapeHeight = 4;
 
 constexpr unsigned kField = res::kTabStop | res::kBorder;
 constexpr unsigned kShown = res::kNoPrefix;
@@ -48,19 +51,22 @@ const res::ControlTemplate kTop[] = {
 };
 
 struct PartPlace {
-    int y, cy;
-    K kind;
+    int top, bottom;  // thousandths of the tile's height
 };
 
-// Top to bottom within a tile, in TilePart order.
+// Top to bottom within a tile, in TilePart order, with the advice given the
+// most room.
 constexpr PartPlace kParts[kTileParts] = {
-    {0, 10, K::StaticLeft},     // Port
-    {10, 9, K::StaticLeft},     // Identity
-    {20, 20, K::StaticCentre},  // State
-    {42, 7, K::ProgressBar},    // Bar
-    {51, 18, K::StaticLeft},    // Next
-    {kTileHeight - 9, 9, K::StaticLeft},  // Last
+    {0, 125},     // Port
+    {125, 220},   // Identity
+    {225, 440},   // State
+    {455, 505},   // Bar
+    {520, 885},   // Next
+    {895, 1000},  // Last
 };
+
+constexpr res::ControlKind kPartKinds[kTileParts] = {K::StaticLeft, K::StaticLeft, K::StaticCentre,
+                                                      K::ProgressBar, K::StaticLeft, K::StaticLeft};
 
 }  // namespace
 
@@ -69,21 +75,55 @@ int tile_item(std::size_t slot, TilePart part)
     return 3000 + static_cast<int>(slot) * kTileParts + static_cast<int>(part);
 }
 
-StationLayout::StationLayout() : controls_(std::begin(kTop), std::end(kTop))
+TileGrid tile_grid(std::size_t count, kit::Rect area)
 {
-    for (std::size_t slot = 0; slot < kMaxTiles; ++slot) {
-        const int column = static_cast<int>(slot) % kColumns;
-        const int row = static_cast<int>(slot) / kColumns;
-        const int x = kMargin + column * (kTileWidth + kGap);
-        const int y = kTilesTop + row * (kTileHeight + kGap);
-        for (int part = 0; part < kTileParts; ++part) {
-            const PartPlace& place = kParts[part];
-            controls_.push_back({tile_item(slot, static_cast<TilePart>(part)), place.kind, "", x, y + place.y,
-                                 kTileWidth, place.cy, kShown});
+    TileGrid best{area, 1, 1};
+    long best_scale = -1;
+    const int tiles = static_cast<int>(std::max<std::size_t>(count, 1));
+    for (int columns = 1; columns <= tiles; ++columns) {
+        const int rows = (tiles + columns - 1) / columns;
+        const TileGrid grid{area, columns, rows};
+        const kit::Size tile = grid.tile();
+        // How large the shape can be drawn within the tile.
+        const long scale = std::min(static_cast<long>(tile.cx) * kShapeHeight,
+                                    static_cast<long>(tile.cy) * kShapeWidth);
+        if (scale > best_scale) {
+            best = grid;
+            best_scale = scale;
         }
     }
+    return best;
+}
+
+kit::Size TileGrid::tile() const
+{
+    return {(area.cx - (columns - 1) * kTileGap) / columns, (area.cy - (rows - 1) * kTileGap) / rows};
+}
+
+kit::Rect TileGrid::place(std::size_t slot) const
+{
+    const kit::Size size = tile();
+    const int column = static_cast<int>(slot) % columns;
+    const int row = static_cast<int>(slot) / columns;
+    return {area.x + column * (size.cx + kTileGap), area.y + row * (size.cy + kTileGap), size.cx, size.cy};
+}
+
+kit::Rect part_place(kit::Rect tile, TilePart part)
+{
+    const PartPlace& place = kParts[static_cast<int>(part)];
+    const int top = tile.cy * place.top / 1000;
+    return {tile.x, tile.y + top, tile.cx, tile.cy * place.bottom / 1000 - top};
+}
+
+StationLayout::StationLayout() : controls_(std::begin(kTop), std::end(kTop))
+{
+    // Placed at run time, as the window's size and the slots in use ask.
+    for (std::size_t slot = 0; slot < kMaxTiles; ++slot) {
+        for (int part = 0; part < kTileParts; ++part)
+            controls_.push_back({tile_item(slot, static_cast<TilePart>(part)), kPartKinds[part], "", 0, 0, 0, 0, kShown});
+    }
     dialog_ = {200, text::kStationCaption, 0, 0, kWidth, kHeight,
-               res::kCaption | res::kSysMenu | res::kAppWindow, res::kDialogFont, 9, controls_};
+               res::kCaption | res::kSysMenu | res::kAppWindow | res::kResizable, res::kDialogFont, 9, controls_};
 }
 
 }  // namespace tovan::station_ui

@@ -1,11 +1,14 @@
 // The station window's template, made at run time: the image, the slots and
-// Start/Stop at the top, the tally, and a grid of tiles, one per slot, that
-// fits kMaxTiles on a 1366x768 screen. Controls are numbered as below.
+// Start/Stop at the top, the tally, and a tile's controls for each of
+// kMaxTiles slots, numbered as below. The tiles are placed at run time: a
+// grid of the slots in use fills the room under the top part, whatever the
+// window's size.
 #pragma once
 #include <cstddef>
 #include <vector>
 
 #include "res/dialog_template.h"
+#include "ui/kit/dialog.h"
 
 namespace tovan::station_ui {
 
@@ -30,6 +33,21 @@ inline constexpr int kIdNotice = 2013;      // the station's course and its noti
 enum class TilePart { Port, Identity, State, Bar, Next, Last };
 inline constexpr int kTileParts = 6;
 int tile_item(std::size_t slot, TilePart part);
+
+// Tiles in rows, slot 0 at the top left, in pixels.
+struct TileGrid {
+    kit::Rect area;
+    int columns = 1;
+    int rows = 1;
+    kit::Size tile() const;
+    kit::Rect place(std::size_t slot) const;
+};
+// The grid for `count` tiles that fills `area` with the largest tiles of a
+// readable shape.
+TileGrid tile_grid(std::size_t count, kit::Rect area);
+// Where a part of a tile placed at `tile` goes: the parts stack without
+// overlapping.
+kit::Rect part_place(kit::Rect tile, TilePart part);
 
 class StationLayout {
 public:

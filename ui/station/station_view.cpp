@@ -17,6 +17,10 @@ constexpr kit::Colour kWhite{0xff, 0xff, 0xff};
 constexpr kit::Colour kMatchGreen{0x2e, 0x7d, 0x32};
 constexpr kit::Colour kDiffersRed{0xc6, 0x28, 0x28};
 constexpr int kShaShownDigits = 12;
+constexpr int kShaMarkPoints = 10;
+// In pixels: around the mark's words, and between the top part's controls.
+constexpr int kShaMarkPadding = 6;
+constexpr int kGap = 8;
 
 std::string tally_text(const station::Tally& tally)
 {
@@ -42,6 +46,7 @@ void StationView::reset()
         tile.hide();
     slots_.clear();
     halted_ = nullptr;
+    tiles_in_use_ = 0;
     window_.SetItemText(kIdImageInfo, text::kStationImageUnknown);
     window_.SetItemText(kIdShaShort, "");
     window_.SetItemText(kIdShaFull, "");
@@ -50,7 +55,49 @@ void StationView::reset()
     window_.SetItemText(kIdTally, tally_text({}));
     window_.SetItemFont(kIdShaShort, 14, true);
     window_.SetItemFont(kIdTally, 12, true);
-    window_.SetItemFont(kIdShaMark, 10, true);
+    window_.SetItemFont(kIdShaMark, kShaMarkPoints, true);
+    place_top();
+}
+
+void StationView::layout()
+{
+    place_top();
+    place_tiles();
+}
+
+// The mark sized from its words, right-aligned under Stop; the notice line
+// reaches the window's right edge, or the mark where the mark comes down to it.
+void StationView::place_top()
+{
+    const kit::Size client = window_.GetClientSize();
+    const int margin = window_.GetItemRect(kIdImageInfo).x;
+    kit::Rect notice = window_.GetItemRect(kIdNotice);
+    notice.cx = client.cx - margin - notice.x;
+    const std::string mark_words = window_.GetItemText(kIdShaMark);
+    if (!mark_words.empty()) {
+        const kit::Rect buttons{window_.GetItemRect(kIdStart).x, 0,
+                                window_.GetItemRect(kIdStop).right() - window_.GetItemRect(kIdStart).x, 0};
+        const kit::Size words = window_.MeasureText(mark_words, buttons.cx, kShaMarkPoints, true);
+        kit::Rect mark = window_.GetItemRect(kIdShaMark);
+        mark.cx = std::max(buttons.cx, words.cx + 2 * kShaMarkPadding);
+        mark.cy = words.cy + kShaMarkPadding;
+        mark.x = buttons.right() - mark.cx;
+        window_.MoveItem(kIdShaMark, mark);
+        if (mark.bottom() > notice.y)
+            notice.cx = mark.x - kGap - notice.x;
+    }
+    window_.MoveItem(kIdNotice, notice);
+}
+
+// The slots in use in a grid under the top part, filling the window.
+void StationView::place_tiles()
+{
+    const kit::Size client = window_.GetClientSize();
+    const int margin = window_.GetItemRect(kIdImageInfo).x;
+    const int top = std::max(window_.GetItemRect(kIdTally).bottom(), window_.GetItemRect(kIdNotice).bottom()) + kGap;
+    const TileGrid grid = tile_grid(tiles_in_use_, {margin, top, client.cx - 2 * margin, client.cy - margin - top});
+    for (std::size_t slot = 0; slot < tiles_in_use_; ++slot)
+        tiles_[slot].place(grid.place(slot));
 }
 
 SlotTile* StationView::tile(std::size_t slot) { return slot < tiles_.size() ? &tiles_[slot] : nullptr; }
@@ -124,6 +171,7 @@ void StationView::image_checked(const station::event::ImageChecked& checked)
     window_.SetItemText(kIdShaMark, checked.matches ? text::kStationShaMatches : text::kStationShaDiffers);
     window_.SetItemColours(kIdShaMark, checked.matches ? kMatchGreen : kDiffersRed, kWhite);
     window_.ShowItem(kIdShaMark, true);
+    place_top();
 }
 
 void StationView::image_failed(const station::event::ImageFailed& failed)
@@ -133,6 +181,7 @@ void StationView::image_failed(const station::event::ImageFailed& failed)
         window_.SetItemText(kIdShaMark, text::kStationImageRefused);
         window_.SetItemColours(kIdShaMark, kDiffersRed, kWhite);
         window_.ShowItem(kIdShaMark, true);
+        place_top();
     }
     // A SHA-256 that differs is said in the window's words; any other
     // refusal in the image check's, which are the desktop utility's.
@@ -171,6 +220,8 @@ void StationView::show(const station::StationEvent& event)
                        }
                        slot_state(e.slot).port = e.port;
                        on_tile(e.slot, [&](SlotTile& t) { t.added(e.port); });
+                       tiles_in_use_ = std::max(tiles_in_use_, e.slot + 1);
+                       place_tiles();
                        if (halted_)
                            on_tile(e.slot, [&](SlotTile& t) { t.halted(halted_); });
                    },

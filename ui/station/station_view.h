@@ -25,6 +25,9 @@ public:
     std::size_t on_the_wire() const;
     // The ports whose device has not been seen taken out.
     std::vector<std::string> ports_with_device() const;
+    // Lays the window out for its client area's size: the top part, and a
+    // grid of the slots in use filling the room under it.
+    void layout();
 
 private:
     // What the window knows of a slot besides its tile.
@@ -41,6 +44,8 @@ private:
     void image_failed(const station::event::ImageFailed& failed);
     void progress(SlotTile& tile, const DownloadEvent& event);
     void notice(const std::string& text);
+    void place_top();
+    void place_tiles();
     // The slot's tile; null past the last one the window has.
     SlotTile* tile(std::size_t slot);
 
@@ -49,6 +54,7 @@ private:
     std::vector<SlotState> slots_;
     // Why the station takes no devices; null while it does.
     const char* halted_ = nullptr;
+    std::size_t tiles_in_use_ = 0;  // the tiles of this run: slots 0 to tiles_in_use_ - 1
 };
 
 }  // namespace tovan::station_ui

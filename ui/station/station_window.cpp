@@ -65,6 +65,8 @@ bool StationWindow::OnInitDialog()
     return !engine_.running();
 }
 
+void StationWindow::OnSize(kit::Size) { view_.layout(); }
+
 void StationWindow::DoDataExchange(kit::DataExchange& dx)
 {
     kit::DDX_Text(dx, kIdImage, setup_.image);

@@ -52,6 +52,7 @@ protected:
     bool OnInitDialog() override;
     void DoDataExchange(kit::DataExchange& dx) override;
     void OnCommand(int id) override;
+    void OnSize(kit::Size client) override;
 
 private:
     // Carries each event to the window's thread as a copy of its own.

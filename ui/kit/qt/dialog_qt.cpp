@@ -3,6 +3,7 @@
 #include "ui/kit/dialog.h"
 
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
@@ -111,6 +112,8 @@ Dialog::Dialog(const res::DialogTemplate& dialog_template, Dialog* owner)
         flags |= Qt::WindowTitleHint;
     if (template_.style & res::kSysMenu)
         flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    if (template_.style & res::kResizable)
+        flags |= Qt::WindowMaximizeButtonHint;
     widget_->setWindowFlags(flags);
     widget_->setWindowTitle(qs(template_.caption));
     widget_->setFont(dialog_font(template_.font, template_.point_size));
@@ -135,7 +138,13 @@ void Dialog::Create()
     if (!built_) {
         built_ = true;
         const DialogMetrics metrics = metrics_of(widget_->font());
-        widget_->setFixedSize(metrics.to_pixels(0, 0, template_.cx, template_.cy).size());
+        const QSize size = metrics.to_pixels(0, 0, template_.cx, template_.cy).size();
+        if (template_.style & res::kResizable) {
+            widget_->setMinimumSize(size);
+            widget_->resize(size);
+        } else {
+            widget_->setFixedSize(size);
+        }
         for (const auto& control : template_.controls) {
             QWidget* widget = make_control(*widget_, control, metrics, [this](int id) { window_command(id); });
             if (control.style & res::kDisabled)
@@ -300,6 +309,34 @@ void Dialog::SetItemFont(int id, int point_size, bool bold)
         font.setBold(bold);
         item->setFont(font);
     }
+}
+
+Rect Dialog::GetItemRect(int id) const
+{
+    const QWidget* item = GetDlgItem(id);
+    if (!item)
+        return {};
+    const QRect place = item->geometry();
+    return {place.x(), place.y(), place.width(), place.height()};
+}
+
+void Dialog::MoveItem(int id, Rect place)
+{
+    if (QWidget* item = GetDlgItem(id))
+        item->setGeometry(place.x, place.y, place.cx, place.cy);
+}
+
+Size Dialog::GetClientSize() const { return {widget_->width(), widget_->height()}; }
+
+// As a word-wrapping QLabel lays its plain text out.
+Size Dialog::MeasureText(const std::string& text, int width, int point_size, bool bold) const
+{
+    QFont font = widget_->font();
+    font.setPointSize(point_size);
+    font.setBold(bold);
+    const QRect room = QFontMetrics(font).boundingRect(QRect(0, 0, width, QWIDGETSIZE_MAX),
+                                                       Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, qs(text));
+    return {room.width(), room.height()};
 }
 
 void Dialog::EndDialog(int result)

@@ -7,9 +7,11 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
+#include <QResizeEvent>
 
 #include "res/texts.h"
 #include "ui/kit/dialog.h"
+#include "ui/kit/qt/dialog_accessible.h"
 #include "ui/kit/qt/icons.h"
 #include "ui/kit/qt/native_system_menu.h"
 
@@ -48,7 +50,10 @@ QWidget* DialogWindow::GetDlgItem(int id) const
     return it == items_.end() ? nullptr : it->second;
 }
 
-DialogWidget::DialogWidget(DialogWindow& window, QWidget* owner) : QDialog(owner), window_(window) {}
+DialogWidget::DialogWidget(DialogWindow& window, QWidget* owner) : QDialog(owner), window_(window)
+{
+    install_dialog_accessible();
+}
 
 DialogWidget::~DialogWidget()
 {
@@ -100,6 +105,12 @@ void DialogWidget::paintEvent(QPaintEvent* event)
     QDialog::paintEvent(event);
     QtPaintContext context(*this);
     window_.window_paint(context);
+}
+
+void DialogWidget::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    window_.window_size(width(), height());
 }
 
 bool DialogWidget::nativeEvent(const QByteArray& event_type, void* message, qintptr* result)

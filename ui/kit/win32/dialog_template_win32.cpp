@@ -54,6 +54,8 @@ DWORD window_style(unsigned style)
         out |= WS_SYSMENU;
     if (style & res::kModalFrame)
         out |= DS_MODALFRAME;
+    if (style & res::kResizable)
+        out |= WS_THICKFRAME | WS_MAXIMIZEBOX;
     return out;
 }
 

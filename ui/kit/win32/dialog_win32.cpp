@@ -53,6 +53,18 @@ void focus_first_tab_stop(HWND dialog)
         ::SendMessageW(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(first), TRUE);
 }
 
+// The dialog's face at `point_size` on the screen; null when it cannot be
+// made. The caller deletes it.
+HFONT make_font(const char* face, int point_size, bool bold)
+{
+    const HDC screen = ::GetDC(nullptr);
+    const int height = -::MulDiv(point_size, ::GetDeviceCaps(screen, LOGPIXELSY), 72);
+    ::ReleaseDC(nullptr, screen);
+    return ::CreateFontW(height, 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                         OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH,
+                         wide_from_utf8(face).c_str());
+}
+
 // Windows ends a program that has not answered WM_ENDSESSION within 5 s.
 constexpr ULONGLONG kSessionEndLimitMs = 4500;
 
@@ -94,12 +106,17 @@ struct DialogProcedure {
     static INT_PTR handle(DialogWindow& self, UINT message, WPARAM wparam, LPARAM lparam)
     {
         switch (message) {
-        case WM_INITDIALOG:
+        case WM_INITDIALOG: {
+            RECT frame{};
+            ::GetWindowRect(self.hwnd_, &frame);
+            self.smallest_width_ = frame.right - frame.left;
+            self.smallest_height_ = frame.bottom - frame.top;
             // The focus is set here, not by the system's default: that
             // leaves the default push button where it was.
             if (self.window_init())
                 focus_first_tab_stop(self.hwnd_);
             return FALSE;
+        }
         case WM_COMMAND: {
             // Clicks, and IDOK / IDCANCEL from the dialog manager (Enter,
             // Esc, the close box). A disabled button gives no command.
@@ -125,6 +142,17 @@ struct DialogProcedure {
             ::EndPaint(self.hwnd_, &paint);
             return TRUE;
         }
+        case WM_SIZE:
+            if (wparam != SIZE_MINIMIZED)
+                self.window_size(LOWORD(lparam), HIWORD(lparam));
+            return FALSE;
+        case WM_GETMINMAXINFO:
+            // A resizable window is never made smaller than it was built.
+            if (self.smallest_width_) {
+                auto* limits = reinterpret_cast<MINMAXINFO*>(lparam);
+                limits->ptMinTrackSize = {self.smallest_width_, self.smallest_height_};
+            }
+            return FALSE;
         case WM_CTLCOLORSTATIC:
         case WM_CTLCOLOREDIT: {
             // A static text or a read-only edit box about to paint: the
@@ -361,12 +389,7 @@ void Dialog::SetItemFont(int id, int point_size, bool bold)
     const HWND item = GetDlgItem(id);
     if (!item)
         return;
-    const HDC screen = ::GetDC(nullptr);
-    const int height = -::MulDiv(point_size, ::GetDeviceCaps(screen, LOGPIXELSY), 72);
-    ::ReleaseDC(nullptr, screen);
-    const HFONT font = ::CreateFontW(height, 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE,
-                                     DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-                                     DEFAULT_QUALITY, DEFAULT_PITCH, wide_from_utf8(template_.font).c_str());
+    const HFONT font = make_font(template_.font, point_size, bold);
     if (!font)
         return;
     ItemLook& look = looks_[id];
@@ -374,6 +397,50 @@ void Dialog::SetItemFont(int id, int point_size, bool bold)
     if (look.font)
         ::DeleteObject(look.font);
     look.font = font;
+}
+
+Rect Dialog::GetItemRect(int id) const
+{
+    const HWND item = GetDlgItem(id);
+    RECT place{};
+    if (!item || !::GetWindowRect(item, &place))
+        return {};
+    ::MapWindowPoints(nullptr, hwnd_, reinterpret_cast<POINT*>(&place), 2);
+    return {place.left, place.top, place.right - place.left, place.bottom - place.top};
+}
+
+void Dialog::MoveItem(int id, Rect place)
+{
+    if (const HWND item = GetDlgItem(id)) {
+        ::SetWindowPos(item, nullptr, place.x, place.y, place.cx, place.cy, SWP_NOZORDER | SWP_NOACTIVATE);
+        ::InvalidateRect(item, nullptr, TRUE);
+    }
+}
+
+Size Dialog::GetClientSize() const
+{
+    RECT client{};
+    if (hwnd_)
+        ::GetClientRect(hwnd_, &client);
+    return {client.right, client.bottom};
+}
+
+// As a word-wrapping static text draws its text.
+Size Dialog::MeasureText(const std::string& text, int width, int point_size, bool bold) const
+{
+    const HFONT font = make_font(template_.font, point_size, bold);
+    if (!font)
+        return {};
+    const HDC dc = ::GetDC(hwnd_);
+    const HGDIOBJ was = ::SelectObject(dc, font);
+    const std::wstring wide = wide_from_utf8(text);
+    RECT room{0, 0, width, 0};
+    ::DrawTextW(dc, wide.c_str(), static_cast<int>(wide.size()), &room,
+                DT_CALCRECT | DT_WORDBREAK | DT_EXPANDTABS | DT_NOPREFIX);
+    ::SelectObject(dc, was);
+    ::ReleaseDC(hwnd_, dc);
+    ::DeleteObject(font);
+    return {room.right - room.left, room.bottom - room.top};
 }
 
 void Dialog::EndDialog(int result)

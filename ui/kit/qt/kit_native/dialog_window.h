@@ -40,6 +40,8 @@ protected:
     // An item of the system menu.
     virtual void window_sys_command(unsigned command) = 0;
     virtual void window_paint(PaintContext& context) = 0;
+    // The client area's new size in pixels.
+    virtual void window_size(int width, int height) = 0;
     // The window and its controls exist: the dialog initialises itself.
     virtual bool window_init() = 0;
     // The user's session is ending: a request to close.

@@ -40,6 +40,8 @@ protected:
     // An item appended to the system menu.
     virtual void window_sys_command(unsigned command) = 0;
     virtual void window_paint(PaintContext& context) = 0;
+    // The client area's new size in pixels.
+    virtual void window_size(int width, int height) = 0;
     // The window and its controls exist: the dialog initialises itself; true
     // lets the focus go to the first enabled tab stop.
     virtual bool window_init() = 0;
@@ -65,6 +67,9 @@ protected:
     bool ended_ = false;  // EndDialog was called since the last DoModal began
     bool modal_ = false;  // inside DoModal's loop
     bool session_end_blocked_ = false;  // BlockSessionEnd() holds the session
+    // The frame as built: a resizable window is kept at least this size.
+    int smallest_width_ = 0;
+    int smallest_height_ = 0;
 
 private:
     friend struct DialogProcedure;
