@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "res/station_texts.h"
+#include "station/failure_hint.h"
 #include "station/text_fill.h"
 #include "ui/station/station_layout.h"
 
@@ -100,15 +101,11 @@ void StationView::show(const station::StationEvent& event)
     std::visit(OnEvent{
                    [&](const ev::ImageChecked& e) { image_checked(e); },
                    [&](const ev::ImageFailed& e) { image_failed(e); },
-                   [&](const ev::PortsRefused&) { notice(text::kStationPortsTwice); },
-                   [&](const ev::SlotAdded& e) {
-                       if (e.slot >= kMaxTiles) {
-                           notice(station::fill_text(text::kStationTooManySlots,
-                                                     {std::to_string(kMaxTiles), e.port}));
-                           return;
-                       }
-                       on_tile(e.slot, [&](SlotTile& t) { t.added(e.port); });
+                   [&](const ev::PortsRefused& e) {
+                       notice(e.limit != 0 ? station::fill_text(text::kStationTooManyPorts, {std::to_string(e.limit)})
+                                           : text::kStationPortsTwice);
                    },
+                   [&](const ev::SlotAdded& e) { on_tile(e.slot, [&](SlotTile& t) { t.added(e.port); }); },
                    [&](const ev::Plugged& e) { on_tile(e.slot, [&](SlotTile& t) { t.plugged(e.identity); }); },
                    [&](const ev::Progress& e) { on_tile(e.slot, [&](SlotTile& t) { progress(t, e.event); }); },
                    [&](const ev::Settling& e) {
@@ -136,6 +133,13 @@ void StationView::show(const station::StationEvent& event)
                            break;
                        case ev::Notice::About::MatchesNothing:
                            notice(station::fill_text(text::kStationMatchesNothing, {e.pattern}));
+                           break;
+                       case ev::Notice::About::PortHeld:
+                           notice(station::fill_text(text::kStationPortHeld,
+                                                     {e.port, station::holders_text({e.holder})}));
+                           break;
+                       case ev::Notice::About::BeyondLimit:
+                           notice(station::fill_text(text::kStationBeyondLimit, {std::to_string(e.limit), e.port}));
                            break;
                        }
                    },

@@ -124,6 +124,8 @@ void StationWindow::OnStart()
         return;
     }
     config.version = TOVAN_VERSION;
+    // A port past the last tile is not watched: no device is flashed unseen.
+    config.max_slots = kMaxTiles;
     view_.reset();
     SetItemText(kIdNotice, text::kStationRunning);
     show_running(true);
