@@ -216,7 +216,6 @@ void Station::look()
         if (Slot* slot = slot_for(port))
             watch(*slot, port_identity(port, listing_), info);
     }
-
     // A matched port that left the listing: its device is gone.
     for (auto& [port, slot] : slots_) {
         if (seen.count(port) == 0)
