@@ -489,7 +489,9 @@ TEST_F(StationWindowTest, PortsPastTheLastTileAreRefusedOrNamedAndNeverFlashed)
         station::fill_text(text::kStationBeyondLimit, {std::to_string(kMaxTiles), bench.port(18)});
     ASSERT_TRUE(until([&] { return drive::text(w, kIdNotice) == beyond; })) << drive::text(w, kIdNotice);
     EXPECT_TRUE(drive::item_shown(w, tile_item(kMaxTiles - 1, TilePart::State)));
-    EXPECT_EQ(tile(kMaxTiles - 1, TilePart::Port), "p" + std::to_string(kMaxTiles - 1));
+    std::string last = "p";
+    last += std::to_string(kMaxTiles - 1);
+    EXPECT_EQ(tile(kMaxTiles - 1, TilePart::Port), last);
     EXPECT_EQ(bench.downloads(18), 0U);
 }
 
