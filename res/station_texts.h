@@ -33,6 +33,8 @@ inline constexpr char kStationMatchesNothing[] =
     "「{}」に一致するポートはまだありません。機器をつなぐと書き込みます。つないでも始まらないときはパターンを確かめて下さい。";
 inline constexpr char kStationMatchNotUsb[] =
     "{} はUSB機器ではありませんが「{}」に一致するため書き込み対象です。除くには usb: か serial: で指定して下さい。";
+inline constexpr char kStationPortHeld[] =
+    "{} は他のステーション{}が使用中のため、ここでは監視しません。空いたら引き継ぎます（残っている機器は一度取り外して下さい）。";
 inline constexpr char kStationLogFailed[] = "記録ファイル「{}」に書き込めません。新しい機器は受け付けません。";
 // The same in a box, with the system's words and code: what to mend.
 inline constexpr char kStationLogFailedBox[] =
@@ -56,7 +58,8 @@ inline constexpr char kStationNoImage[] = "送信ファイルを指定して下�
 inline constexpr char kStationNoSlots[] = "ポートかパターンを指定して下さい。";
 inline constexpr char kStationBadSha[] = "期待SHA-256 は16進数64桁で指定して下さい。";
 inline constexpr char kStationBadMatch[] = "パターン「{}」は正しくありません。";
-inline constexpr char kStationTooManySlots[] = "表示できるのは {} 台までです：{} は表示されません。";
+inline constexpr char kStationTooManyPorts[] = "ポートは {} 個まで指定できます。ポートを減らして下さい。";
+inline constexpr char kStationBeyondLimit[] = "表示できるのは {} 台までです：{} は監視せず、書き込みません。";
 inline constexpr char kStationUsage[] =
     "tovan-station [--image ファイル] [--expect-sha256 16進数] [--port ポート]... [--match パターン]... "
     "[--log ファイル] [--start]";

@@ -187,6 +187,11 @@ inline constexpr char kCliMatchNotUsb[] =
 inline constexpr char kCliMatchesNothing[] =
     "no port matches '{}' yet: a device that appears under it is sent the image; if none ever does, check it "
     "against 'tovan-cli ports'";
+inline constexpr char kCliPortHeld[] =
+    "{} is watched by another station{}: it is left out here until that station lets go of it; a device still "
+    "in it then is not sent the image until it has been taken out";
+inline constexpr char kCliBeyondLimit[] = "{} is not watched: this station has {} slots, all taken";
+inline constexpr char kCliTooManyPorts[] = "{} ports are named, but this station has {} slots";
 inline constexpr char kCliNoMatch[] = "no serial device matches '{}'";
 inline constexpr char kCliManyMatches[] =
     "'{}' matches {} devices; name one with usb:VID:PID:SERIAL or serial:SERIAL, or use --all-matching";

@@ -47,9 +47,12 @@ std::string image_open_hint(const std::string& image, int code)
 std::string holders_text(const std::vector<PortHolder>& holders)
 {
     std::string text;
-    for (const PortHolder& holder : holders)
+    for (const PortHolder& holder : holders) {
+        if (holder.pid == 0)
+            continue;
         text += (text.empty() ? " (pid " : ", pid ") + std::to_string(holder.pid) +
                 (holder.command.empty() ? "" : " " + holder.command);
+    }
     return text.empty() ? text : text + ")";
 }
 

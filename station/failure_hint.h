@@ -10,7 +10,8 @@
 
 namespace tovan::station {
 
-// " (pid 4242 minicom, pid 77 ModemManager)", or "" when none is known.
+// " (pid 4242 minicom, pid 77 ModemManager)", or "" when none is known (a
+// holder with pid 0 is one not known).
 std::string holders_text(const std::vector<PortHolder>& holders);
 
 // Empty for a completed device.

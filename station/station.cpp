@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "platform/awake_hold.h"
+#include "platform/port_claim.h"
 #include "platform/port_presence.h"
 #include "station/device_download.h"
 #include "station/device_log.h"
@@ -42,6 +43,17 @@ struct Slot {
     std::thread thread;
     bool looked_at = false;  // once: a device already there may be held over
 };
+
+// A notice with its words, its kind and the log; what else its kind names is
+// set by the caller.
+event::Notice notice_of(const std::string& text, event::Notice::About about, const std::string& log)
+{
+    event::Notice notice;
+    notice.text = text;
+    notice.about = about;
+    notice.log = log;
+    return notice;
+}
 
 // Whether the device behind the slot's port now, with the serial number the
 // listing gives it, is still the one the slot took. A serial number the
@@ -75,11 +87,14 @@ private:
     void tell_unmatched();
     void tell_not_usb(const std::string& port, const std::string& pattern);
     void look();
+    bool named(const std::string& port) const;
+    bool room_for(const std::string& port);
+    bool claim(const std::string& port);
     void watch(Slot& slot, const PortIdentity& now, const PortInfo& info);
     bool taken_elsewhere(const Slot& slot, const std::string& device) const;
     bool held_over(const Slot& slot) const;
     bool sending() const;
-    Slot& slot_for(const std::string& port);
+    Slot* slot_for(const std::string& port);
     void send(Slot& slot, const PortInfo& identity);
 
     const StationConfig& config_;
@@ -89,19 +104,25 @@ private:
     DeviceLog* log_;
     const DeviceJob job_;
     std::map<std::string, Slot> slots_;
+    // The ports this station holds; held until it ends, after its downloads.
+    std::map<std::string, PortClaim> claims_;
     // The listing as last read, and the ports watched in it: the named ones
     // first, then those the selectors match that no named one stands for.
     std::vector<PortInfo> listing_;
     std::vector<std::pair<std::string, PortInfo>> watched_;
     std::string mark_;
     bool listed_ = false;
-    // Ports a name pattern took that have no USB identity, each told once.
+    // Ports a name pattern took that have no USB identity, ports another
+    // station held, matched ports past the last slot: each told once.
     std::set<std::string> told_not_usb_;
+    std::set<std::string> held_elsewhere_;
+    std::set<std::string> told_beyond_;
     std::atomic<bool> log_failed_{false};
     std::mutex tally_mutex_;
     Tally tally_;
     double first_plugged_ = -1;
     std::size_t slots_added_ = 0;
+    std::size_t matched_slots_ = 0;
 };
 
 int Station::run()
@@ -167,8 +188,10 @@ void Station::tell_unmatched()
         if (std::none_of(listing_.begin(), listing_.end(),
                          [&match](const PortInfo& port) { return device_matches(match, port); })) {
             const std::string text = match_text(match);
-            observer_.notify(event::Notice{fill_text(text::kCliMatchesNothing, {text}),
-                                           event::Notice::About::MatchesNothing, config_.log, {}, text});
+            event::Notice notice = notice_of(fill_text(text::kCliMatchesNothing, {text}),
+                                             event::Notice::About::MatchesNothing, config_.log);
+            notice.pattern = text;
+            observer_.notify(notice);
         }
     }
 }
@@ -179,8 +202,11 @@ void Station::tell_not_usb(const std::string& port, const std::string& pattern)
 {
     if (!told_not_usb_.insert(port).second)
         return;
-    observer_.notify(event::Notice{fill_text(text::kCliMatchNotUsb, {port, pattern}),
-                                   event::Notice::About::MatchNotUsb, config_.log, port, pattern});
+    event::Notice notice =
+        notice_of(fill_text(text::kCliMatchNotUsb, {port, pattern}), event::Notice::About::MatchNotUsb, config_.log);
+    notice.port = port;
+    notice.pattern = pattern;
+    observer_.notify(notice);
 }
 
 void Station::look()
@@ -188,8 +214,10 @@ void Station::look()
     refresh();
     std::set<std::string> seen;
     for (const auto& [port, info] : watched_) {
-        if (seen.insert(port).second)
-            watch(slot_for(port), port_identity(port, listing_), info);
+        if (!seen.insert(port).second)
+            continue;
+        if (Slot* slot = slot_for(port))
+            watch(*slot, port_identity(port, listing_), info);
     }
     // A matched port that left the listing: its device is gone.
     for (auto& [port, slot] : slots_) {
@@ -221,9 +249,10 @@ void Station::watch(Slot& slot, const PortIdentity& now, const PortInfo& info)
     slot.identity = now;
     slot.serial = info.serial;
     slot.device = device;
-    // A device left in the fixture by an earlier run may be mid-way: sent
-    // again at once, it would refuse and count as failed. It is taken out
-    // first, as after any send.
+    // A device left in the fixture by an earlier run, or in a port taken up
+    // from another station, may be mid-way or flashed already: sent again
+    // at once, it would refuse and count as failed. It is taken out first,
+    // as after any send.
     if (first_look && held_over(slot)) {
         slot.state = Slot::Remove;
         observer_.notify(event::RemoveDevice{slot.index});
@@ -248,7 +277,7 @@ bool Station::taken_elsewhere(const Slot& slot, const std::string& device) const
 bool Station::held_over(const Slot& slot) const
 {
     const auto& ports = config_.awaiting_removal;
-    return std::find(ports.begin(), ports.end(), slot.port) != ports.end();
+    return std::find(ports.begin(), ports.end(), slot.port) != ports.end() || held_elsewhere_.count(slot.port) != 0;
 }
 
 bool Station::sending() const
@@ -260,15 +289,66 @@ bool Station::sending() const
     return false;
 }
 
-Slot& Station::slot_for(const std::string& port)
+// The port's slot, added the first time the port is watched; null while
+// another station holds the port, and for a matched port past the last slot.
+Slot* Station::slot_for(const std::string& port)
 {
+    const auto found = slots_.find(port);
+    if (found != slots_.end())
+        return &found->second;
+    const bool by_name = named(port);
+    if ((!by_name && !room_for(port)) || !claim(port))
+        return nullptr;
+    if (!by_name)
+        ++matched_slots_;
     Slot& slot = slots_[port];
-    if (slot.port.empty()) {
-        slot.port = port;
-        slot.index = slots_added_++;
-        observer_.notify(event::SlotAdded{slot.index, port});
+    slot.port = port;
+    slot.index = slots_added_++;
+    observer_.notify(event::SlotAdded{slot.index, port});
+    return &slot;
+}
+
+bool Station::named(const std::string& port) const
+{
+    return std::find(config_.ports.begin(), config_.ports.end(), port) != config_.ports.end();
+}
+
+// Whether a slot is left for a matched port: the named ports always have
+// theirs (the start refuses more than there are), the matched ones share
+// those left. A port past them is told once.
+bool Station::room_for(const std::string& port)
+{
+    const std::size_t limit = config_.max_slots;
+    if (limit == 0 || matched_slots_ < limit - config_.ports.size())
+        return true;
+    if (told_beyond_.insert(port).second) {
+        event::Notice notice = notice_of(fill_text(text::kCliBeyondLimit, {port, std::to_string(limit)}),
+                                         event::Notice::About::BeyondLimit, config_.log);
+        notice.port = port;
+        notice.limit = limit;
+        observer_.notify(notice);
     }
-    return slot;
+    return false;
+}
+
+// Claims the port for this station; false while another station holds it,
+// which is told once. A claim that cannot be made at all (no lock can be
+// written on this machine) leaves the port watched as before.
+bool Station::claim(const std::string& port)
+{
+    PortClaim& claim = claims_[port];
+    ClaimRefusal refusal;
+    if (claim.claim(port, refusal) == 0 || !refusal.held)
+        return true;
+    claims_.erase(port);
+    if (held_elsewhere_.insert(port).second) {
+        event::Notice notice = notice_of(fill_text(text::kCliPortHeld, {port, holders_text({refusal.holder})}),
+                                         event::Notice::About::PortHeld, config_.log);
+        notice.port = port;
+        notice.holder = refusal.holder;
+        observer_.notify(notice);
+    }
+    return false;
 }
 
 void Station::send(Slot& slot, const PortInfo& identity)
@@ -294,7 +374,9 @@ void Station::send(Slot& slot, const PortInfo& identity)
     int error = 0;
     if (log_ && log_->write(result, identity, failure, &error) != 0) {
         log_failed_ = true;
-        observer_.notify(event::Notice{failure, event::Notice::About::LogFailed, config_.log, {}, {}, error});
+        event::Notice notice = notice_of(failure, event::Notice::About::LogFailed, config_.log);
+        notice.error = error;
+        observer_.notify(notice);
     }
     observer_.notify(event::Finished{slot.index, result, failure_hint(result, config_.image, config_.roots)});
     observer_.notify(event::RemoveDevice{slot.index});
@@ -322,6 +404,12 @@ bool poll_twice_a_second(const StopRequest& stop)
 
 int run_station(const StationConfig& config, const StationIo& io, StopRequest& stop, StationObserver& observer)
 {
+    if (config.max_slots != 0 && config.ports.size() > config.max_slots) {
+        observer.notify(event::PortsRefused{
+            fill_text(text::kCliTooManyPorts, {std::to_string(config.ports.size()), std::to_string(config.max_slots)}),
+            config.max_slots});
+        return kExitUsage;
+    }
     std::string twice;
     if (refuse_named_twice(config.ports, twice) != 0) {
         observer.notify(event::PortsRefused{twice});
@@ -339,13 +427,15 @@ int run_station(const StationConfig& config, const StationIo& io, StopRequest& s
         return kExitImage;
     }
     DeviceLog log([&observer, &config](const std::string& text) {
-        observer.notify(event::Notice{text, event::Notice::About::LogReopened, config.log, {}, {}});
+        observer.notify(notice_of(text, event::Notice::About::LogReopened, config.log));
     });
     if (!config.log.empty()) {
         std::string failure;
         int error = 0;
         if (log.open(config.log, {name, digest, config.version}, failure, &error) != 0) {
-            observer.notify(event::Notice{failure, event::Notice::About::LogFailed, config.log, {}, {}, error});
+            event::Notice notice = notice_of(failure, event::Notice::About::LogFailed, config.log);
+            notice.error = error;
+            observer.notify(notice);
             return kExitLog;
         }
     }

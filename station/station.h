@@ -4,7 +4,11 @@
 // taken out before its port is used again, so a device left in the fixture is
 // never sent it twice; a device put in under the same name between two looks
 // is told apart by its node's identity. Every device's attempt is recorded in
-// the device log before its end is told. The station knows no window and no
+// the device log before its end is told. A port is watched by one station at
+// a time (platform/port_claim.h): one that another station holds is left out
+// and taken up once it is free, its device then to be taken out first, as
+// that station may have sent it the image. A front end with a slot for at
+// most `max_slots` ports gets no more: the rest are not watched. The station knows no window and no
 // terminal: what happens goes to one observer as StationEvents.
 #pragma once
 #include <functional>
@@ -29,10 +33,11 @@ struct StationIo {
 };
 
 // Runs until `stop` is requested (returns its status: 129, 130 or 143) or a
-// record cannot be written (9); 2 when two ports name one device, 4 when the
-// image cannot be sent or is not the one expected, 9 when the log cannot be
-// opened: those three before any device is sent the image. Blocks the calling
-// thread: a window runs it on a thread of its own and requests `stop` to end it.
+// record cannot be written (9); 2 when two ports name one device or more are
+// named than `config.max_slots`, 4 when the image cannot be sent or is not
+// the one expected, 9 when the log cannot be opened: those three before any
+// device is sent the image. Blocks the calling thread: a window runs it on a
+// thread of its own and requests `stop` to end it.
 int run_station(const StationConfig& config, const StationIo& io, StopRequest& stop, StationObserver& observer);
 
 }  // namespace tovan::station

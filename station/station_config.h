@@ -19,6 +19,7 @@ struct StationConfig {
     std::optional<Sha256Digest> expected;
     DiscoveryRoots roots;              // where the ports are looked for (fake trees in tests)
     std::string version;               // the program's, for the log
+    std::size_t max_slots = 0;         // the slots the front end shows; 0: no limit
     // Ports whose device may still be in the fixture from an earlier run,
     // mid-way or not yet taken out: a device present there at the start is
     // to be taken out first, never sent the image again at once.

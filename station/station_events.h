@@ -35,9 +35,11 @@ struct ImageFailed {
     std::string hint;
     bool other_sha256 = false;  // it is read whole, but not the image expected
 };
-// Two of the ports name one device: the station does not start.
+// Two of the ports name one device, or more are named than the front end
+// has slots for: the station does not start.
 struct PortsRefused {
     std::string message;
+    std::size_t limit = 0;  // the slots there are, when too many are named
 };
 struct SlotAdded {
     std::size_t slot = 0;  // counted from 0 in the order the slots appear
@@ -100,12 +102,16 @@ struct Notice {
         LogFailed,    // cannot be opened or written: no new device is taken
         MatchNotUsb,     // a name pattern took a port with no USB identity
         MatchesNothing,  // a pattern or selector had no port at the start
+        PortHeld,        // another station watches the port: left out until it lets go
+        BeyondLimit,     // a matched port past the slots there are: not watched
     };
     std::string text;
     About about = About::LogFailed;
     std::string log;      // the log's path
-    std::string port;     // MatchNotUsb: the port, and the pattern that took it
-    std::string pattern;  // MatchesNothing: the pattern or selector
+    std::string port;     // MatchNotUsb, PortHeld, BeyondLimit: the port
+    std::string pattern;  // MatchNotUsb: the pattern that took the port; MatchesNothing: the pattern or selector
+    PortHolder holder;    // PortHeld: the other station, pid 0 when unknown
+    std::size_t limit = 0;  // BeyondLimit: the slots there are
     int error = 0;        // LogFailed: the system's code
 };
 // A stop was asked for: the units on the wire finish, then the station ends.

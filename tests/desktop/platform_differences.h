@@ -20,6 +20,9 @@ inline constexpr bool kStopFinishesTheUnit = false;
 inline constexpr bool kSessionEndAsksTheWindow = true;
 // The code of a settings file that is read-only: ERROR_ACCESS_DENIED.
 inline constexpr int kReadOnlyFileCode = 5;
+// The station bench's device behind a COM port is one simulator for the
+// whole run: a device stopped mid-way is still mid-way when plugged in again.
+inline constexpr bool kPlugInResetsTheDevice = false;
 // A file in a folder that does not exist: ERROR_PATH_NOT_FOUND.
 inline constexpr int kNoFolderCode = 3;
 // No file that every write fails on as on a full disk.
@@ -36,6 +39,8 @@ inline constexpr bool kStopFinishesTheUnit = true;
 // The desktop's session manager asks the application, not the kit's windows.
 inline constexpr bool kSessionEndAsksTheWindow = false;
 inline constexpr int kReadOnlyFileCode = EACCES;
+// ... a fresh simulated device at every plug-in, as a real one powers up.
+inline constexpr bool kPlugInResetsTheDevice = true;
 inline constexpr int kNoFolderCode = ENOENT;
 // Every write to it fails as on a full disk.
 inline constexpr char kFullDiskFile[] = "/dev/full";

@@ -17,6 +17,8 @@
 #include <thread>
 #include <variant>
 
+#include "platform/port_claim.h"
+#include "platform/program_path.h"
 #include "station/exit_codes.h"
 #include "station/station.h"
 #include "tests/support/fake_ports.h"
@@ -95,6 +97,18 @@ std::vector<std::string> story_of(const std::vector<StationEvent>& events, std::
     return story;
 }
 
+// The notices of one kind, in order.
+std::vector<event::Notice> notices(const std::vector<StationEvent>& events, event::Notice::About about)
+{
+    std::vector<event::Notice> found;
+    for (const StationEvent& e : events) {
+        const auto* notice = std::get_if<event::Notice>(&e);
+        if (notice && notice->about == about)
+            found.push_back(*notice);
+    }
+    return found;
+}
+
 template <class Event>
 std::size_t count(const std::vector<StationEvent>& events)
 {
@@ -156,16 +170,18 @@ protected:
     static std::string bus_port(unsigned n) { return "1-" + std::to_string(n + 1); }
 
     void start() { start(recorder); }
-    void start(StationObserver& observer)
+    void start(StationObserver& observer) { runner = run(stop, observer, status); }
+    // A station over `config` on a thread of its own, as a front end runs it.
+    std::thread run(StopRequest& until, StationObserver& observer, int& exit_status)
     {
-        runner = std::thread([this, &observer] {
+        return std::thread([this, &until, &observer, &exit_status] {
             StationIo io;
             io.settle = [this](unsigned ms, const StopRequest&, const std::function<void(unsigned)>& tick) {
                 settled += ms;
                 tick(ms);
             };
             io.next_poll = [](const StopRequest& s) { return s.wait_for(2); };
-            status = run_station(config, io, stop, observer);
+            exit_status = run_station(config, io, until, observer);
         });
     }
     int finish()
@@ -441,6 +457,103 @@ TEST_F(StationEngineTest, AnImageOtherThanTheOneExpectedIsShownAndNoDeviceIsSent
     ASSERT_NE(failed, nullptr);
     EXPECT_NE(failed->message.find(sha256_hex(checked->sha256)), std::string::npos);
     EXPECT_TRUE(devices[0]->records().empty());
+}
+
+// Two stations on one port, as two windows or a window and the command line
+// started on one line PC: the first flashes the device, the second names it
+// and leaves the port out. Once the first ends the second takes the port up,
+// and sends the image only to a device put in after the one left there.
+TEST_F(StationEngineTest, TwoStationsOnOnePortFlashItsDeviceOnceAndTheSecondNamesTheFirst)
+{
+    config.matches.clear();
+    config.ports = {ports.dev(name(0))};
+    plug(0);
+    start();
+    ASSERT_TRUE(recorder.wait([](const auto& events) { return count<event::Plugged>(events) == 1; }));
+
+    Recorder second;
+    StopRequest second_stop;
+    int second_status = -1;
+    std::thread second_runner = run(second_stop, second, second_status);
+    ASSERT_TRUE(second.wait([](const auto& events) { return !notices(events, event::Notice::About::PortHeld).empty(); }));
+    ASSERT_TRUE(wait_for_finished(0));
+    EXPECT_TRUE(finished(recorder.events(), 0)->result.completed());
+    const event::Notice held = notices(second.events(), event::Notice::About::PortHeld).front();
+    EXPECT_EQ(held.port, ports.dev(name(0)));
+    EXPECT_EQ(held.holder.pid, ::getpid());
+    EXPECT_EQ(held.holder.command, program_name(program_path()));
+    EXPECT_NE(held.text.find(ports.dev(name(0))), std::string::npos) << held.text;
+    EXPECT_NE(held.text.find("pid " + std::to_string(::getpid())), std::string::npos) << held.text;
+    EXPECT_EQ(finish(), kExitInterrupted);
+
+    // Taken up, the device left in waits to be taken out; the next is sent the image.
+    ASSERT_TRUE(second.wait([](const auto& events) { return count<event::SlotAdded>(events) == 1; }));
+    EXPECT_EQ(devices[0]->records().size(), 1U);
+    unplug(0);
+    ASSERT_TRUE(second.wait([](const auto& events) { return count<event::Removed>(events) == 1; }));
+    plug(0);
+    ASSERT_TRUE(second.wait([](const auto& events) { return finished(events, 0) != nullptr; }));
+    second_stop.request(kExitInterrupted);
+    second_runner.join();
+    EXPECT_EQ(second_status, kExitInterrupted);
+    const std::vector<StationEvent> events = second.events();
+    EXPECT_TRUE(finished(events, 0)->result.completed());
+    const std::vector<std::string> story = story_of(events, 0);
+    // Told to be taken out as it is taken up, before any plug-in.
+    ASSERT_GE(story.size(), 4U);
+    EXPECT_EQ(std::vector<std::string>(story.begin(), story.begin() + 4),
+              (std::vector<std::string>{"added", "remove", "removed", "plugged"}));
+    EXPECT_EQ(notices(events, event::Notice::About::PortHeld).size(), 1U);
+
+    // Both ended: the port is no one's.
+    PortClaim claim;
+    ClaimRefusal refusal;
+    EXPECT_EQ(claim.claim(ports.dev(name(0)), refusal), 0) << refusal.held << " " << refusal.error;
+}
+
+// A window with 32 tiles: 33 ports named are refused before anything is
+// flashed; a matched port past the last slot is told once and never flashed.
+TEST_F(StationEngineTest, PortsPastTheSlotsThereAreAreRefusedOrLeftUnwatched)
+{
+    config.max_slots = 32;
+    config.matches.clear();
+    for (unsigned n = 0; n < 33; ++n)
+        config.ports.push_back(ports.dev("ttyACM" + std::to_string(n)));
+    plug(0);
+    start();
+    runner.join();
+    EXPECT_EQ(status, kExitUsage);
+    std::vector<StationEvent> events = recorder.events();
+    ASSERT_EQ(events.size(), 1U);
+    const auto* refused = std::get_if<event::PortsRefused>(&events[0]);
+    ASSERT_NE(refused, nullptr);
+    EXPECT_EQ(refused->limit, 32U);
+    EXPECT_NE(refused->message.find("33"), std::string::npos) << refused->message;
+    EXPECT_NE(refused->message.find("32"), std::string::npos) << refused->message;
+    EXPECT_TRUE(devices[0]->records().empty());
+
+    // 31 named, and two devices under the pattern for the one slot left.
+    config.ports.resize(31);
+    config.matches = {DeviceMatch{ports.dev("ttyUSB*"), {}}};
+    plug(1);
+    Recorder second;
+    StopRequest second_stop;
+    runner = run(second_stop, second, status);
+    ASSERT_TRUE(second.wait([](const auto& e) { return finished(e, 31) != nullptr; }));
+    // Looks go on after the device was flashed: the one past the slots is told once.
+    unplug(0);
+    ASSERT_TRUE(second.wait([](const auto& e) { return count<event::Removed>(e) == 1; }));
+    second_stop.request(kExitInterrupted);
+    runner.join();
+    events = second.events();
+    EXPECT_EQ(count<event::SlotAdded>(events), 32U);
+    const auto beyond = notices(events, event::Notice::About::BeyondLimit);
+    ASSERT_EQ(beyond.size(), 1U);
+    EXPECT_EQ(beyond[0].port, ports.dev(name(1)));
+    EXPECT_EQ(beyond[0].limit, 32U);
+    EXPECT_NE(beyond[0].text.find(ports.dev(name(1))), std::string::npos) << beyond[0].text;
+    EXPECT_EQ(devices[0]->records().size(), 1U);
+    EXPECT_TRUE(devices[1]->records().empty());
 }
 
 }  // namespace

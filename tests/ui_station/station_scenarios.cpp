@@ -534,11 +534,14 @@ TEST_F(StationWindowTest, NoSingleKeyStopsTheLineAndARestartWaitsForTheDeviceLef
     bench.unplug(18);
     ASSERT_TRUE(until([&] { return tile(slot_of(18), TilePart::Next) == text::kTileWaitingNext; }));
     EXPECT_EQ(lines_of(log_path).size(), 1u);
+    // Put in again, it is sent the image.
     bench.plug(18);
     ASSERT_TRUE(until_told_to_remove(slot_of(18)));
-    EXPECT_EQ(state(slot_of(18)), state_text(TileState::Done));
-    EXPECT_EQ(bench.last_image(18), image);
     EXPECT_EQ(lines_of(log_path).size(), 2u);
+    if (test::kPlugInResetsTheDevice) {
+        EXPECT_EQ(state(slot_of(18)), state_text(TileState::Done));
+        EXPECT_EQ(bench.last_image(18), image);
+    }
 }
 
 // An image of no bytes is sent as any other, but the window warns of it.
@@ -581,6 +584,40 @@ TEST_F(StationWindowTest, SettingsThatCannotBeWrittenAreToldOnceWithTheFolder)
 // Eight slots in every state at once, as an operator sees them on a line
 // PC's 1366x768 screen; with TOVAN_SCREENSHOTS=DIR the window is saved as
 // DIR/station-qt.png (station-windows.png with the Win32 backend).
+// A tile for every port watched: more ports named than there are tiles are
+// refused before anything is flashed; with every tile taken, a device under
+// the pattern is named on the notice line and never flashed.
+TEST_F(StationWindowTest, PortsPastTheLastTileAreRefusedOrNamedAndNeverFlashed)
+{
+    // Named ports that never appear, in the test's folder: no other test's.
+    was_in = fs::current_path();
+    fs::current_path(dir);
+    in_dir = true;
+    const auto named = [](std::size_t count) {
+        std::string ports;
+        for (std::size_t n = 0; n < count; ++n)
+            ports += (n == 0 ? "p" : " p") + std::to_string(n);
+        return ports;
+    };
+    open({}, named(kMaxTiles + 1));
+    ASSERT_TRUE(until([&] { return !window->running() && drive::enabled(w, kIdStart); }));
+    EXPECT_EQ(window->exit_status(), station::kExitUsage);
+    EXPECT_EQ(drive::text(w, kIdNotice), station::fill_text(text::kStationTooManyPorts, {std::to_string(kMaxTiles)}));
+    EXPECT_FALSE(drive::item_shown(w, tile_item(0, TilePart::State)));
+
+    window.reset();
+    open({}, named(kMaxTiles));
+    bench.plug(20);
+    const std::string beyond =
+        station::fill_text(text::kStationBeyondLimit, {std::to_string(kMaxTiles), bench.port(20)});
+    ASSERT_TRUE(until([&] { return drive::text(w, kIdNotice) == beyond; })) << drive::text(w, kIdNotice);
+    EXPECT_TRUE(drive::item_shown(w, tile_item(kMaxTiles - 1, TilePart::State)));
+    std::string last = "p";
+    last += std::to_string(kMaxTiles - 1);
+    EXPECT_EQ(tile(kMaxTiles - 1, TilePart::Port), last);
+    EXPECT_EQ(bench.downloads(20), 0U);
+}
+
 TEST_F(StationWindowTest, EightSlotsInMixedStatesFitALinePcScreen)
 {
     // A minute passes at every look at the clock: a rate as a line sees it.

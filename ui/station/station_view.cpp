@@ -5,6 +5,7 @@
 
 #include "platform/system_error.h"
 #include "res/station_texts.h"
+#include "station/failure_hint.h"
 #include "station/text_fill.h"
 #include "ui/kit/message_box.h"
 #include "ui/station/station_layout.h"
@@ -211,16 +212,14 @@ void StationView::show(const station::StationEvent& event)
     std::visit(OnEvent{
                    [&](const ev::ImageChecked& e) { image_checked(e); },
                    [&](const ev::ImageFailed& e) { image_failed(e); },
-                   [&](const ev::PortsRefused&) { notice(text::kStationPortsTwice); },
+                   [&](const ev::PortsRefused& e) {
+                       notice(e.limit != 0 ? station::fill_text(text::kStationTooManyPorts, {std::to_string(e.limit)})
+                                           : text::kStationPortsTwice);
+                   },
                    [&](const ev::SlotAdded& e) {
-                       if (e.slot >= kMaxTiles) {
-                           notice(station::fill_text(text::kStationTooManySlots,
-                                                     {std::to_string(kMaxTiles), e.port}));
-                           return;
-                       }
                        slot_state(e.slot).port = e.port;
                        on_tile(e.slot, [&](SlotTile& t) { t.added(e.port); });
-                       tiles_in_use_ = std::max(tiles_in_use_, e.slot + 1);
+                       tiles_in_use_ = std::max(tiles_in_use_, std::min(e.slot + 1, kMaxTiles));
                        place_tiles();
                        if (halted_)
                            on_tile(e.slot, [&](SlotTile& t) { t.halted(halted_); });
@@ -268,6 +267,13 @@ void StationView::show(const station::StationEvent& event)
                            break;
                        case ev::Notice::About::MatchesNothing:
                            notice(station::fill_text(text::kStationMatchesNothing, {e.pattern}));
+                           break;
+                       case ev::Notice::About::PortHeld:
+                           notice(station::fill_text(text::kStationPortHeld,
+                                                     {e.port, station::holders_text({e.holder})}));
+                           break;
+                       case ev::Notice::About::BeyondLimit:
+                           notice(station::fill_text(text::kStationBeyondLimit, {std::to_string(e.limit), e.port}));
                            break;
                        }
                    },

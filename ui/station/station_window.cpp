@@ -134,6 +134,8 @@ void StationWindow::OnStart()
         return;
     }
     config.version = TOVAN_VERSION;
+    // A port past the last tile is not watched: no device is flashed unseen.
+    config.max_slots = kMaxTiles;
     config.awaiting_removal = left_in_;
     view_.reset();
     SetItemText(kIdNotice, text::kStationRunning);

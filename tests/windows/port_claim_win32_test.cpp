@@ -1,0 +1,53 @@
+// Port claims on Windows (under Wine in scripts/test-windows): the named
+// mutex of a port, taken on one thread and refused on another with the
+// holder's pid and program; a holder thread that ends without letting go,
+// as a crashed station does, leaves the port free.
+#include "platform/port_claim.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <memory>
+#include <thread>
+
+#include "platform/program_path.h"
+
+namespace tovan {
+namespace {
+
+TEST(PortClaimWin32Test, AClaimedPortIsRefusedUnderAnyNameNamingItsHolderUntilLetGo)
+{
+    ClaimRefusal refusal;
+    {
+        PortClaim first;
+        ASSERT_EQ(first.claim("COM250", refusal), 0) << refusal.error;
+        std::thread([&] {
+            PortClaim second;
+            EXPECT_EQ(second.claim("com250", refusal), -1);
+        }).join();
+        EXPECT_TRUE(refusal.held);
+        EXPECT_EQ(refusal.holder.pid, static_cast<int>(::GetCurrentProcessId()));
+        EXPECT_EQ(refusal.holder.command, program_name(program_path()));
+        std::thread([&] {
+            PortClaim beside;
+            EXPECT_EQ(beside.claim("COM251", refusal), 0) << refusal.error;
+        }).join();
+    }
+    std::thread([&] {
+        PortClaim again;
+        EXPECT_EQ(again.claim("COM250", refusal), 0) << refusal.error;
+    }).join();
+}
+
+TEST(PortClaimWin32Test, AHolderThatEndsWithoutLettingGoLeavesThePortFree)
+{
+    // The claim outlives its thread, as a station's does when its process dies.
+    auto abandoned = std::make_unique<PortClaim>();
+    ClaimRefusal refusal;
+    std::thread([&] { EXPECT_EQ(abandoned->claim("COM252", refusal), 0) << refusal.error; }).join();
+    PortClaim claim;
+    EXPECT_EQ(claim.claim("COM252", refusal), 0) << refusal.held << " " << refusal.error;
+}
+
+}  // namespace
+}  // namespace tovan
