@@ -17,6 +17,7 @@
 //   16, 17  watched by name, never plugged in
 //   18  paced at 460800 baud, stopped mid-way and restarted
 //   19  a plain device
+//   20, 21  plain devices, plugged after the window opened
 #pragma once
 #include <cstdint>
 #include <memory>

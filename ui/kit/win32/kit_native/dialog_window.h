@@ -5,6 +5,7 @@
 // that the system's macros stay out of the dialogs built on it.
 #pragma once
 #include <map>
+#include <string>
 
 struct HWND__;
 struct HBRUSH__;
@@ -45,6 +46,10 @@ protected:
     virtual bool window_init() = 0;
     // The user's session is ending: a request to close.
     virtual void window_session_end() = 0;
+    // A list's drop-down is about to open; the user has chosen an entry of a
+    // list, which its edit field now shows instead of `before`.
+    virtual void window_list_opening(int id) = 0;
+    virtual void window_list_chosen(int id, const std::string& before) = 0;
 
     // Destroys the window, if any, reporting nothing more from it.
     void destroy_window();
