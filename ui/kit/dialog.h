@@ -99,7 +99,8 @@ public:
     // The text of a button, edit box, static text, or a list's edit field.
     std::string GetItemText(int id) const;
     void SetItemText(int id, const std::string& text);
-    // A list's entries, in the order added.
+    // A list's entries, in the order added; adding one leaves the edit field
+    // as it is.
     void AddListEntry(int id, const std::string& text);
     int ListEntryCount(int id) const;
     std::string ListEntry(int id, int index) const;

@@ -4,6 +4,7 @@
 // calls. The header names the window handle's type without <windows.h>, so
 // that the system's macros stay out of the dialogs built on it.
 #pragma once
+#include <cstdint>
 #include <map>
 #include <string>
 
@@ -73,6 +74,16 @@ protected:
 
 private:
     friend struct DialogProcedure;
+
+    // A list's notices (list_notices_win32.cpp): its drop-down about to open,
+    // and an entry chosen, told once the control shows it in its field. True
+    // when `message` was one of them.
+    bool list_message(unsigned message, std::uintptr_t wparam, std::intptr_t lparam);
+    struct ListChoice {
+        std::string before;   // the field's text as the choice began
+        bool posted = false;  // the choice is on its way to the dialog
+    };
+    std::map<int, ListChoice> choices_;
 };
 
 }  // namespace tovan::kit
