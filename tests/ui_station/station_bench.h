@@ -17,7 +17,8 @@
 //   16, 17  watched by name, never plugged in
 //   18  paced at 460800 baud, stopped mid-way and restarted
 //   19  a plain device
-//   20  a plain device past the last tile, never flashed
+//   20, 21  plain devices, plugged after the window opened
+//   22  a plain device past the last tile, never flashed
 #pragma once
 #include <cstdint>
 #include <memory>

@@ -100,7 +100,8 @@ protected:
     }
 
     // The window with every device of the bench matched by pattern and
-    // `named` watched by name, started at once as --start does. Settling
+    // `named` watched by name, started at once as --start does unless
+    // `start_at_once` is false. Settling
     // waits are held while `hold_settle`, and a stop cuts them short.
     void open(const std::string& expect = {}, const std::string& named = {})
     {
@@ -111,7 +112,7 @@ protected:
         setup.match = bench.patterns();
         setup.log = utf8(shown(log_path));
         setup.roots = bench.roots();
-        setup.start = true;
+        setup.start = start_at_once;
         window = std::make_unique<StationWindow>(layout, settings, setup);
         window->io().settle = [this](unsigned ms, const station::StopRequest& stop,
                                      const std::function<void(unsigned)>& tick) {
@@ -207,6 +208,7 @@ protected:
     fs::path dir = fs::temp_directory_path() /
                    ("tovan-station-window-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
     fs::path image_path = dir / "fw.bin";
+    bool start_at_once = true;
     bool in_dir = false;  // the test's folder is the current one
     fs::path was_in;      // the current folder before
     fs::path log_path = dir / "station.jsonl";
@@ -355,6 +357,49 @@ TEST_F(StationWindowTest, AnImageThatIsNotTheOneExpectedIsMarkedAndFlashesNothin
     ASSERT_TRUE(until_told_to_remove(slot_of(3)));
     EXPECT_EQ(drive::text(w, kIdShaMark), text::kStationShaMatches);
     EXPECT_EQ(bench.last_image(3), image);
+}
+
+// The port list is read again each time it opens, and what is typed stays;
+// each entry chosen adds its port to the field, which the station watches.
+TEST_F(StationWindowTest, ThePortListShowsPortsPluggedSinceOpeningAndChosenEntriesJoinTheField)
+{
+    start_at_once = false;
+    hold_settle = false;
+    open({}, bench.port(16));
+    // Device n's entry in the list as it is now, or -1.
+    const auto entry_of = [&](unsigned n) {
+        const std::vector<std::string> entries = drive::list_entries(w, kIdPorts);
+        const auto at = std::find(entries.begin(), entries.end(), bench.list_entry(n));
+        return at == entries.end() ? -1 : static_cast<int>(at - entries.begin());
+    };
+    EXPECT_EQ(entry_of(20), -1);
+    bench.plug(20);
+    bench.plug(21);
+    EXPECT_EQ(entry_of(20), -1);
+
+    drive::open_list(w, kIdPorts);
+    const int first = entry_of(20);
+    const int second = entry_of(21);
+    ASSERT_GE(first, 0);
+    ASSERT_GE(second, 0);
+    EXPECT_EQ(drive::text(w, kIdPorts), bench.port(16));
+
+    const std::string both = bench.port(16) + " " + bench.port(20) + " " + bench.port(21);
+    const std::pair<int, std::string> choices[] = {
+        {first, bench.port(16) + " " + bench.port(20)}, {second, both}, {first, both}};
+    for (const auto& [entry, field] : choices) {
+        drive::select_entry(w, kIdPorts, entry);
+        EXPECT_EQ(drive::text(w, kIdPorts), field) << "entry " << entry;
+    }
+
+    // Watched by name only, both devices are flashed.
+    drive::type(w, kIdMatch, "");
+    drive::press(w, kIdStart);
+    ASSERT_TRUE(until_told_to_remove(slot_of(20)));
+    ASSERT_TRUE(until_told_to_remove(slot_of(21)));
+    EXPECT_EQ(bench.last_image(20), image);
+    EXPECT_EQ(bench.last_image(21), image);
+    EXPECT_EQ(state(slot_of(16)), text::kTileWaiting);
 }
 
 TEST_F(StationWindowTest, ClosingMidDownloadFinishesTheUnitWritesTheRecordThenCloses)
@@ -607,15 +652,15 @@ TEST_F(StationWindowTest, PortsPastTheLastTileAreRefusedOrNamedAndNeverFlashed)
 
     window.reset();
     open({}, named(kMaxTiles));
-    bench.plug(20);
+    bench.plug(22);
     const std::string beyond =
-        station::fill_text(text::kStationBeyondLimit, {std::to_string(kMaxTiles), bench.port(20)});
+        station::fill_text(text::kStationBeyondLimit, {std::to_string(kMaxTiles), bench.port(22)});
     ASSERT_TRUE(until([&] { return drive::text(w, kIdNotice) == beyond; })) << drive::text(w, kIdNotice);
     EXPECT_TRUE(drive::item_shown(w, tile_item(kMaxTiles - 1, TilePart::State)));
     std::string last = "p";
     last += std::to_string(kMaxTiles - 1);
     EXPECT_EQ(tile(kMaxTiles - 1, TilePart::Port), last);
-    EXPECT_EQ(bench.downloads(20), 0U);
+    EXPECT_EQ(bench.downloads(22), 0U);
 }
 
 TEST_F(StationWindowTest, EightSlotsInMixedStatesFitALinePcScreen)

@@ -95,5 +95,37 @@ TEST(StationSetup, FieldsMakeTheConfigurationOrSayWhatToFix)
     EXPECT_EQ(sha256_hex(*config.expected), sha);
 }
 
+// A port chosen from the list joins what the field holds, by its name only,
+// and only once; the field's own text stays as it was.
+TEST(StationSetup, AChosenPortJoinsTheFieldOnceByItsName)
+{
+    const char* const entry = "/dev/ttyUSB1 (usb 0403:6001 SN1)";
+    struct Case {
+        std::string field;
+        std::string combined;
+    };
+    const Case cases[] = {
+        {"", "/dev/ttyUSB1"},
+        {"   ", "/dev/ttyUSB1"},
+        {"COM3", "COM3 /dev/ttyUSB1"},
+        {"COM3 \t", "COM3 /dev/ttyUSB1"},
+        {"/dev/ttyUSB0 (usb 0403:6001 SN0), COM3", "/dev/ttyUSB0 (usb 0403:6001 SN0), COM3 /dev/ttyUSB1"},
+        {"COM3 /dev/ttyUSB1", "COM3 /dev/ttyUSB1"},
+        {"/dev/ttyUSB1 (usb 0403:6001 SN1)", "/dev/ttyUSB1 (usb 0403:6001 SN1)"},
+        {"COM3,/dev/ttyUSB1", "COM3,/dev/ttyUSB1"},
+        {"/dev/ttyUSB10", "/dev/ttyUSB10 /dev/ttyUSB1"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(with_port(c.field, entry), c.combined) << c.field;
+    EXPECT_EQ(with_port("COM3", "COM7"), "COM3 COM7");
+    EXPECT_EQ(with_port("COM3", " "), "COM3");
+
+    // What the field then holds is what the station watches.
+    station::StationConfig config;
+    std::string problem;
+    ASSERT_EQ(config_from(fields("fw.bin", "", with_port("COM3 (usb 1a86:7523)", entry), ""), config, problem), 0);
+    EXPECT_EQ(config.ports, (std::vector<std::string>{"COM3", "/dev/ttyUSB1"}));
+}
+
 }  // namespace
 }  // namespace tovan::station_ui

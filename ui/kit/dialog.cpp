@@ -43,6 +43,10 @@ bool Dialog::window_init() { return OnInitDialog(); }
 
 void Dialog::window_session_end() { OnCloseSignal(); }
 
+void Dialog::window_list_opening(int id) { OnListOpening(id); }
+
+void Dialog::window_list_chosen(int id, const std::string& before) { OnListChosen(id, before); }
+
 void Dialog::place_over_owner()
 {
     if (owner_ && owner_->IsWindowVisible())

@@ -110,12 +110,15 @@ public:
     // The text of a button, edit box, static text, or a list's edit field.
     std::string GetItemText(int id) const;
     void SetItemText(int id, const std::string& text);
-    // A list's entries, in the order added.
+    // A list's entries, in the order added; adding one leaves the edit field
+    // as it is.
     void AddListEntry(int id, const std::string& text);
     int ListEntryCount(int id) const;
     std::string ListEntry(int id, int index) const;
     // Selects an entry, which also puts it into the edit field.
     void SelectListEntry(int id, int index);
+    // Removes a list's entries; its edit field keeps its text.
+    void ClearList(int id);
     // A progress bar's range and position, as its ProgressBar keeps them.
     void SetItemProgress(int id, int lower, int upper, int position);
     // Shows or hides a control.
@@ -178,6 +181,12 @@ protected:
     virtual void OnPaint(PaintContext&) {}
     // The client area has taken a new size (a resizable window).
     virtual void OnSize(Size) {}
+    // A list's drop-down is about to open: its entries may be read again.
+    virtual void OnListOpening(int) {}
+    // The user has chosen an entry of a list (in its drop-down, or by the
+    // arrow keys in its field), which the edit field now shows; `before` is
+    // what the field held before the choice.
+    virtual void OnListChosen(int, const std::string&) {}
 
 private:
     // A modal run's window opens centred over its owner, on the owner's
@@ -192,6 +201,8 @@ private:
     void window_size(int width, int height) final;
     bool window_init() final;
     void window_session_end() final;
+    void window_list_opening(int id) final;
+    void window_list_chosen(int id, const std::string& before) final;
 
     const res::DialogTemplate& template_;
     Dialog* owner_;

@@ -1,5 +1,6 @@
 #include "ui/station/station_setup.h"
 
+#include <algorithm>
 #include <sstream>
 #include <utility>
 
@@ -120,6 +121,17 @@ int apply_command_line(const std::vector<std::string>& args, StationSetup& setup
         setup.match = match;
     }
     return 0;
+}
+
+std::string with_port(const std::string& field, const std::string& entry)
+{
+    const std::vector<std::string> chosen = port_names(entry);
+    const std::vector<std::string> held = port_names(field);
+    if (chosen.empty() || std::find(held.begin(), held.end(), chosen.front()) != held.end())
+        return field;
+    std::string combined = field.substr(0, field.find_last_not_of(" \t") + 1);
+    append_word(combined, chosen.front());
+    return combined;
 }
 
 int config_from(const StationSetup& setup, station::StationConfig& config, std::string& problem)

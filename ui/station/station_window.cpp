@@ -84,7 +84,20 @@ void StationWindow::OnCommand(int id)
         OnStop();
 }
 
-// Before the exchange fills in the field: an entry added may take its place.
+void StationWindow::OnListOpening(int id)
+{
+    if (id != kIdPorts)
+        return;
+    ClearList(kIdPorts);
+    fill_port_list();
+}
+
+void StationWindow::OnListChosen(int id, const std::string& before)
+{
+    if (id == kIdPorts)
+        SetItemText(kIdPorts, with_port(before, GetItemText(kIdPorts)));
+}
+
 void StationWindow::fill_port_list()
 {
     for (const PortInfo& port : list_ports(setup_.roots))

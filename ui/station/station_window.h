@@ -53,6 +53,10 @@ protected:
     void DoDataExchange(kit::DataExchange& dx) override;
     void OnCommand(int id) override;
     void OnSize(kit::Size client) override;
+    // The port list shows the ports present as it opens; an entry chosen
+    // adds its port to the ports typed.
+    void OnListOpening(int id) override;
+    void OnListChosen(int id, const std::string& before) override;
 
 private:
     // Carries each event to the window's thread as a copy of its own.

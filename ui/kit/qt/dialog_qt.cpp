@@ -14,6 +14,7 @@
 #include "ui/kit/modal.h"
 #include "ui/kit/qt/dialog_units.h"
 #include "ui/kit/qt/dialog_widget.h"
+#include "ui/kit/qt/drop_down_list.h"
 #include "ui/kit/qt/icons.h"
 #include "ui/kit/qt/modal_qt.h"
 #include "ui/kit/qt/progress_bar_qt.h"
@@ -34,9 +35,16 @@ Dialog* owner_for(const res::DialogTemplate& dialog_template, Dialog* owner)
     return owner ? owner : main_window();
 }
 
+// What the controls report to their dialog, by the control's number.
+struct ControlReports {
+    std::function<void(int)> click;
+    std::function<void(int)> list_opening;
+    std::function<void(int, const std::string&)> list_chosen;
+};
+
 // Builds the control of one template entry.
 QWidget* make_control(QWidget& window, const res::ControlTemplate& control, const DialogMetrics& metrics,
-                      const std::function<void(int)>& on_click)
+                      const ControlReports& reports)
 {
     const QRect place = metrics.to_pixels(control.x, control.y, control.cx, control.cy);
     const Qt::FocusPolicy focus = (control.style & res::kTabStop) ? Qt::StrongFocus : Qt::ClickFocus;
@@ -48,7 +56,7 @@ QWidget* make_control(QWidget& window, const res::ControlTemplate& control, cons
         button->setAutoDefault(false);
         button->setDefault(control.kind == res::ControlKind::DefPushButton);
         const int id = control.id;
-        QObject::connect(button, &QPushButton::clicked, &window, [on_click, id] { on_click(id); });
+        QObject::connect(button, &QPushButton::clicked, &window, [click = reports.click, id] { click(id); });
         widget = button;
         break;
     }
@@ -81,7 +89,10 @@ QWidget* make_control(QWidget& window, const res::ControlTemplate& control, cons
         // The template's height includes the drop-down list.
         // What is typed stays as typed: no completion from the list's
         // entries, in any case.
-        auto* combo = new QComboBox(&window);
+        const int id = control.id;
+        auto* combo = new DropDownList(
+            &window, [opening = reports.list_opening, id] { opening(id); },
+            [chosen = reports.list_chosen, id](const std::string& before) { chosen(id, before); });
         combo->setEditable(true);
         combo->setInsertPolicy(QComboBox::NoInsert);
         combo->setCompleter(nullptr);
@@ -138,6 +149,11 @@ void Dialog::Create()
     if (!built_) {
         built_ = true;
         const DialogMetrics metrics = metrics_of(widget_->font());
+        const ControlReports reports{
+            [this](int id) { window_command(id); },
+            [this](int id) { window_list_opening(id); },
+            [this](int id, const std::string& before) { window_list_chosen(id, before); },
+        };
         const QSize size = metrics.to_pixels(0, 0, template_.cx, template_.cy).size();
         if (template_.style & res::kResizable) {
             widget_->setMinimumSize(size);
@@ -146,7 +162,7 @@ void Dialog::Create()
             widget_->setFixedSize(size);
         }
         for (const auto& control : template_.controls) {
-            QWidget* widget = make_control(*widget_, control, metrics, [this](int id) { window_command(id); });
+            QWidget* widget = make_control(*widget_, control, metrics, reports);
             if (control.style & res::kDisabled)
                 widget->setEnabled(false);
             if (control.id != res::kNoId)
@@ -241,10 +257,15 @@ void Dialog::SetItemText(int id, const std::string& text)
         label->setText(qs(text));
 }
 
+// As a Win32 list's: an entry added leaves the edit field as it is, though
+// QComboBox puts the first entry of an empty list there.
 void Dialog::AddListEntry(int id, const std::string& text)
 {
-    if (auto* combo = qobject_cast<QComboBox*>(GetDlgItem(id)))
+    if (auto* combo = qobject_cast<QComboBox*>(GetDlgItem(id))) {
+        const QString typed = combo->currentText();
         combo->addItem(qs(text));
+        combo->setEditText(typed);
+    }
 }
 
 int Dialog::ListEntryCount(int id) const
@@ -263,6 +284,15 @@ void Dialog::SelectListEntry(int id, int index)
 {
     if (auto* combo = qobject_cast<QComboBox*>(GetDlgItem(id)))
         combo->setCurrentIndex(index);
+}
+
+void Dialog::ClearList(int id)
+{
+    if (auto* combo = qobject_cast<QComboBox*>(GetDlgItem(id))) {
+        const QString typed = combo->currentText();
+        combo->clear();
+        combo->setEditText(typed);
+    }
 }
 
 void Dialog::SetItemProgress(int id, int lower, int upper, int position)

@@ -46,7 +46,10 @@ void type(Window window, int id, const std::string& text);
 std::string text(Window window, int id);
 bool enabled(Window window, int id);
 std::vector<std::string> list_entries(Window window, int id);
-// Selects a list's entry, as a click in its drop-down would.
+// Opens a list's drop-down as its key (F4) does; the window hears of it first.
+void open_list(Window window, int id);
+// Chooses a list's entry as a person does: opens the drop-down unless open,
+// points at the entry and presses Enter; handled before returning.
 void select_entry(Window window, int id, int index);
 void focus(Window window, int id);
 bool has_focus(Window window, int id);

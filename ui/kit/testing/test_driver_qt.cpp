@@ -5,6 +5,7 @@
 #include "ui/kit/testing/test_driver.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QFileDialog>
@@ -109,10 +110,22 @@ std::vector<std::string> list_entries(Window window, int id)
     return entries;
 }
 
+void open_list(Window window, int id)
+{
+    if (QWidget* list = qobject_cast<QComboBox*>(item(window, id)))
+        QTest::keyClick(list, Qt::Key_F4);
+}
+
 void select_entry(Window window, int id, int index)
 {
-    if (auto* list = qobject_cast<QComboBox*>(item(window, id)))
-        list->setCurrentIndex(index);
+    auto* list = qobject_cast<QComboBox*>(item(window, id));
+    if (!list)
+        return;
+    if (!list->view()->isVisible())
+        open_list(window, id);
+    list->view()->setCurrentIndex(list->model()->index(index, 0));
+    QTest::keyClick(list->view(), Qt::Key_Return);
+    handle_events();
 }
 
 void focus(Window window, int id)

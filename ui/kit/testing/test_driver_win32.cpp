@@ -143,10 +143,27 @@ bool enabled(Window window, int id)
 
 std::vector<std::string> list_entries(Window window, int id) { return combo_entries(item(window, id)); }
 
-void select_entry(Window window, int id, int index)
+// What F4 in the field has the combo box do.
+void open_list(Window window, int id)
 {
     if (const HWND list = item(window, id))
-        ::SendMessageW(list, CB_SETCURSEL, index, 0);
+        ::SendMessageW(list, CB_SHOWDROPDOWN, TRUE, 0);
+}
+
+// Enter goes to the field, which hands it to its open combo box.
+void select_entry(Window window, int id, int index)
+{
+    const HWND list = item(window, id);
+    if (!list)
+        return;
+    if (!::SendMessageW(list, CB_GETDROPPEDSTATE, 0, 0))
+        open_list(window, id);
+    ::SendMessageW(list, CB_SETCURSEL, index, 0);
+    MSG msg{::GetWindow(list, GW_CHILD), WM_KEYDOWN, VK_RETURN, 0, static_cast<DWORD>(::GetMessageTime()), {}};
+    dispatch(msg);
+    msg.message = WM_KEYUP;
+    dispatch(msg);
+    handle_events();
 }
 
 void focus(Window window, int id)

@@ -105,6 +105,8 @@ struct DialogProcedure {
 
     static INT_PTR handle(DialogWindow& self, UINT message, WPARAM wparam, LPARAM lparam)
     {
+        if (self.list_message(message, wparam, lparam))
+            return TRUE;
         switch (message) {
         case WM_INITDIALOG: {
             RECT frame{};
@@ -346,6 +348,16 @@ void Dialog::SelectListEntry(int id, int index)
 {
     if (const HWND list = GetDlgItem(id))
         ::SendMessageW(list, CB_SETCURSEL, index, 0);
+}
+
+// The combo box empties its edit field with its entries: the text is put back.
+void Dialog::ClearList(int id)
+{
+    if (const HWND list = GetDlgItem(id)) {
+        const std::string typed = window_text(list);
+        ::SendMessageW(list, CB_RESETCONTENT, 0, 0);
+        ::SetWindowTextW(list, wide_from_utf8(typed).c_str());
+    }
 }
 
 void Dialog::SetItemProgress(int id, int lower, int upper, int position)

@@ -7,6 +7,7 @@
 #pragma once
 #include <map>
 #include <memory>
+#include <string>
 
 class QWidget;
 
@@ -46,6 +47,10 @@ protected:
     virtual bool window_init() = 0;
     // The user's session is ending: a request to close.
     virtual void window_session_end() = 0;
+    // A list's drop-down is about to open; the user has chosen an entry of a
+    // list, which its edit field now shows instead of `before`.
+    virtual void window_list_opening(int id) = 0;
+    virtual void window_list_chosen(int id, const std::string& before) = 0;
 
     std::unique_ptr<DialogWidget> widget_;
     std::map<int, QWidget*> items_;  // children of widget_

@@ -4,7 +4,9 @@
 // calls. The header names the window handle's type without <windows.h>, so
 // that the system's macros stay out of the dialogs built on it.
 #pragma once
+#include <cstdint>
 #include <map>
+#include <string>
 
 struct HWND__;
 struct HBRUSH__;
@@ -47,6 +49,10 @@ protected:
     virtual bool window_init() = 0;
     // The user's session is ending: a request to close.
     virtual void window_session_end() = 0;
+    // A list's drop-down is about to open; the user has chosen an entry of a
+    // list, which its edit field now shows instead of `before`.
+    virtual void window_list_opening(int id) = 0;
+    virtual void window_list_chosen(int id, const std::string& before) = 0;
 
     // Destroys the window, if any, reporting nothing more from it.
     void destroy_window();
@@ -73,6 +79,16 @@ protected:
 
 private:
     friend struct DialogProcedure;
+
+    // A list's notices (list_notices_win32.cpp): its drop-down about to open,
+    // and an entry chosen, told once the control shows it in its field. True
+    // when `message` was one of them.
+    bool list_message(unsigned message, std::uintptr_t wparam, std::intptr_t lparam);
+    struct ListChoice {
+        std::string before;   // the field's text as the choice began
+        bool posted = false;  // the choice is on its way to the dialog
+    };
+    std::map<int, ListChoice> choices_;
 };
 
 }  // namespace tovan::kit
