@@ -56,6 +56,9 @@ public:
     std::vector<std::uint8_t> last_image(unsigned n) const;
     // The downloads that began on device n since it was plugged in.
     unsigned downloads(unsigned n) const;
+    // The bytes of the units device n received in its last download, as its
+    // simulator tells them.
+    std::uint64_t bytes_received(unsigned n) const;
 
 private:
     struct State;

@@ -29,6 +29,7 @@
 #include "tests/support/file_bytes.h"
 #include "tests/support/random_bytes.h"
 #include "transfer/error_text.h"
+#include "transfer/protocol.h"
 #include "transfer/sha256.h"
 #include "ui/kit/testing/test_driver.h"
 #include "ui/station/station_window.h"
@@ -343,13 +344,10 @@ TEST_F(StationWindowTest, ClosingMidDownloadFinishesTheUnitWritesTheRecordThenCl
     // The start frame answered, block 1 goes on the wire.
     ASSERT_TRUE(until([&] { return drive::progress_position(w, tile_item(slot, TilePart::Bar)) >= 1; }));
     drive::close(w);
-    if (test::kStopFinishesTheUnit) {
-        // Still open, saying it is finishing, while the unit on the wire ends.
-        // (Where a stop cuts the line's call short, the window may close at once.)
-        drive::handle_events();
-        EXPECT_TRUE(drive::visible(w));
-        EXPECT_EQ(drive::text(w, kIdNotice), text::kStationFinishing);
-    }
+    // Still open, saying it is finishing, while the unit on the wire ends.
+    drive::handle_events();
+    EXPECT_TRUE(drive::visible(w));
+    EXPECT_EQ(drive::text(w, kIdNotice), text::kStationFinishing);
     ASSERT_TRUE(until([&] { return drive::ended(w); }));
     EXPECT_FALSE(window->running());
     EXPECT_EQ(state(slot), text::kTileInterrupted);
@@ -357,10 +355,10 @@ TEST_F(StationWindowTest, ClosingMidDownloadFinishesTheUnitWritesTheRecordThenCl
     const std::vector<std::string> records = lines_of(log_path);
     ASSERT_EQ(records.size(), 1u);
     EXPECT_NE(records[0].find("\"outcome\":\"interrupted\""), std::string::npos) << records[0];
-    if (test::kStopFinishesTheUnit) {
-        EXPECT_NE(records[0].find("\"unit\":1,"), std::string::npos) << records[0];
-    }
+    EXPECT_NE(records[0].find("\"unit\":1,"), std::string::npos) << records[0];
     EXPECT_TRUE(bench.last_image(4).empty());
+    // The device received the start frame and block 1 whole, and no more.
+    EXPECT_EQ(bench.bytes_received(4), kFrameSize + kBlockWire);
 }
 
 // Stopped while a device stores what it was sent: its tile says to keep it

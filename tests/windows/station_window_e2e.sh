@@ -5,8 +5,9 @@
 #   started with the image and the log on its command line; the pattern
 #   "COM6?" typed into its field (four Tabs from the image field); Start
 #   clicked with the mouse; COM60 plugged in, then COM61, which refuses;
-#   then COM62, paced slowly, and Esc once its download has begun: the
-#   window ends once the unit on the wire has ended, as closing does.
+#   then COM62, which stops reading after the start frame, and Esc once its
+#   block's write waits: the stop's grace cuts that write, and the window
+#   ends, as closing does.
 # The log must hold one record per device (completed, refused, interrupted),
 # COM60's saved image must equal the file, and TovanStation.ini beside the
 # program must keep the fields.
@@ -83,7 +84,7 @@ shot completed
 plug 61 --refuse 1:2
 await_records 2
 shot refused
-plug 62 --baud 9600
+plug 62 --stall 0
 n=0
 while ! grep -q '^unit 0:' "$work/com62.sim.err" 2>/dev/null && [ $n -lt 600 ]; do sleep 0.1; n=$((n + 1)); done
 grep -q '^unit 0:' "$work/com62.sim.err" || die "COM62 was never sent the image"
