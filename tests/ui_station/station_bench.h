@@ -15,6 +15,7 @@
 //   12  refuses block 1 with code 2; 13 refuses it with code 5
 //   15  paced at 4800 baud
 //   16, 17  watched by name, never plugged in
+//   18  a plain device
 #pragma once
 #include <cstdint>
 #include <memory>

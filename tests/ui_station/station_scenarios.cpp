@@ -386,8 +386,8 @@ TEST_F(StationWindowTest, TheSessionsEndStopsTheStationAndWritesTheRecordFirst)
         GTEST_SKIP() << "the session's end does not ask a window here";
     write_image(test::random_bytes(150000, 8));
     open();
-    bench.plug(11);
-    const std::size_t slot = slot_of(11);
+    bench.plug(18);
+    const std::size_t slot = slot_of(18);
     ASSERT_TRUE(until([&] { return drive::progress_position(w, tile_item(slot, TilePart::Bar)) >= 1; }));
     EXPECT_FALSE(drive::query_end_session(w));
     drive::end_session(w);
