@@ -43,9 +43,9 @@ static_assert(kExitInterrupted == kStopInterrupted && kExitTerminated == kStopTe
 // Windows gives a program 5 s after a close, logoff or shutdown event.
 constexpr unsigned kSystemEndLimitMs = 4500;
 
-// The first stop request from the system asks every download to stop (on
-// Windows a call pending on a line is cut short at once); a second ends the
-// program. Without the source the signals keep their default action.
+// The first stop request from the system asks every download to stop after
+// the unit on the wire (on Windows a call on a line whose bytes stop moving
+// is cut short); a second ends the program. Without the source the signals keep their default action.
 void stop_on_request(StopSource& source, StopRequest& stop)
 {
     // Closing the console, logging off or shutting down is a stop too; the

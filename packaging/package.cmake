@@ -24,8 +24,9 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 if(TARGET Tovan)
-  # The dialogs are laid out in the metrics of the IPA P Gothic font.
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS fonts-ipafont-gothic)
+  # The dialogs are laid out in the metrics of the IPA P Gothic font; Qt's
+  # own Japanese texts make the file dialog speak as the rest does.
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-ipafont-gothic, qt6-translations-l10n")
 endif()
 
 include(CPack)

@@ -1,5 +1,5 @@
 // POSIX lines poll with limits of their own: a stop takes effect between
-// units, and there is nothing to cancel.
+// units, and there is nothing to cut short.
 #include "platform/line_stop.h"
 
 namespace tovan {

@@ -87,8 +87,9 @@ public:
     // together with other events; -1 or INVALID_HANDLE_VALUE while closed.
     std::intptr_t native_handle() const;
     int last_error() const;
-    // The last call was cut short by stop_serial_lines(), rather than failed
-    // by the line (never on POSIX, whose calls that stop does not cut).
+    // The last call was cut short by stop_serial_lines() (its bytes did not
+    // move within the stop's grace), rather than failed by the line (never on
+    // POSIX, whose calls that stop does not cut).
     bool stopped() const;
     // How the platform's open call reported the last failed open.
     OpenFailure open_failure() const;

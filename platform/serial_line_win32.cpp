@@ -1,10 +1,11 @@
 // The serial line on Windows: CreateFileA for exclusive use, the driver's own
 // time-outs record and line-settings record, and overlapped I/O, each call
 // waited for together with the lines' stop (platform/line_stop.h), so that no
-// call outlasts a stop request. Every failure keeps GetLastError() taken
-// right after the failing call.
+// call outlasts a stop request by more than the stop's grace. Every failure
+// keeps GetLastError() taken right after the failing call.
 #include "platform/serial_line.h"
 
+#include "platform/line_stop.h"
 #include "platform/line_stop_win32.h"
 #include "platform/output_drain.h"
 #include "platform/port_name.h"
@@ -68,28 +69,34 @@ struct SerialLine::Impl {
         stopped = true;
         return -1;
     }
-    // Issues one overlapped read or write and waits for it, the lines' stop
-    // and, when `limit` is given, that many milliseconds. A stop or the limit
-    // cancels the call; the limit fails it with `limit_code`. 0 with the
-    // bytes moved in `moved`, or -1.
+    // Issues one overlapped read or write and waits for it and, when `limit`
+    // is given, that many milliseconds; once the lines' stop is raised, for
+    // the stop's grace at most. The limit or the grace cancels the call; the
+    // limit fails it with `limit_code`. 0 with the bytes moved in `moved`, or
+    // -1.
     template <typename Issue>
     int overlapped(Issue issue, DWORD& moved, DWORD limit = INFINITE, DWORD limit_code = 0);
-    // 0 with the bytes still waiting to go out; a stop fails it.
-    int queued_output(std::size_t& queued, int& code);
+    // 0 with the bytes still waiting to go out. With `heed_stop`, the lines'
+    // stop fails it with ERROR_OPERATION_ABORTED.
+    int queued_output(std::size_t& queued, int& code, bool heed_stop);
 };
 
 template <typename Issue>
 int SerialLine::Impl::overlapped(Issue issue, DWORD& moved, DWORD limit, DWORD limit_code)
 {
     moved = 0;
-    if (::WaitForSingleObject(line_stop_event(), 0) == WAIT_OBJECT_0)
-        return fail_stopped();
     OVERLAPPED call{};
     call.hEvent = done;
     if (!issue(&call) && ::GetLastError() != ERROR_IO_PENDING)
         return fail_last();
     const HANDLE events[] = {done, line_stop_event()};
-    const DWORD woke = ::WaitForMultipleObjects(2, events, FALSE, limit);
+    DWORD woke = ::WaitForMultipleObjects(2, events, FALSE, limit);
+    if (woke == WAIT_OBJECT_0 + 1) {
+        // The stop is taken between units: a piece of the unit under way, or
+        // its reply, still has the grace to end by itself.
+        const DWORD ended = ::WaitForSingleObject(done, static_cast<DWORD>(kStopGrace.count()));
+        woke = ended == WAIT_TIMEOUT ? WAIT_OBJECT_0 + 1 : ended;
+    }
     if (woke != WAIT_OBJECT_0) {
         // Cancelled, the call still ends through the event: wait for that,
         // so that no call is left writing into this frame's buffer.
@@ -112,9 +119,9 @@ int SerialLine::Impl::overlapped(Issue issue, DWORD& moved, DWORD limit, DWORD l
     return 0;
 }
 
-int SerialLine::Impl::queued_output(std::size_t& queued, int& code)
+int SerialLine::Impl::queued_output(std::size_t& queued, int& code, bool heed_stop)
 {
-    if (::WaitForSingleObject(line_stop_event(), 0) == WAIT_OBJECT_0) {
+    if (heed_stop && ::WaitForSingleObject(line_stop_event(), 0) == WAIT_OBJECT_0) {
         code = ERROR_OPERATION_ABORTED;
         return -1;
     }
@@ -301,11 +308,18 @@ int SerialLine::drain()
         return 0;
     // The driver's output queue, asked in small steps: FlushFileBuffers would
     // wait for it as long as the driver holds it, past a stall and a stop.
+    // Once the lines stop, the unit's last bytes still go out while the
+    // queue shrinks within the stop's grace.
+    const auto queued = [this](bool heed_stop) -> QueuedOutput {
+        return [this, heed_stop](std::size_t& left, int& error) { return impl_->queued_output(left, error, heed_stop); };
+    };
     int code = 0;
-    const QueuedOutput queued = [this](std::size_t& left, int& error) { return impl_->queued_output(left, error); };
-    if (wait_for_empty_output(queued, write_stall_limit_, ERROR_TIMEOUT, code) != 0)
-        return code == ERROR_OPERATION_ABORTED ? impl_->fail_stopped() : impl_->fail(static_cast<DWORD>(code));
-    return 0;
+    if (wait_for_empty_output(queued(true), write_stall_limit_, ERROR_TIMEOUT, code) == 0)
+        return 0;
+    if (code == ERROR_OPERATION_ABORTED &&
+        wait_for_empty_output(queued(false), kStopGrace, ERROR_OPERATION_ABORTED, code) == 0)
+        return 0;
+    return code == ERROR_OPERATION_ABORTED ? impl_->fail_stopped() : impl_->fail(static_cast<DWORD>(code));
 }
 
 void SerialLine::close()

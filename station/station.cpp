@@ -8,7 +8,6 @@
 #include <mutex>
 #include <set>
 #include <thread>
-#include <utility>
 
 #include "platform/awake_hold.h"
 #include "platform/port_claim.h"
@@ -41,7 +40,6 @@ struct Slot {
     // Requested once the device is seen taken out, or on a stop.
     std::unique_ptr<StopRequest> taken_out;
     std::thread thread;
-    bool looked_at = false;  // once: a device already there may be held over
 };
 
 // A notice with its words, its kind and the log; what else its kind names is
@@ -228,7 +226,6 @@ void Station::look()
 
 void Station::watch(Slot& slot, const PortIdentity& now, const PortInfo& info)
 {
-    const bool first_look = !std::exchange(slot.looked_at, true);
     const bool same = still_there(slot, now, info.serial);
     if (same && slot.serial.empty())
         slot.serial = info.serial;
@@ -249,15 +246,6 @@ void Station::watch(Slot& slot, const PortIdentity& now, const PortInfo& info)
     slot.identity = now;
     slot.serial = info.serial;
     slot.device = device;
-    // A device left in the fixture by an earlier run, or in a port taken up
-    // from another station, may be mid-way or flashed already: sent again
-    // at once, it would refuse and count as failed. It is taken out first,
-    // as after any send.
-    if (first_look && held_over(slot)) {
-        slot.state = Slot::Remove;
-        observer_.notify(event::RemoveDevice{slot.index});
-        return;
-    }
     slot.taken_out = std::make_unique<StopRequest>();
     slot.state = Slot::Sending;
     observer_.notify(event::Plugged{slot.index, info});
@@ -304,7 +292,19 @@ Slot* Station::slot_for(const std::string& port)
     Slot& slot = slots_[port];
     slot.port = port;
     slot.index = slots_added_++;
+    // A device left in the fixture by an earlier run, or in a port taken up
+    // from another station, may be mid-way or flashed already: sent again
+    // at once, it would refuse and count as failed. It is taken out first,
+    // as after any send; the device is the one there as the slot is added.
+    if (held_over(slot)) {
+        slot.identity = port_identity(port, listing_);
+        slot.device = device_key(port);
+        if (slot.identity.present)
+            slot.state = Slot::Remove;
+    }
     observer_.notify(event::SlotAdded{slot.index, port});
+    if (slot.state == Slot::Remove)
+        observer_.notify(event::RemoveDevice{slot.index});
     return &slot;
 }
 

@@ -259,14 +259,20 @@ TEST_F(DesktopTest, FileChoiceRemembersThePathShowsTheNameAndStartOpensIt)
 
     std::string folder;
     std::vector<std::string> types;
+    std::vector<std::string> buttons_shown;
     modals.then([&](Window d) {
         folder = drive::file_dialog_folder(d);
         types = drive::file_dialog_types(d);
+        buttons_shown = drive::file_dialog_buttons(d);
         drive::choose_file(d, "fresh");  // typed, without extension, of no existing file
     });
     press(res::kIdFileButton);
     EXPECT_EQ(fs::path(std::u8string(folder.begin(), folder.end())), images);
     EXPECT_EQ(types, std::vector<std::string>{"Version Up Files (*.bin)"});
+    // The dialog speaks Japanese, as the rest of the program does.
+    ASSERT_EQ(buttons_shown.size(), 2u);
+    EXPECT_NE(buttons_shown[0].find("開く"), std::string::npos) << buttons_shown[0];
+    EXPECT_NE(buttons_shown[1].find("キャンセル"), std::string::npos) << buttons_shown[1];
     EXPECT_EQ(box_text(res::kIdFileBox), "fresh.bin");
     const std::string stored = setting("FileName");
     EXPECT_EQ(fs::path(std::u8string(stored.begin(), stored.end())), images / "fresh.bin");

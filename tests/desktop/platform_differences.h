@@ -14,8 +14,6 @@ inline constexpr char kPresentPortPrefix[] = "COM";
 // The system menu is the platform's own: its items (move, close, ...), named
 // by the platform, come before the program's.
 inline constexpr bool kStandInSystemMenu = false;
-// A stop cuts the call pending on a line short, as Ctrl-C does.
-inline constexpr bool kStopFinishesTheUnit = false;
 // Windows asks each window before the user's session ends.
 inline constexpr bool kSessionEndAsksTheWindow = true;
 // The code of a settings file that is read-only: ERROR_ACCESS_DENIED.
@@ -34,8 +32,6 @@ inline constexpr char kPresentPortPrefix[] = "/dev/";
 // The window system gives a program no system menu to add to: the kit's
 // stand-in holds the close item and then the program's.
 inline constexpr bool kStandInSystemMenu = true;
-// A stop lets the unit on the wire go out whole and be answered.
-inline constexpr bool kStopFinishesTheUnit = true;
 // The desktop's session manager asks the application, not the kit's windows.
 inline constexpr bool kSessionEndAsksTheWindow = false;
 inline constexpr int kReadOnlyFileCode = EACCES;

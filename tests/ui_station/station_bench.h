@@ -19,6 +19,7 @@
 //   19  a plain device
 //   20, 21  plain devices, plugged after the window opened
 //   22  a plain device past the last tile, never flashed
+//   23  a plain device, stopped by the session's end
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -60,6 +61,9 @@ public:
     std::vector<std::uint8_t> last_image(unsigned n) const;
     // The downloads that began on device n since it was plugged in.
     unsigned downloads(unsigned n) const;
+    // The bytes of the units device n received in its last download, as its
+    // simulator tells them.
+    std::uint64_t bytes_received(unsigned n) const;
 
 private:
     struct State;

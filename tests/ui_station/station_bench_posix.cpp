@@ -92,4 +92,6 @@ unsigned StationBench::downloads(unsigned n) const
     return static_cast<unsigned>(state_->devices[n]->records().size());
 }
 
+std::uint64_t StationBench::bytes_received(unsigned n) const { return state_->devices[n]->bytes_received(); }
+
 }  // namespace tovan::test

@@ -1,5 +1,6 @@
 #include "station_bench.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -93,6 +94,21 @@ std::vector<std::uint8_t> StationBench::last_image(unsigned n) const
 unsigned StationBench::downloads(unsigned n) const
 {
     return state_->downloads_seen(n) - state_->downloads_before[n];
+}
+
+std::uint64_t StationBench::bytes_received(unsigned n) const
+{
+    // The narration tells each whole unit as "unit K: SIZE bytes, ...", a
+    // download beginning with unit 0.
+    std::ifstream narration(state_->dir / ("sim-" + std::to_string(n) + ".err"));
+    std::uint64_t bytes = 0;
+    for (std::string line; std::getline(narration, line);) {
+        unsigned unit = 0;
+        unsigned long size = 0;
+        if (std::sscanf(line.c_str(), "unit %u: %lu bytes", &unit, &size) == 2)
+            bytes = (unit == 0 ? 0 : bytes) + size;
+    }
+    return bytes;
 }
 
 }  // namespace tovan::test

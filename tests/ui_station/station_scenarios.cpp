@@ -30,6 +30,7 @@
 #include "tests/support/random_bytes.h"
 #include "transfer/error_text.h"
 #include "platform/system_error.h"
+#include "transfer/protocol.h"
 #include "transfer/sha256.h"
 #include "ui/kit/dialog.h"
 #include "ui/kit/testing/test_driver.h"
@@ -399,7 +400,7 @@ TEST_F(StationWindowTest, ThePortListShowsPortsPluggedSinceOpeningAndChosenEntri
     ASSERT_TRUE(until_told_to_remove(slot_of(21)));
     EXPECT_EQ(bench.last_image(20), image);
     EXPECT_EQ(bench.last_image(21), image);
-    EXPECT_EQ(state(slot_of(16)), text::kTileWaiting);
+    EXPECT_EQ(state(slot_of(16)), state_text(TileState::Waiting));
 }
 
 TEST_F(StationWindowTest, ClosingMidDownloadFinishesTheUnitWritesTheRecordThenCloses)
@@ -411,13 +412,10 @@ TEST_F(StationWindowTest, ClosingMidDownloadFinishesTheUnitWritesTheRecordThenCl
     // The start frame answered, block 1 goes on the wire.
     ASSERT_TRUE(until([&] { return drive::progress_position(w, tile_item(slot, TilePart::Bar)) >= 1; }));
     drive::close(w);
-    if (test::kStopFinishesTheUnit) {
-        // Still open, saying it is finishing, while the unit on the wire ends.
-        // (Where a stop cuts the line's call short, the window may close at once.)
-        drive::handle_events();
-        EXPECT_TRUE(drive::visible(w));
-        EXPECT_EQ(drive::text(w, kIdNotice), text::kStationFinishing);
-    }
+    // Still open, saying it is finishing, while the unit on the wire ends.
+    drive::handle_events();
+    EXPECT_TRUE(drive::visible(w));
+    EXPECT_EQ(drive::text(w, kIdNotice), text::kStationFinishing);
     ASSERT_TRUE(until([&] { return drive::ended(w); }));
     ASSERT_FALSE(boxes.empty());
     EXPECT_EQ(boxes[0].text, ask_stop(1));
@@ -427,10 +425,10 @@ TEST_F(StationWindowTest, ClosingMidDownloadFinishesTheUnitWritesTheRecordThenCl
     const std::vector<std::string> records = lines_of(log_path);
     ASSERT_EQ(records.size(), 1u);
     EXPECT_NE(records[0].find("\"outcome\":\"interrupted\""), std::string::npos) << records[0];
-    if (test::kStopFinishesTheUnit) {
-        EXPECT_NE(records[0].find("\"unit\":1,"), std::string::npos) << records[0];
-    }
+    EXPECT_NE(records[0].find("\"unit\":1,"), std::string::npos) << records[0];
     EXPECT_TRUE(bench.last_image(4).empty());
+    // The device received the start frame and block 1 whole, and no more.
+    EXPECT_EQ(bench.bytes_received(4), kFrameSize + kBlockWire);
 }
 
 // Stopped while a device stores what it was sent: its tile says to keep it
@@ -459,8 +457,8 @@ TEST_F(StationWindowTest, TheSessionsEndStopsTheStationAndWritesTheRecordFirst)
         GTEST_SKIP() << "the session's end does not ask a window here";
     write_image(test::random_bytes(150000, 8));
     open();
-    bench.plug(11);
-    const std::size_t slot = slot_of(11);
+    bench.plug(23);
+    const std::size_t slot = slot_of(23);
     ASSERT_TRUE(until([&] { return drive::progress_position(w, tile_item(slot, TilePart::Bar)) >= 1; }));
     EXPECT_FALSE(drive::query_end_session(w));
     drive::end_session(w);

@@ -1,13 +1,17 @@
-// Window positions on a real X server, with no window manager and under
+// Window frames on a real X server, with no window manager and under
 // openbox, a desktop's window manager that frames windows (a title bar and
 // borders): the main window's frame stands where the settings say and Esc
 // saves that same corner back, start after start; every modal box, the
-// toolkit's own too, opens centred over the main window; the progress window
-// stands on the main window's client area. Where a frame stands is read from
-// the X server itself.
+// toolkit's own too, opens centred over the main window, and a box at
+// start-up, before the main window shows, centred on the screen; the progress
+// window stands on the main window's client area; each frame has a close box
+// and no maximise box. Where a frame stands, and what its window
+// manager allows, is read from the X server itself.
 #include <QApplication>
 #include <QFileDialog>
+#include <QScreen>
 #include <QTest>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -227,6 +231,97 @@ TEST_F(FramePosition, EveryModalBoxOpensCentredOverTheMainWindow)
             EXPECT_LE(std::abs(centre.x - main.x), kFewPixels) << caption << " x " << centre.x << " main " << main.x;
             EXPECT_LE(std::abs(centre.y - main.y), kFewPixels) << caption << " y " << centre.y << " main " << main.y;
         }
+    }
+}
+
+// At start-up the main window is not shown yet: the box saying the
+// remembered port does not open, then the prompt for a port, each open
+// centred on the screen, as Windows centres a box whose owner is hidden.
+TEST_F(FramePosition, StartUpBoxesOpenCentredOnTheScreen)
+{
+    constexpr int kFewPixels = 2;
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    for (const WindowSystem& system : kWindowSystems) {
+        SCOPED_TRACE(system.name);
+        const auto manager = start(system);
+        fs::remove(dir_ / "Tovan.ini");
+        SettingsFile settings(settings_path());
+        EXPECT_EQ(settings.write_string(kSettingsSection, "COM", "/nonexistent/port"), 0);
+
+        std::vector<Centre> centres;
+        on_modal = [&](QDialog& box) {
+            centres.push_back(centre_of(settled_frame(box)));
+            box.accept();
+        };
+        ui::CTovanDlg dialog(settings);
+        kit::set_main_window(&dialog);
+        dialog.Create();
+        on_modal = nullptr;
+        QTest::keyClick(dialog.widget(), Qt::Key_Escape);
+        kit::set_main_window(nullptr);
+
+        ASSERT_EQ(centres.size(), 2u);  // the open failure, then the prompt
+        for (const Centre& centre : centres) {
+            EXPECT_LE(std::abs(centre.x - screen.center().x()), kFewPixels) << centre.x;
+            EXPECT_LE(std::abs(centre.y - screen.center().y()), kFewPixels) << centre.y;
+        }
+    }
+}
+
+// Each window asks for the frame the Win32 backend makes of the same
+// template: a title with the system menu and the close box, no minimise or
+// maximise box, no resizing; openbox, framing it, allows moving and closing
+// and neither maximising nor resizing. (Openbox offers minimising to every
+// window of the normal, dialog and utility types whatever its hints ask.)
+TEST_F(FramePosition, FramesHaveACloseBoxButNoMaximiseOrResizing)
+{
+    constexpr std::uint32_t kFunctionsCount = 1, kDecorationsCount = 2;
+    constexpr std::uint32_t kFuncAll = 1, kFuncMove = 4, kFuncMinimise = 8, kFuncMaximise = 16,
+                            kFuncClose = 32;
+    constexpr std::uint32_t kDecorAll = 1, kDecorTitle = 8, kDecorMenu = 16, kDecorMinimise = 32,
+                            kDecorMaximise = 64;
+    const auto manager = start({"openbox", true});
+    MainDialogAt300x200 main_dialog(settings_path());
+    ui::CTovanDlg& dialog = *main_dialog.dialog;
+
+    struct Seen {
+        std::string caption;
+        std::optional<MotifHints> hints;
+        std::vector<std::string> actions;
+    };
+    std::vector<Seen> windows;
+    const auto note = [&](QWidget& window) {
+        settled_frame(window);
+        windows.push_back({window.windowTitle().toStdString(), motif_hints(x_window(window)),
+                           allowed_actions(x_window(window))});
+    };
+    note(*dialog.widget());
+    on_modal = [&](QDialog& box) {
+        note(box);
+        box.reject();
+    };
+    QTest::mouseClick(dialog.GetDlgItem(res::kIdPortButton), Qt::LeftButton);
+    QTest::mouseClick(dialog.GetDlgItem(res::kIdVersionButton), Qt::LeftButton);
+    on_modal = nullptr;
+    QTest::keyClick(dialog.widget(), Qt::Key_Escape);
+
+    ASSERT_EQ(windows.size(), 4u);  // the main window, the port dialog, the cancel's box, the version box
+    for (const Seen& w : windows) {
+        SCOPED_TRACE(w.caption);
+        ASSERT_TRUE(w.hints);
+        EXPECT_EQ(w.hints->flags & (kFunctionsCount | kDecorationsCount), kFunctionsCount | kDecorationsCount);
+        EXPECT_EQ(w.hints->functions & (kFuncAll | kFuncMinimise | kFuncMaximise | kFuncMove | kFuncClose),
+                  kFuncMove | kFuncClose);
+        EXPECT_EQ(w.hints->decorations & (kDecorAll | kDecorMinimise | kDecorMaximise | kDecorTitle | kDecorMenu),
+                  kDecorTitle | kDecorMenu);
+        const auto allowed = [&w](const char* action) {
+            return std::find(w.actions.begin(), w.actions.end(), action) != w.actions.end();
+        };
+        EXPECT_TRUE(allowed("_NET_WM_ACTION_CLOSE"));
+        EXPECT_TRUE(allowed("_NET_WM_ACTION_MOVE"));
+        for (const char* refused : {"_NET_WM_ACTION_MAXIMIZE_HORZ", "_NET_WM_ACTION_MAXIMIZE_VERT",
+                                    "_NET_WM_ACTION_RESIZE"})
+            EXPECT_FALSE(allowed(refused)) << refused;
     }
 }
 

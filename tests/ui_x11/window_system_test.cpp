@@ -1,8 +1,10 @@
 // The desktop utility on a real X server: captions as a window manager reads
-// them, typing into the port list's edit field, and the window answering a
-// window manager's liveness pings while it sends to a device paced like a
-// real cable.
+// them, typing into the port list's edit field, the first focus's mark as the
+// screen shows it, and the window answering a window manager's liveness pings
+// while it sends to a device paced like a real cable.
 #include <QComboBox>
+#include <QImage>
+#include <QScreen>
 #include <QLineEdit>
 #include <chrono>
 #include <cstdio>
@@ -110,6 +112,35 @@ TEST_F(WindowSystemTest, PortFieldKeepsWhatIsTypedWhenLeftAndOnEnter)
             EXPECT_EQ(after_leaving, c.typed);
         }
     }
+}
+
+// At start-up the focused button shows its focus mark before any key, as
+// the dialog manager shows it on Windows: on the screen the button looks the
+// same as once Tab and Shift+Tab have brought the focus back to it, and
+// otherwise than with the focus on the next control.
+TEST_F(WindowSystemTest, FirstFocusShowsItsMarkBeforeAnyKey)
+{
+    start_device();
+    EXPECT_EQ(settings.write_string(kSettingsSection, "COM", device.port()), 0);
+    start_dialog();
+    QWidget& window = *dialog->widget();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QWidget* const first = QApplication::focusWidget();
+    ASSERT_NE(first, nullptr);
+    const auto on_screen = [&] {
+        QTest::qWait(100);  // the repaint reaches the X server
+        const QPoint at = first->mapToGlobal(QPoint(0, 0));
+        return window.screen()->grabWindow(0, at.x(), at.y(), first->width(), first->height()).toImage();
+    };
+    const QImage at_start = on_screen();
+    QTest::keyClick(first, Qt::Key_Tab);
+    ASSERT_NE(QApplication::focusWidget(), first);
+    const QImage focus_away = on_screen();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    ASSERT_EQ(QApplication::focusWidget(), first);
+    const QImage focus_back = on_screen();
+    EXPECT_NE(at_start, focus_away);
+    EXPECT_TRUE(at_start == focus_back) << "the first focus has no mark until a key moves it";
 }
 
 // One end-to-end run with the real settling wait: a data block and a tail to

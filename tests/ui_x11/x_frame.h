@@ -4,6 +4,8 @@
 #pragma once
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace tovan::test {
 
@@ -31,5 +33,17 @@ XPoint client_origin_on_screen(std::uint32_t window);
 // The frame around the window as its window manager declares it
 // (_NET_FRAME_EXTENTS); none when no window manager has set it.
 std::optional<FrameExtents> declared_frame_extents(std::uint32_t window);
+
+// What the window manager lets the user do with the window
+// (_NET_WM_ALLOWED_ACTIONS), by the actions' atom names
+// ("_NET_WM_ACTION_CLOSE", ...); empty when no window manager has set it.
+std::vector<std::string> allowed_actions(std::uint32_t window);
+
+// What the window asks of its window manager's frame (_MOTIF_WM_HINTS): which
+// fields count (flags), the functions and the decorations, as Motif's bits.
+struct MotifHints {
+    std::uint32_t flags = 0, functions = 0, decorations = 0;
+};
+std::optional<MotifHints> motif_hints(std::uint32_t window);
 
 }  // namespace tovan::test

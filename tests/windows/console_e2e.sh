@@ -42,8 +42,9 @@ in_console() {
 field() { sed -n "s/^$2 //p" "$1"; }
 
 device 80 --save "$work/saved-80.bin"
-# Slow enough that the close comes while the first block is on the wire.
-device 81 --baud 9600
+# A device that stops reading after the start frame: the close comes while
+# block 1's write waits, and the stop's grace cuts it.
+device 81 --stall 0
 win_image=$(winepath -w "$image")
 
 sent=$work/sent.txt

@@ -290,10 +290,11 @@ TEST_F(NullModemLines, SlowReaderGetsEveryByteWithinTheStallLimit)
     EXPECT_TRUE(got == sent);
 }
 
-TEST_F(NullModemLines, LinesStopCutsPendingCallsShortAtOnce)
+TEST_F(NullModemLines, LinesStopCutsCallsWhoseBytesDoNotMoveWithinTheGrace)
 {
     // A read with nothing to come and a record that lets it wait ten minutes,
-    // and a write the far end never reads, each end as the lines stop.
+    // and a write the far end never reads: each ends as stopped once the
+    // lines have stopped and the stop's grace has passed.
     Timeouts t = port_timeouts();
     t.read_interval = 0;
     t.read_total_multiplier = 0;
@@ -312,11 +313,12 @@ TEST_F(NullModemLines, LinesStopCutsPendingCallsShortAtOnce)
     EXPECT_TRUE(a.stopped());
     EXPECT_EQ(a.last_error(), ERROR_OPERATION_ABORTED);
     stopper.join();
-    // While the lines stay stopped every call fails at once.
+    // While the lines stay stopped, so does a call begun then.
     const std::vector<std::uint8_t> block(4 << 20, 0x55);
     EXPECT_EQ(a.write(block.data(), block.size()), -1);
     EXPECT_TRUE(a.stopped());
     resume_serial_lines();
+    empty_the_cable(b);
 
     stopper = stop_soon();
     EXPECT_EQ(a.write(block.data(), block.size()), -1);
@@ -330,6 +332,43 @@ TEST_F(NullModemLines, LinesStopCutsPendingCallsShortAtOnce)
     const auto bytes = all_byte_values();
     ASSERT_EQ(a.write(bytes.data(), bytes.size()), 0) << a.last_error();
     EXPECT_EQ(read_all(b, 256), bytes);
+}
+
+TEST_F(NullModemLines, AUnitOnTheWireWhenTheLinesStopGoesOutWholeAndItsReplyIsRead)
+{
+    // A block's worth of bytes to a far end that takes 2 KiB at a time with
+    // pauses, the lines stopped once 8 KiB have arrived: the write goes on
+    // while its bytes move, every byte arrives in order, and the reply the
+    // far end sends then is read, as the stop is taken between units.
+    read_briefly(b);
+    std::vector<std::uint8_t> sent(65792);
+    for (std::size_t i = 0; i < sent.size(); ++i)
+        sent[i] = static_cast<std::uint8_t>(i * 13 + i / 257);
+    const std::vector<std::uint8_t> reply = {0x06, 1, 2, 3, 4, 5, 6, 7};
+    std::vector<std::uint8_t> got;
+    std::thread device([&] {
+        std::uint8_t buf[2048];
+        for (int quiet = 0; got.size() < sent.size() && quiet < 5;) {
+            std::size_t n = 0;
+            if (b.read(buf, sizeof buf, n) != 0)
+                return;
+            quiet = n == 0 ? quiet + 1 : 0;
+            const bool stop_now = got.size() < 8192 && got.size() + n >= 8192;
+            got.insert(got.end(), buf, buf + n);
+            if (stop_now)
+                stop_serial_lines();
+            ::Sleep(20);
+        }
+        EXPECT_EQ(b.write(reply.data(), reply.size()), 0) << b.last_error();
+    });
+    EXPECT_EQ(a.write(sent.data(), sent.size()), 0) << a.last_error();
+    EXPECT_EQ(a.drain(), 0) << a.last_error();
+    const std::vector<std::uint8_t> answer = read_all(a, reply.size());
+    device.join();
+    resume_serial_lines();
+    EXPECT_EQ(got.size(), sent.size());
+    EXPECT_TRUE(got == sent);
+    EXPECT_EQ(answer, reply);
 }
 
 TEST_F(NullModemLines, PortHeldByAnotherProgramDoesNotOpen)

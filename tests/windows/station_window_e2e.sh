@@ -5,9 +5,11 @@
 #   started with the image and the log on its command line; the pattern
 #   "COM6?" typed into its field (four Tabs from the image field); Start
 #   clicked with the mouse; COM60 plugged in, then COM61, which refuses;
-#   then COM62, paced slowly: once its download has begun, Enter presses
-#   nothing, Esc asks first and No (the default, Enter) keeps it going; Esc
-#   answered Yes ends the window once the unit on the wire has ended.
+#   then COM62, which stops reading after the start frame: once its block's
+#   write waits, Enter presses nothing, Esc asks first and No (the default,
+#   Enter) keeps it going; Esc answered Yes ends the window once the stop's
+#   grace has cut that write, as closing does. The questions are answered
+#   within the line's stall limit.
 # The log must hold one record per device (completed, refused, interrupted),
 # COM60's saved image must equal the file, and TovanStation.ini beside the
 # program must keep the fields.
@@ -84,7 +86,7 @@ shot completed
 plug 61 --refuse 1:2
 await_records 2
 shot refused
-plug 62 --baud 9600
+plug 62 --stall 0
 n=0
 while ! grep -q '^unit 0:' "$work/com62.sim.err" 2>/dev/null && [ $n -lt 600 ]; do sleep 0.1; n=$((n + 1)); done
 grep -q '^unit 0:' "$work/com62.sim.err" || die "COM62 was never sent the image"
@@ -92,7 +94,7 @@ shot sending
 # Enter, which a barcode scanner sends after every scan, presses no button
 # while the station runs.
 keys_to "$window" Return
-! await_window TovanStation 2 > /dev/null || die "Enter during a download opened a box"
+! await_window TovanStation 1 > /dev/null || die "Enter during a download opened a box"
 kill -0 "$station" 2>/dev/null || die "TovanStation.exe ended on Enter"
 # Esc asks first, No the default: a second Enter answers No and the station
 # goes on; asked again, Yes (a Tab from No) stops it.
@@ -101,7 +103,6 @@ box=$(await_window TovanStation 30) || die "Esc during a download asked nothing"
 shot asked
 keys_to "$box" Return
 await_gone TovanStation 30 || die "the question stayed open after Enter"
-sleep 1
 kill -0 "$station" 2>/dev/null || die "TovanStation.exe ended although the answer was No"
 grep -q '^unit 0:' "$work/com62.sim.err" || die "COM62 lost its download"
 keys_to "$window" Escape

@@ -60,4 +60,12 @@ Point modal_box_origin(const Dialog& owner, Size box)
     return modal_box_origin(owner.GetWindowOrigin(), owner.GetWindowSize(), box, screen_work_areas());
 }
 
+Point screen_box_origin(Size box)
+{
+    // The screen is the owner here, and the box kept on it.
+    const ScreenArea screen = primary_screen_work_area();
+    return modal_box_origin({static_cast<int>(screen.left), static_cast<int>(screen.top)},
+                            {static_cast<int>(screen.width), static_cast<int>(screen.height)}, box, {screen});
+}
+
 }  // namespace tovan::kit

@@ -18,4 +18,8 @@ Point modal_box_origin(Point owner_origin, Size owner_size, Size box, const std:
 // The same for a box over `owner` as it stands, on the screens there are now.
 Point modal_box_origin(const Dialog& owner, Size box);
 
+// The frame origin for a box with no owner to stand over: centred on the
+// primary screen's free area, as the system puts such a box on Windows.
+Point screen_box_origin(Size box);
+
 }  // namespace tovan::kit

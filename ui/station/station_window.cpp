@@ -173,8 +173,8 @@ void StationWindow::OnStop()
     stop();
 }
 
-// As Ctrl-C stops tovan-cli station: on Windows the calls pending on the
-// lines are cut short as well.
+// As Ctrl-C stops tovan-cli station: the stop is taken between units, and on
+// Windows a call on a line whose bytes stop moving is cut short.
 void StationWindow::stop()
 {
     if (stop_ && engine_.running()) {

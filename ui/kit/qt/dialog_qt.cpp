@@ -18,6 +18,7 @@
 #include "ui/kit/qt/icons.h"
 #include "ui/kit/qt/modal_qt.h"
 #include "ui/kit/qt/progress_bar_qt.h"
+#include "ui/kit/qt/window_flags.h"
 #include "ui/kit/qt/window_frame.h"
 
 namespace tovan::kit {
@@ -118,14 +119,7 @@ Dialog::Dialog(const res::DialogTemplate& dialog_template, Dialog* owner)
       template_(dialog_template),
       owner_(owner_for(dialog_template, owner))
 {
-    Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint;
-    if (template_.style & res::kCaption)
-        flags |= Qt::WindowTitleHint;
-    if (template_.style & res::kSysMenu)
-        flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
-    if (template_.style & res::kResizable)
-        flags |= Qt::WindowMaximizeButtonHint;
-    widget_->setWindowFlags(flags);
+    widget_->setWindowFlags(window_flags(template_.style));
     widget_->setWindowTitle(qs(template_.caption));
     widget_->setFont(dialog_font(template_.font, template_.point_size));
 }
@@ -175,6 +169,9 @@ void Dialog::Create()
         for (const auto& control : template_.controls) {
             QWidget* item = GetDlgItem(control.id);
             if ((control.style & res::kTabStop) && item && item->isEnabled()) {
+                // The focus shows from the start, as the dialog manager shows
+                // it on Windows; Qt's styles mark it once a key has moved it.
+                widget_->setAttribute(Qt::WA_KeyboardFocusChange);
                 item->setFocus();
                 break;
             }

@@ -2,18 +2,18 @@
 
 #include "ui/kit/modal.h"
 #include "ui/kit/modal_placement.h"
-#include "ui/kit/qt/window_frame.h"
 
 namespace tovan::kit {
 
-void place_over_main_window(QWidget& box)
+bool place_modal_box(QWidget& box)
 {
-    const Dialog* owner = main_window();
-    if (!owner || !owner->IsWindowVisible())
-        return;
-    const QSize frame = frame_size(box, owner->widget());
-    const Point at = modal_box_origin(*owner, {frame.width(), frame.height()});
+    const Dialog* main = main_window();
+    const QWidget* shown = main && main->IsWindowVisible() ? main->widget() : nullptr;
+    const QSize frame = frame_size(box, shown);
+    const Size size{frame.width(), frame.height()};
+    const Point at = shown ? modal_box_origin(*main, size) : screen_box_origin(size);
     place_frame(box, QPoint(at.x, at.y));
+    return shown || has_frame(box);
 }
 
 }  // namespace tovan::kit

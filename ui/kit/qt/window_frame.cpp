@@ -23,9 +23,11 @@ QSize frame_size(const QWidget& window, const QWidget* like)
     QSize frame = window.frameGeometry().size();
     // No margins yet: not framed yet (or no window manager, where `like`
     // has none either).
-    if (frame == window.size() && like && like->isVisible())
+    if (!has_frame(window) && like && like->isVisible())
         frame += like->frameGeometry().size() - like->size();
     return frame;
 }
+
+bool has_frame(const QWidget& window) { return window.frameGeometry().size() != window.size(); }
 
 }  // namespace tovan::kit

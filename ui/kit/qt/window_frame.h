@@ -19,4 +19,7 @@ void place_frame(QWidget& window, QPoint origin);
 // to get the frame `like` has (the same decorations), when `like` is shown.
 QSize frame_size(const QWidget& window, const QWidget* like);
 
+// Whether a window manager has framed the window.
+bool has_frame(const QWidget& window);
+
 }  // namespace tovan::kit

@@ -103,6 +103,8 @@ void answer_box(Window box, int button);
 // name typed and confirmed (a folder and a name, or a name in the folder shown).
 std::string file_dialog_folder(Window dialog);
 std::vector<std::string> file_dialog_types(Window dialog);
+// The texts of its open and cancel buttons, in that order.
+std::vector<std::string> file_dialog_buttons(Window dialog);
 void choose_file(Window dialog, const std::string& name);
 
 // A progress bar's upper bound and position.

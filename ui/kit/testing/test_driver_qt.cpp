@@ -8,6 +8,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -245,6 +246,20 @@ std::vector<std::string> file_dialog_types(Window window)
             types.push_back(str(filter));
     }
     return types;
+}
+
+std::vector<std::string> file_dialog_buttons(Window window)
+{
+    std::vector<std::string> texts;
+    if (const auto* box = widget(window)->findChild<QDialogButtonBox*>()) {
+        for (const QDialogButtonBox::ButtonRole role : {QDialogButtonBox::AcceptRole, QDialogButtonBox::RejectRole}) {
+            for (QAbstractButton* button : box->buttons()) {
+                if (box->buttonRole(button) == role)
+                    texts.push_back(str(button->text()));
+            }
+        }
+    }
+    return texts;
 }
 
 void choose_file(Window window, const std::string& name)

@@ -292,6 +292,8 @@ std::vector<std::string> file_dialog_types(Window dialog)
     return combo_entries(::GetDlgItem(hwnd(dialog), kFileTypeList));
 }
 
+std::vector<std::string> file_dialog_buttons(Window dialog) { return {text(dialog, IDOK), text(dialog, IDCANCEL)}; }
+
 void choose_file(Window dialog, const std::string& name)
 {
     ::SetWindowTextW(file_name_field(hwnd(dialog)), wide_from_utf8(name).c_str());
