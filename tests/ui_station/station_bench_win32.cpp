@@ -79,7 +79,7 @@ std::string StationBench::tile_name(unsigned n) const { return port(n); }
 // Wine's ports have no USB device behind them.
 std::string StationBench::list_entry(unsigned n) const { return port(n); }
 
-std::string StationBench::patterns() const { return "COM4? COM5?"; }
+std::string StationBench::patterns() const { return "COM4? COM5? COM6?"; }
 
 DiscoveryRoots StationBench::roots() const { return {}; }
 
