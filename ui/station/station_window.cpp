@@ -208,10 +208,11 @@ void StationWindow::OnCancel()
         const std::string question = busy > 0
                                          ? station::fill_text(text::kStationAskStop, {std::to_string(busy)})
                                          : std::string(text::kStationAskClose);
-        // The station may have ended while the question was open.
         if (!kit::ask_yes_no(question))
             return;
     }
+    // The station may have ended while the question was open: then the
+    // window closes at once.
     close_when_stopped();
 }
 
