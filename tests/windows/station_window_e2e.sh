@@ -5,11 +5,11 @@
 #   started with the image and the log on its command line; the pattern
 #   "COM6?" typed into its field (four Tabs from the image field); Start
 #   clicked with the mouse; COM60 plugged in, then COM61, which refuses;
-#   then COM62, which stops reading after the start frame: once its block's
-#   write waits, Enter presses nothing, Esc asks first and No (the default,
-#   Enter) keeps it going; Esc answered Yes ends the window once the stop's
-#   grace has cut that write, as closing does. The questions are answered
-#   within the line's stall limit.
+#   then COM62, paced at 38400 baud (its first block takes about 17 s, long
+#   enough for the questions and short of the line's stall limit): once its
+#   download has begun, Enter presses nothing, Esc asks first and No (the
+#   default, Enter) keeps it going; Esc answered Yes ends the window once the
+#   unit on the wire has gone out, as closing does.
 # The log must hold one record per device (completed, refused, interrupted),
 # COM60's saved image must equal the file, and TovanStation.ini beside the
 # program must keep the fields.
@@ -86,7 +86,7 @@ shot completed
 plug 61 --refuse 1:2
 await_records 2
 shot refused
-plug 62 --stall 0
+plug 62 --baud 38400
 n=0
 while ! grep -q '^unit 0:' "$work/com62.sim.err" 2>/dev/null && [ $n -lt 600 ]; do sleep 0.1; n=$((n + 1)); done
 grep -q '^unit 0:' "$work/com62.sim.err" || die "COM62 was never sent the image"

@@ -36,13 +36,17 @@ await_gone() {
   return 1
 }
 # Waits until the window $1 has the keyboard: Wine gives the X focus to the
-# window it activates, after which keys reach its focused control.
+# window it activates, after which keys reach its focused control. With no
+# window manager nothing hands the focus back when another window has taken
+# it meanwhile: after 5 s the window is given it, as a click on it would.
 await_focus() {
   n=0
   while [ "$(xdotool getwindowfocus 2>/dev/null)" != "$1" ] && [ $n -lt 100 ]; do
+    [ $n -ne 50 ] || xdotool windowfocus "$1" 2>/dev/null || true
     sleep 0.1; n=$((n + 1))
   done
-  [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ] || die "the window $1 did not get the keyboard"
+  [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ] ||
+    die "the window $1 (\"$(xdotool getwindowname "$1" 2>/dev/null)\") did not get the keyboard; it is with \"$(xdotool getwindowfocus getwindowname 2>/dev/null)\""
 }
 # Keys to the window $1, once it has the keyboard.
 keys_to() {
