@@ -47,7 +47,6 @@ void StationView::reset()
         tile.hide();
     slots_.clear();
     halted_ = nullptr;
-    tiles_in_use_ = 0;
     window_.SetItemText(kIdImageInfo, text::kStationImageUnknown);
     window_.SetItemText(kIdShaShort, "");
     window_.SetItemText(kIdShaFull, "");
@@ -96,8 +95,10 @@ void StationView::place_tiles()
     const kit::Size client = window_.GetClientSize();
     const int margin = window_.GetItemRect(kIdImageInfo).x;
     const int top = std::max(window_.GetItemRect(kIdTally).bottom(), window_.GetItemRect(kIdNotice).bottom()) + kGap;
-    const TileGrid grid = tile_grid(tiles_in_use_, {margin, top, client.cx - 2 * margin, client.cy - margin - top});
-    for (std::size_t slot = 0; slot < tiles_in_use_; ++slot)
+    // The slots this run has added (the engine adds none past the tiles).
+    const std::size_t in_use = std::min(slots_.size(), tiles_.size());
+    const TileGrid grid = tile_grid(in_use, {margin, top, client.cx - 2 * margin, client.cy - margin - top});
+    for (std::size_t slot = 0; slot < in_use; ++slot)
         tiles_[slot].place(grid.place(slot));
 }
 
@@ -219,7 +220,6 @@ void StationView::show(const station::StationEvent& event)
                    [&](const ev::SlotAdded& e) {
                        slot_state(e.slot).port = e.port;
                        on_tile(e.slot, [&](SlotTile& t) { t.added(e.port); });
-                       tiles_in_use_ = std::max(tiles_in_use_, std::min(e.slot + 1, kMaxTiles));
                        place_tiles();
                        if (halted_)
                            on_tile(e.slot, [&](SlotTile& t) { t.halted(halted_); });

@@ -54,7 +54,6 @@ private:
     std::vector<SlotState> slots_;
     // Why the station takes no devices; null while it does.
     const char* halted_ = nullptr;
-    std::size_t tiles_in_use_ = 0;  // the tiles of this run: slots 0 to tiles_in_use_ - 1
 };
 
 }  // namespace tovan::station_ui
