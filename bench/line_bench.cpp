@@ -29,6 +29,7 @@ namespace {
 namespace fs = std::filesystem;
 using tovan::bench::ChildProcess;
 using tovan::bench::field;
+using tovan::bench::number_field;
 using Clock = std::chrono::steady_clock;
 
 std::string g_cli, g_sim;
@@ -75,9 +76,9 @@ CliRun run_cli(const std::vector<std::string>& ports, const std::string& image, 
     for (std::string line; cli.read_line(line);) {
         const std::string event = field(line, "event");
         if (event == "write" && first_write < 0)
-            first_write = std::atof(field(line, "time").c_str());
+            first_write = number_field(line, "time");
         else if (event == "read")
-            last_read = std::atof(field(line, "time").c_str());
+            last_read = number_field(line, "time");
         else if (event == "settle" && stop_at_settle)
             cli.signal(SIGTERM);
     }

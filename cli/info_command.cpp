@@ -4,6 +4,7 @@
 #include "station/exit_codes.h"
 #include "station/failure_hint.h"
 #include "station/json_line.h"
+#include "station/number_text.h"
 #include "station/outside_text.h"
 #include "transfer/download.h"
 
@@ -65,14 +66,15 @@ int run_info(const std::string& image, bool json, std::FILE* out, std::FILE* err
                  "download length     %u bytes\n"
                  "start frame         %s\n"
                  "blocks              %u (%u data block(s) and the tail block of %u bytes)\n"
-                 "wire time           %.1f s (%llu bytes both ways at %u baud, ten bits a byte)\n"
-                 "settling time       %.0f s (%u wait(s) of %u s)\n"
-                 "total               %.1f s\n"
+                 "wire time           %s s (%llu bytes both ways at %u baud, ten bits a byte)\n"
+                 "settling time       %s s (%u wait(s) of %u s)\n"
+                 "total               %s s\n"
                  "sha-256             %s\n",
                  outside_text(image).c_str(), layout->length, layout->blocks, layout->tail_sectors, layout->partial,
                  layout->download_length(), frame_hex, layout->blocks + 1, layout->blocks,
-                 layout->tail_wire_size(), t.wire_seconds, static_cast<unsigned long long>(t.wire_bytes),
-                 kLineBaud, t.settle_seconds, layout->settling_waits(), kSettleMs / 1000, t.total_seconds(),
+                 layout->tail_wire_size(), fixed_text(t.wire_seconds, 1).c_str(),
+                 static_cast<unsigned long long>(t.wire_bytes), kLineBaud, fixed_text(t.settle_seconds, 0).c_str(),
+                 layout->settling_waits(), kSettleMs / 1000, fixed_text(t.total_seconds(), 1).c_str(),
                  sha256_hex(digest.sha256).c_str());
     return kExitCompleted;
 }

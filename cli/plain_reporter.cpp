@@ -4,6 +4,7 @@
 
 #include "cli/report_text.h"
 #include "res/texts.h"
+#include "station/number_text.h"
 #include "station/outside_text.h"
 #include "station/text_fill.h"
 
@@ -53,11 +54,9 @@ std::string summary_table(const std::vector<DeviceResult>& results)
         const bool own_line = shown_columns(ports[i]) > port_width;
         if (own_line)
             table += ports[i] + "\n";
-        char bytes[32], seconds[32];
-        std::snprintf(bytes, sizeof bytes, "%llu", static_cast<unsigned long long>(r.outcome.bytes_sent));
-        std::snprintf(seconds, sizeof seconds, "%.1f s", r.seconds);
+        const std::string bytes = std::to_string(r.outcome.bytes_sent), seconds = fixed_text(r.seconds, 1) + " s";
         table += padded(own_line ? "" : ports[i], port_width) +
-                 summary_columns(outcome_name(r), bytes, seconds, outside_text(one_line(r.message)));
+                 summary_columns(outcome_name(r), bytes.c_str(), seconds.c_str(), outside_text(one_line(r.message)));
     }
     return table;
 }

@@ -1,5 +1,6 @@
 #include "cli/report_text.h"
 #include "res/texts.h"
+#include "station/number_text.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -16,9 +17,7 @@ constexpr std::size_t kEdgeBytes = 4;
 
 std::string rate_text(double bytes_per_second)
 {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.1f kB/s", bytes_per_second / 1000.0);
-    return text;
+    return fixed_text(bytes_per_second / 1000.0, 1) + " kB/s";
 }
 
 }  // namespace
@@ -122,9 +121,8 @@ std::string progress_text(const DeviceView& v, double now)
 
 std::string tally_text(const Tally& tally)
 {
-    char rate[32];
-    std::snprintf(rate, sizeof rate, "%.1f", tally.per_hour);
-    return fill_text(text::kCliTally, {std::to_string(tally.completed), std::to_string(tally.failed), rate});
+    return fill_text(text::kCliTally,
+                     {std::to_string(tally.completed), std::to_string(tally.failed), fixed_text(tally.per_hour, 1)});
 }
 
 std::string usb_identity(const PortInfo& port)

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "station/number_text.h"
 #include "station/outside_text.h"
 
 namespace tovan::station {
@@ -88,9 +89,7 @@ JsonLine& JsonLine::add(std::string_view name, double value)
         body_ += "null";
         return *this;
     }
-    char number[32];
-    std::snprintf(number, sizeof number, "%.6f", value);
-    body_ += number;
+    body_ += fixed_text(value, 6);
     return *this;
 }
 

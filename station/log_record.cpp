@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "station/json_line.h"
+#include "station/number_text.h"
 #include "station/outside_text.h"
 
 namespace tovan::station {
@@ -30,13 +31,6 @@ std::string csv_field(const std::string& text)
     return quoted + "\"";
 }
 
-std::string seconds_text(double seconds)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "%.3f", seconds);
-    return text;
-}
-
 struct Column {
     const char* name;
     std::string (*value)(const LogRecord&);
@@ -57,7 +51,7 @@ const Column kColumns[] = {
     {"exit", [](const LogRecord& r) { return std::to_string(r.exit); }},
     {"refusal_code", [](const LogRecord& r) { return std::to_string(r.refusal_code); }},
     {"message", [](const LogRecord& r) { return r.message; }},
-    {"seconds", [](const LogRecord& r) { return seconds_text(r.seconds); }},
+    {"seconds", [](const LogRecord& r) { return fixed_text(r.seconds, 3); }},
     {"version", [](const LogRecord& r) { return r.version; }},
     {"unit", [](const LogRecord& r) { return std::to_string(r.unit); }},
     {"bytes", [](const LogRecord& r) { return std::to_string(r.bytes); }},

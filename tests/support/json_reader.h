@@ -1,6 +1,7 @@
 // A small JSON reader for checking tovan-cli's output lines: objects,
 // arrays, strings (with \u escapes), numbers, true, false and null.
 #pragma once
+#include <charconv>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -155,12 +156,12 @@ private:
         }
         if (word("null"))
             return true;
-        char* end = nullptr;
-        out.number = std::strtod(s_.c_str() + at_, &end);
-        if (end == s_.c_str() + at_)
+        // from_chars, as a reader in any locale reads the '.' of JSON.
+        const auto [end, error] = std::from_chars(s_.data() + at_, s_.data() + s_.size(), out.number);
+        if (error != std::errc{})
             return false;
         out.type = Json::Type::Number;
-        at_ = static_cast<std::size_t>(end - s_.c_str());
+        at_ = static_cast<std::size_t>(end - s_.data());
         return true;
     }
 
