@@ -35,8 +35,8 @@ int run_send(const SendOptions& options, const SendIo& io, StopRequest& stop)
     std::vector<PortInfo> listing;
     if (logging) {
         std::string failure;
-        if (log.open(options.log, {std::filesystem::path(options.image).filename().string(), digest, options.version},
-                     failure) != 0) {
+        if (log.open(options.log, options.image,
+                     {std::filesystem::path(options.image).filename().string(), digest, options.version}, failure) != 0) {
             reporter->notice(failure);
             return kExitLog;
         }

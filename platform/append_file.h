@@ -36,8 +36,15 @@ public:
     // Up to `size` bytes from `offset`; `got` fewer at the end. 0, or -1
     // with last_error().
     [[nodiscard]] int read_at(std::uint64_t offset, char* data, std::size_t size, std::size_t& got);
+    // Whether the open file is the one at `path`, by whatever name it is
+    // reached (a link, another path): the same device and inode on POSIX,
+    // the same volume and file index on Windows. False when `path` names no
+    // file.
+    bool is_file_at(const std::string& path) const;
     // Appends `text` in one write at the end of the file and flushes it to
-    // the disk. 0, or -1 with last_error().
+    // the disk. 0, or -1 with last_error(); a regular file is then cut back
+    // to its length before, so that no part of `text` stays (a disk that
+    // filled up mid-write leaves no torn record).
     [[nodiscard]] int append(const std::string& text);
     int last_error() const;
 

@@ -43,14 +43,34 @@ struct AppendFile::Impl {
         return 0;
     }
 
-    // Whether the open file is the one at the path: the same device and
-    // inode, and still linked (a file deleted while open keeps its inode but
-    // has no link left).
-    bool at_path() const
+    // Whether the open file is the one at `other`: the same device and
+    // inode; with `linked`, also still linked (a file deleted while open
+    // keeps its inode but has no link left).
+    bool is_at(const std::string& other, bool linked) const
     {
         struct stat open_file {}, named {};
-        return ::fstat(fd, &open_file) == 0 && open_file.st_nlink > 0 && ::stat(path.c_str(), &named) == 0 &&
-               named.st_dev == open_file.st_dev && named.st_ino == open_file.st_ino;
+        return ::fstat(fd, &open_file) == 0 && (!linked || open_file.st_nlink > 0) &&
+               ::stat(other.c_str(), &named) == 0 && named.st_dev == open_file.st_dev &&
+               named.st_ino == open_file.st_ino;
+    }
+
+    // Writes all of `text` at the end and flushes it. 0, or -1 with the reason.
+    int write_all(const std::string& text)
+    {
+        // A regular file takes the whole write; a write cut short (the disk
+        // filled up) goes on with the rest, which then fails with the reason.
+        for (std::size_t done = 0; done < text.size();) {
+            const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+            if (n < 0) {
+                if (errno == EINTR)
+                    continue;
+                return fail(errno);
+            }
+            done += static_cast<std::size_t>(n);
+        }
+        if (::fsync(fd) != 0 && errno != EINVAL)  // EINVAL: a device that keeps nothing to flush
+            return fail(errno);
+        return 0;
     }
 };
 
@@ -70,7 +90,7 @@ int AppendFile::open(const std::string& path)
 
 int AppendFile::lock(bool& reopened)
 {
-    reopened = !impl_->at_path();
+    reopened = !impl_->is_at(impl_->path, true);
     if (reopened && impl_->open_path() != 0)
         return -1;
     while (::flock(impl_->fd, LOCK_EX) != 0) {
@@ -115,22 +135,26 @@ int AppendFile::read_at(std::uint64_t offset, char* data, std::size_t size, std:
     return 0;
 }
 
+bool AppendFile::is_file_at(const std::string& path) const
+{
+    return impl_->is_at(path, false);
+}
+
 int AppendFile::append(const std::string& text)
 {
-    // A regular file takes the whole write; a write cut short (the disk
-    // filled up) goes on with the rest, which then fails with the reason.
-    for (std::size_t done = 0; done < text.size();) {
-        const ssize_t n = ::write(impl_->fd, text.data() + done, text.size() - done);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return impl_->fail(errno);
+    std::uint64_t before = 0;
+    if (impl_->regular && length(before) != 0)
+        return -1;
+    if (impl_->write_all(text) == 0)
+        return 0;
+    // Under the lock no other program appends: what is past `before` is ours.
+    // The reason of the failed write is what the caller is told; a cut that
+    // fails too leaves a torn record, which the next open closes.
+    if (impl_->regular) {
+        while (::ftruncate(impl_->fd, static_cast<off_t>(before)) != 0 && errno == EINTR) {
         }
-        done += static_cast<std::size_t>(n);
     }
-    if (::fsync(impl_->fd) != 0 && errno != EINVAL)  // EINVAL: a device that keeps nothing to flush
-        return impl_->fail(errno);
-    return 0;
+    return -1;
 }
 
 int AppendFile::last_error() const

@@ -1,7 +1,9 @@
-// Appending on Windows: a handle with append access only writes at the end of
-// the file, even with other programs appending; FlushFileBuffers then puts it
-// on the disk. LockFileEx over the whole file is the lock that programs
-// appending to the same log take turns under.
+// Appending on Windows: every write is given the end of the file as its place
+// (both offset halves 0xFFFFFFFF), even with other programs appending;
+// FlushFileBuffers then puts it on the disk. The handle may write data as
+// well as append it, so that a failed append can be cut off again.
+// LockFileEx over the whole file is the lock that programs appending to the
+// same log take turns under.
 #include "platform/append_file.h"
 
 #include <windows.h>
@@ -13,6 +15,8 @@ namespace {
 
 // The whole file, as far as a lock can reach.
 constexpr DWORD kWholeLow = MAXDWORD, kWholeHigh = MAXDWORD;
+// The offset that places a write at the end of the file.
+constexpr DWORD kEndOfFile = MAXDWORD;
 
 }  // namespace
 
@@ -31,7 +35,8 @@ struct AppendFile::Impl {
     // Opens the path in place of the file open now. 0, or -1 with the reason.
     int open_path()
     {
-        const HANDLE opened = ::CreateFileW(path.c_str(), FILE_READ_DATA | FILE_APPEND_DATA | SYNCHRONIZE,
+        const HANDLE opened = ::CreateFileW(path.c_str(),
+                                            FILE_READ_DATA | FILE_WRITE_DATA | FILE_APPEND_DATA | SYNCHRONIZE,
                                             FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
                                             FILE_ATTRIBUTE_NORMAL, nullptr);
         if (opened == INVALID_HANDLE_VALUE)
@@ -43,17 +48,17 @@ struct AppendFile::Impl {
         return 0;
     }
 
-    // Whether the open file is the one at the path: the same volume and
-    // file index, and still linked. (Without FILE_SHARE_DELETE no other
-    // program can delete or rename it while it is open; this still holds
-    // when the file system lets one.)
-    bool at_path() const
+    // Whether the open file is the one at `other`: the same volume and file
+    // index; with `linked`, also still linked. (Without FILE_SHARE_DELETE no
+    // other program can delete or rename it while it is open; this still
+    // holds when the file system lets one.)
+    bool is_at(const std::wstring& other, bool linked) const
     {
         BY_HANDLE_FILE_INFORMATION open_file{}, named{};
         if (handle == INVALID_HANDLE_VALUE || !::GetFileInformationByHandle(handle, &open_file) ||
-            open_file.nNumberOfLinks == 0)
+            (linked && open_file.nNumberOfLinks == 0))
             return false;
-        const HANDLE probe = ::CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
+        const HANDLE probe = ::CreateFileW(other.c_str(), FILE_READ_ATTRIBUTES,
                                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
         if (probe == INVALID_HANDLE_VALUE)
@@ -62,6 +67,22 @@ struct AppendFile::Impl {
         ::CloseHandle(probe);
         return known && named.dwVolumeSerialNumber == open_file.dwVolumeSerialNumber &&
                named.nFileIndexHigh == open_file.nFileIndexHigh && named.nFileIndexLow == open_file.nFileIndexLow;
+    }
+
+    // Writes all of `text` at the end and flushes it. 0, or -1 with the reason.
+    int write_all(const std::string& text)
+    {
+        for (std::size_t done = 0; done < text.size();) {
+            OVERLAPPED at_end{};
+            at_end.Offset = at_end.OffsetHigh = kEndOfFile;
+            DWORD written = 0;
+            if (!::WriteFile(handle, text.data() + done, static_cast<DWORD>(text.size() - done), &written, &at_end))
+                return fail(::GetLastError());
+            done += written;
+        }
+        if (!::FlushFileBuffers(handle))
+            return fail(::GetLastError());
+        return 0;
     }
 };
 
@@ -82,7 +103,7 @@ int AppendFile::open(const std::string& path)
 
 int AppendFile::lock(bool& reopened)
 {
-    reopened = !impl_->at_path();
+    reopened = !impl_->is_at(impl_->path, true);
     if (reopened && impl_->open_path() != 0)
         return -1;
     // The handle is synchronous: LockFileEx returns once the lock is held.
@@ -134,18 +155,29 @@ int AppendFile::read_at(std::uint64_t offset, char* data, std::size_t size, std:
     return 0;
 }
 
+bool AppendFile::is_file_at(const std::string& path) const
+{
+    std::wstring other;
+    return wide_from_utf8(path, other) == 0 && impl_->is_at(other, false);
+}
+
 int AppendFile::append(const std::string& text)
 {
-    for (std::size_t done = 0; done < text.size();) {
-        DWORD written = 0;
-        if (!::WriteFile(impl_->handle, text.data() + done, static_cast<DWORD>(text.size() - done), &written,
-                         nullptr))
-            return impl_->fail(::GetLastError());
-        done += written;
+    std::uint64_t before = 0;
+    if (impl_->regular && length(before) != 0)
+        return -1;
+    if (impl_->write_all(text) == 0)
+        return 0;
+    // Under the lock no other program appends: what is past `before` is ours.
+    // The reason of the failed write is what the caller is told; a cut that
+    // fails too leaves a torn record, which the next open closes.
+    if (impl_->regular) {
+        LARGE_INTEGER end{};
+        end.QuadPart = static_cast<LONGLONG>(before);
+        if (::SetFilePointerEx(impl_->handle, end, nullptr, FILE_BEGIN))
+            ::SetEndOfFile(impl_->handle);
     }
-    if (!::FlushFileBuffers(impl_->handle))
-        return impl_->fail(::GetLastError());
-    return 0;
+    return -1;
 }
 
 int AppendFile::last_error() const

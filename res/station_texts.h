@@ -40,6 +40,13 @@ inline constexpr char kStationLogFailed[] = "記録ファイル「{}」に書き
 inline constexpr char kStationLogFailedBox[] =
     "記録ファイルに書き込めません。\n\n{}\n{}（エラー {}）\n\n新しい機器は受け付けません。書き込み中の機器は最後まで書き込みます。"
     "記録ファイルの場所と空き容量を確かめてから、もう一度開始して下さい。";
+// A file refused as the log, in a box: which, why, and what to do. It was left as it was.
+inline constexpr char kStationLogIsImageBox[] =
+    "記録ファイル「{}」は送信ファイルと同じファイルです。\n\n"
+    "このファイルには何も書き込んでいません。別の記録ファイルを指定して下さい。";
+inline constexpr char kStationLogNotOursBox[] =
+    "記録ファイル「{}」には機器の記録ではない内容があります。\n\n"
+    "このファイルには何も書き込んでいません。別の記録ファイル（新しいファイルか空のファイル）を指定して下さい。";
 inline constexpr char kStationEmptyImage[] = "送信ファイル「{}」は 0 バイトです。ファイルを確かめて下さい。";
 inline constexpr char kStationEmptyMark[] = "0 バイトのファイル";
 

@@ -210,6 +210,12 @@ inline constexpr char kHintImageHash[] =
 inline constexpr char kCliImageChanged[] =
     "the image changed during the download: its bytes now have the SHA-256 {}, not {} as when it was checked";
 inline constexpr char kCliLogOpenFailed[] = "tovan-cli: the log {} cannot be written: {} (error {}); no device was sent the image";
+inline constexpr char kCliLogIsImage[] =
+    "tovan-cli: the log {} is the image being sent: nothing was written to it, and no device is taken; choose "
+    "another log file";
+inline constexpr char kCliLogNotOurs[] =
+    "tovan-cli: the log {} holds something other than device records (its first line is no record or CSV header "
+    "of tovan-cli): nothing was written to it, and no device is taken; choose another log file, a new or an empty one";
 inline constexpr char kCliLogReopened[] =
     "tovan-cli: the log {} was moved or deleted: the records go on in a file opened again at that path";
 inline constexpr char kCliLogWriteFailed[] =

@@ -54,11 +54,22 @@ int first_line(AppendFile& file, std::string& line)
 
 }  // namespace
 
-std::string DeviceLog::failure_text(const char* pattern, const std::string& port) const
+int DeviceLog::fail(const char* pattern, const std::string& port, std::string& failure, int* error,
+                    LogRefusal* refusal) const
 {
-    const int code = file_.last_error();
-    const std::string reason = error_description(code), number = std::to_string(code);
-    return port.empty() ? fill_text(pattern, {path_, reason, number}) : fill_text(pattern, {port, path_, reason, number});
+    const int code = refused_ == LogRefusal::None ? file_.last_error() : 0;
+    if (refused_ != LogRefusal::None) {
+        failure = fill_text(refused_ == LogRefusal::Image ? text::kCliLogIsImage : text::kCliLogNotOurs, {path_});
+    } else {
+        const std::string reason = error_description(code), number = std::to_string(code);
+        failure = port.empty() ? fill_text(pattern, {path_, reason, number})
+                               : fill_text(pattern, {port, path_, reason, number});
+    }
+    if (error)
+        *error = code;
+    if (refusal)
+        *refusal = refused_;
+    return -1;
 }
 
 int DeviceLog::lead_in(bool opening, std::string& text, std::vector<std::string>& columns)
@@ -70,9 +81,24 @@ int DeviceLog::lead_in(bool opening, std::string& text, std::vector<std::string>
             text = csv_header();
         return 0;
     }
+    if (file_.is_file_at(image_)) {
+        refused_ = LogRefusal::Image;
+        return -1;
+    }
     std::uint64_t length = 0;
+    if (file_.length(length) != 0)
+        return -1;
+    if (length > 0) {
+        std::string first;
+        if (first_line(file_, first) != 0)
+            return -1;
+        if (csv_ ? csv_columns_of(first, columns) != 0 : !json_log_line(first)) {
+            refused_ = LogRefusal::NotALog;
+            return -1;
+        }
+    }
     TornRecord torn;
-    if (file_.length(length) != 0 || torn_record(file_, length, torn) != 0)
+    if (torn_record(file_, length, torn) != 0)
         return -1;
     if (length == 0 && csv_)
         text = csv_header();
@@ -83,17 +109,12 @@ int DeviceLog::lead_in(bool opening, std::string& text, std::vector<std::string>
             text += '"';
         text += '\n';
     }
-    if (length > 0 && csv_) {
-        std::string header;
-        if (first_line(file_, header) != 0)
-            return -1;
-        columns = csv_columns_of(header);
-    }
     return 0;
 }
 
 int DeviceLog::append(const LogRecord* record)
 {
+    refused_ = LogRefusal::None;
     bool reopened = false;
     if (file_.lock(reopened) != 0)
         return -1;
@@ -110,31 +131,27 @@ int DeviceLog::append(const LogRecord* record)
     return status;
 }
 
-int DeviceLog::open(const std::string& path, LogContext context, std::string& failure, int* error)
+int DeviceLog::open(const std::string& path, const std::string& image, LogContext context, std::string& failure,
+                    int* error, LogRefusal* refusal)
 {
     path_ = path;
+    image_ = image;
     context_ = std::move(context);
     csv_ = path.size() >= 4 && path.compare(path.size() - 4, 4, ".csv") == 0;
     std::lock_guard lock(mutex_);
-    if (file_.open(path) != 0 || append(nullptr) != 0) {
-        failure = failure_text(text::kCliLogOpenFailed, {});
-        if (error)
-            *error = file_.last_error();
-        return -1;
-    }
+    refused_ = LogRefusal::None;
+    if (file_.open(path) != 0 || append(nullptr) != 0)
+        return fail(text::kCliLogOpenFailed, {}, failure, error, refusal);
     return 0;
 }
 
-int DeviceLog::write(const DeviceResult& result, const PortInfo& identity, std::string& failure, int* error)
+int DeviceLog::write(const DeviceResult& result, const PortInfo& identity, std::string& failure, int* error,
+                     LogRefusal* refusal)
 {
     const LogRecord record = make_record(result, identity, context_);
     std::lock_guard lock(mutex_);
-    if (append(&record) != 0) {
-        failure = failure_text(text::kCliLogWriteFailed, result.port);
-        if (error)
-            *error = file_.last_error();
-        return -1;
-    }
+    if (append(&record) != 0)
+        return fail(text::kCliLogWriteFailed, result.port, failure, error, refusal);
     return 0;
 }
 

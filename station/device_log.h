@@ -11,6 +11,7 @@
 
 #include "platform/append_file.h"
 #include "station/log_record.h"
+#include "station/log_refusal.h"
 
 namespace tovan::station {
 
@@ -23,26 +24,39 @@ public:
     // Opens the log and makes it ready for records: the header of a new CSV
     // file, and what closes a record a crash cut short, so that the next
     // record starts a line of its own. 0, or -1 with `failure` saying why
-    // and, when asked for, `error` the system's code.
-    int open(const std::string& path, LogContext context, std::string& failure, int* error = nullptr);
+    // and, when asked for, `error` the system's code and `refusal` why the
+    // file was refused (then `error` is 0).
+    // A file that records would harm is refused, before and at every record,
+    // and left as it was: `image`, the image being sent (by this name or
+    // another), or a file that holds something other than records of ours
+    // (a new or an empty file is a log).
+    int open(const std::string& path, const std::string& image, LogContext context, std::string& failure,
+             int* error = nullptr, LogRefusal* refusal = nullptr);
     // The record of one device's attempt. 0, or -1 as open().
-    int write(const DeviceResult& result, const PortInfo& identity, std::string& failure, int* error = nullptr);
+    int write(const DeviceResult& result, const PortInfo& identity, std::string& failure, int* error = nullptr,
+              LogRefusal* refusal = nullptr);
 
 private:
     // Under the file's lock: readies the log as open() says, then appends
     // `record` when there is one, all in one write. 0, or -1.
     int append(const LogRecord* record);
     // What goes before the next record: what closes a torn last record, and
-    // the header of an empty CSV log; and the columns of a CSV log. 0, or -1.
+    // the header of an empty CSV log; and the columns of a CSV log. 0, or -1
+    // (with refused_ set when the file is not a log to append to).
     int lead_in(bool opening, std::string& text, std::vector<std::string>& columns);
-    std::string failure_text(const char* pattern, const std::string& port) const;
+    // Tells why the last append failed, as open() says; `pattern` words a
+    // failure of the system. Returns -1.
+    int fail(const char* pattern, const std::string& port, std::string& failure, int* error,
+             LogRefusal* refusal) const;
 
     std::function<void(const std::string&)> notice_;
     std::mutex mutex_;
     AppendFile file_;
     std::string path_;
+    std::string image_;
     LogContext context_;
     bool csv_ = false;
+    LogRefusal refused_ = LogRefusal::None;
 };
 
 }  // namespace tovan::station

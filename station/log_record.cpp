@@ -151,21 +151,25 @@ std::string csv_header()
     return header + "\n";
 }
 
-std::vector<std::string> csv_columns_of(const std::string& header)
+int csv_columns_of(const std::string& header, std::vector<std::string>& columns)
 {
-    std::vector<std::string> names;
+    columns.clear();
     for (std::size_t from = 0;; ) {
         const std::size_t comma = header.find(',', from);
-        names.push_back(header.substr(from, comma - from));
+        columns.push_back(header.substr(from, comma - from));
+        if (!column_named(columns.back()))
+            return -1;
         if (comma == std::string::npos)
             break;
         from = comma + 1;
     }
-    for (const std::string& name : names) {
-        if (!column_named(name))
-            return csv_columns();
-    }
-    return names;
+    return 0;
+}
+
+bool json_log_line(std::string_view line)
+{
+    // Every record begins so; a file that does not is another program's.
+    return line.starts_with(R"({"start":")");
 }
 
 std::string csv_record(const LogRecord& r, const std::vector<std::string>& columns)

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/port_listing.h"
@@ -45,10 +46,13 @@ std::string json_record(const LogRecord& record);
 // logs find each column where it was.
 std::vector<std::string> csv_columns();
 std::string csv_header();
-// The columns of a CSV log whose first line is `header`: the header's own
-// when it names only columns a record has (a log begun by an older version),
-// else every column.
-std::vector<std::string> csv_columns_of(const std::string& header);
+// The columns of a CSV log whose first line is `header`, which names only
+// columns a record has (a log begun by an older version names fewer). 0, or
+// -1 for a header of any other file.
+int csv_columns_of(const std::string& header, std::vector<std::string>& columns);
+// Whether `line` can be the first line of a JSON log: a record, or one a
+// crash cut short after its first key (before it, no record is known).
+bool json_log_line(std::string_view line);
 // The row of `columns` (names from csv_columns()).
 std::string csv_record(const LogRecord& record, const std::vector<std::string>& columns = csv_columns());
 

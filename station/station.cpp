@@ -372,10 +372,12 @@ void Station::send(Slot& slot, const PortInfo& identity)
     const DeviceResult result = download_to_device(slot.index, slot.port, job, observer_, stop_);
     std::string failure;
     int error = 0;
-    if (log_ && log_->write(result, identity, failure, &error) != 0) {
+    LogRefusal refusal = LogRefusal::None;
+    if (log_ && log_->write(result, identity, failure, &error, &refusal) != 0) {
         log_failed_ = true;
         event::Notice notice = notice_of(failure, event::Notice::About::LogFailed, config_.log);
         notice.error = error;
+        notice.refusal = refusal;
         observer_.notify(notice);
     }
     observer_.notify(event::Finished{slot.index, result, failure_hint(result, config_.image, config_.roots)});
@@ -432,9 +434,11 @@ int run_station(const StationConfig& config, const StationIo& io, StopRequest& s
     if (!config.log.empty()) {
         std::string failure;
         int error = 0;
-        if (log.open(config.log, {name, digest, config.version}, failure, &error) != 0) {
+        LogRefusal refusal = LogRefusal::None;
+        if (log.open(config.log, config.image, {name, digest, config.version}, failure, &error, &refusal) != 0) {
             event::Notice notice = notice_of(failure, event::Notice::About::LogFailed, config.log);
             notice.error = error;
+            notice.refusal = refusal;
             observer.notify(notice);
             return kExitLog;
         }

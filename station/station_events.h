@@ -13,6 +13,7 @@
 
 #include "platform/port_listing.h"
 #include "station/device_result.h"
+#include "station/log_refusal.h"
 #include "station/tally.h"
 #include "transfer/download_event.h"
 #include "transfer/sha256.h"
@@ -113,6 +114,7 @@ struct Notice {
     PortHolder holder;    // PortHeld: the other station, pid 0 when unknown
     std::size_t limit = 0;  // BeyondLimit: the slots there are
     int error = 0;        // LogFailed: the system's code
+    LogRefusal refusal = LogRefusal::None;  // LogFailed: the file refused as the log, and why
 };
 // A stop was asked for: the units on the wire finish, then the station ends.
 struct Stopping {};

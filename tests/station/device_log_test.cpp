@@ -1,9 +1,12 @@
 // The device log on real files: what a new, an older or a shared log gets,
-// and how text from outside the program is written in each form.
+// how text from outside the program and numbers are written in each form,
+// the files it refuses to write to, and a record the disk had no room for.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -11,8 +14,10 @@
 #include <thread>
 
 #include "station/device_log.h"
+#include "station/json_line.h"
 #include "tests/support/control_bytes.h"
 #include "tests/support/csv_reader.h"
+#include "tests/support/decimal_comma_locale.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/json_reader.h"
 
@@ -41,6 +46,7 @@ protected:
     }
 
     fs::path dir = fs::temp_directory_path() / ("tovan-device-log-" + std::to_string(::getpid()));
+    fs::path image = dir / "fw.bin";
 };
 
 // Two stations starting together on a new CSV log: the second sees the
@@ -55,7 +61,7 @@ TEST_F(DeviceLogTest, ANewCsvLogGetsItsHeaderOnceWithAnotherProgramWritingIt)
     DeviceLog device_log;
     std::string failure;
     int opened = -1;
-    std::thread opening([&] { opened = device_log.open(log.string(), context(), failure); });
+    std::thread opening([&] { opened = device_log.open(log.string(), image.string(), context(), failure); });
     // Time for the open to come to the lock (it waits there; an open that did
     // not wait would have written its header by now).
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -83,7 +89,7 @@ TEST_F(DeviceLogTest, AnOlderCsvLogKeepsItsColumnsAndANewOneHasThemAll)
     for (const fs::path& path : {old_log, new_log}) {
         DeviceLog device_log;
         std::string failure;
-        ASSERT_EQ(device_log.open(path.string(), context(), failure), 0) << failure;
+        ASSERT_EQ(device_log.open(path.string(), image.string(), context(), failure), 0) << failure;
         ASSERT_EQ(device_log.write(refused_result("COM4", "CRCｴﾗｰ"), {}, failure), 0) << failure;
     }
     const auto old_rows = test::csv_rows(test::file_text(old_log));
@@ -134,7 +140,7 @@ TEST_F(DeviceLogTest, OutsideTextIsEscapedInCsvAndExactInJson)
         for (const fs::path& path : {csv, json}) {
             DeviceLog device_log;
             std::string failure;
-            ASSERT_EQ(device_log.open(path.string(), context(), failure), 0) << failure;
+            ASSERT_EQ(device_log.open(path.string(), image.string(), context(), failure), 0) << failure;
             ASSERT_EQ(device_log.write(refused_result("COM4", c.value), identity, failure), 0) << failure;
         }
         const std::string csv_text = test::file_text(csv);
@@ -155,6 +161,142 @@ TEST_F(DeviceLogTest, OutsideTextIsEscapedInCsvAndExactInJson)
             EXPECT_EQ(record["serial"].string, c.value);
             EXPECT_EQ(record["product"].string, c.value);
             EXPECT_EQ(record["message"].string, c.value);
+        }
+    }
+}
+
+// Under a locale that writes a decimal comma (as the station window runs,
+// QApplication having set the environment's), every number keeps its '.':
+// JSON that parses, a CSV field that stays one field.
+TEST_F(DeviceLogTest, NumbersKeepTheirPointUnderADecimalCommaLocale)
+{
+    const test::DecimalComma comma;
+    ASSERT_TRUE(comma.made()) << "localedef could not make de_DE.UTF-8";
+    DeviceResult result = refused_result("COM4", "CRCｴﾗｰ");
+    result.seconds = 12.3456;
+    const LogRecord record = make_record(result, {}, context());
+    EXPECT_NE(json_record(record).find(R"("seconds":12.345600,)"), std::string::npos) << json_record(record);
+    const std::string row = csv_record(record);
+    EXPECT_NE(row.find(",12.346,"), std::string::npos) << row;
+    EXPECT_EQ(JsonLine().add("rate", 0.5).text(), R"({"rate":0.500000})");
+
+    const fs::path log = dir / "devices.jsonl";
+    DeviceLog device_log;
+    std::string failure;
+    ASSERT_EQ(device_log.open(log.string(), image.string(), context(), failure), 0) << failure;
+    ASSERT_EQ(device_log.write(result, {}, failure), 0) << failure;
+    test::Json parsed;
+    const std::string text = test::file_text(log);
+    ASSERT_TRUE(test::JsonReader::parse(text.substr(0, text.find('\n')), parsed)) << text;
+    EXPECT_EQ(parsed["seconds"].number, 12.3456);
+}
+
+// A file that records would harm is refused and left byte for byte: the
+// image by any of its names, or a file of another program. An empty file, an
+// older log, and a log whose only record a crash cut short are logs.
+TEST_F(DeviceLogTest, AFileThatIsNotALogIsRefusedAndLeftAsItWas)
+{
+    const std::string firmware = "\x7f\x45LF\x01\x02\n,{\"start\":\x00\xff rest of the image";
+    test::write_file(image, std::vector<std::uint8_t>(firmware.begin(), firmware.end()));
+    fs::create_symlink(image, dir / "link.jsonl");
+    fs::create_hard_link(image, dir / "hard.csv");
+    const struct {
+        std::string name;
+        std::string content;  // written first unless the name is the image's
+        LogRefusal refusal;
+    } cases[] = {
+        {"fw.bin", {}, LogRefusal::Image},
+        {"link.jsonl", {}, LogRefusal::Image},
+        {"hard.csv", {}, LogRefusal::Image},
+        {"other.jsonl", "{\"name\":\"x\"}\n", LogRefusal::NotALog},
+        {"pretty.jsonl", "{\n  \"start\": 1\n}\n", LogRefusal::NotALog},
+        {"blank.jsonl", "\n", LogRefusal::NotALog},
+        {"copy.jsonl", firmware, LogRefusal::NotALog},
+        {"sheet.csv", "name,count\nx,1\n", LogRefusal::NotALog},
+        {"copy.csv", firmware, LogRefusal::NotALog},
+        {"torn.csv", "start,end,po", LogRefusal::NotALog},
+        {"cut.jsonl", "{\"st", LogRefusal::NotALog},  // cut before its first key: no record is known
+        {"empty.jsonl", "", LogRefusal::None},
+        {"empty.csv", "", LogRefusal::None},
+        {"older.csv", "start,end,port,outcome\n", LogRefusal::None},
+        {"torn.jsonl", "{\"start\":\"2024-05", LogRefusal::None},
+    };
+    for (const auto& c : cases) {
+        const fs::path log = dir / c.name;
+        if (c.refusal != LogRefusal::Image)
+            test::write_file(log, std::vector<std::uint8_t>(c.content.begin(), c.content.end()));
+        const std::string before = test::file_text(log);
+        DeviceLog device_log;
+        std::string failure;
+        int error = -1;
+        LogRefusal refusal = LogRefusal::None;
+        const int opened = device_log.open(log.string(), image.string(), context(), failure, &error, &refusal);
+        EXPECT_EQ(refusal, c.refusal) << c.name;
+        if (c.refusal == LogRefusal::None) {
+            EXPECT_EQ(opened, 0) << c.name << ": " << failure;
+            EXPECT_EQ(device_log.write(refused_result("COM4", "x"), {}, failure), 0) << c.name;
+            EXPECT_EQ(test::file_text(log).rfind(before, 0), 0U) << c.name;
+            continue;
+        }
+        EXPECT_EQ(opened, -1) << c.name;
+        EXPECT_EQ(error, 0) << c.name;
+        EXPECT_NE(failure.find("the log " + log.string() + (c.refusal == LogRefusal::Image ? " is the image" : " holds")),
+                  std::string::npos)
+            << failure;
+        EXPECT_NE(failure.find("choose another log file"), std::string::npos) << failure;
+        EXPECT_EQ(test::file_text(log), before) << c.name;
+    }
+    EXPECT_EQ(test::file_text(image), firmware);
+}
+
+// A record that found no room (here the file size limit, EFBIG, as ENOSPC on
+// a full disk) is cut off again: the log stays whole, and once there is room
+// the next station's records follow on lines of their own.
+TEST_F(DeviceLogTest, ARecordWithNoRoomLeavesNothingOfItselfInTheLog)
+{
+    for (const char* name : {"devices.jsonl", "devices.csv"}) {
+        const fs::path log = dir / name;
+        {
+            DeviceLog device_log;
+            std::string failure;
+            ASSERT_EQ(device_log.open(log.string(), image.string(), context(), failure), 0) << failure;
+            ASSERT_EQ(device_log.write(refused_result("COM4", "first"), {}, failure), 0) << failure;
+            const std::string before = test::file_text(log);
+
+            // Room for half a record: the write is cut short, then fails.
+            rlimit saved{};
+            ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+            rlimit limited = saved;
+            limited.rlim_cur = before.size() + 100;
+            const auto old_handler = ::signal(SIGXFSZ, SIG_IGN);
+            ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+            int error = 0;
+            const int wrote = device_log.write(refused_result("COM5", "second"), {}, failure, &error);
+            ::setrlimit(RLIMIT_FSIZE, &saved);
+            ::signal(SIGXFSZ, old_handler);
+            EXPECT_EQ(wrote, -1) << name;
+            EXPECT_EQ(error, EFBIG) << name;
+            EXPECT_NE(failure.find("could not be written to the log"), std::string::npos) << failure;
+            EXPECT_EQ(test::file_text(log), before) << name;
+        }
+        DeviceLog restarted;
+        std::string failure;
+        ASSERT_EQ(restarted.open(log.string(), image.string(), context(), failure), 0) << failure;
+        ASSERT_EQ(restarted.write(refused_result("COM6", "third"), {}, failure), 0) << failure;
+        const std::string text = test::file_text(log);
+        if (fs::path(name).extension() == ".csv") {
+            const auto rows = test::csv_rows(text);
+            ASSERT_EQ(rows.size(), 3U) << text;
+            EXPECT_EQ(rows[1].size(), rows[0].size());
+            EXPECT_EQ(rows[2].size(), rows[0].size());
+            EXPECT_EQ(rows[2][2], "COM6");
+        } else {
+            std::size_t lines = 0;
+            for (std::size_t from = 0, nl; (nl = text.find('\n', from)) != std::string::npos; from = nl + 1, ++lines) {
+                test::Json record;
+                EXPECT_TRUE(test::JsonReader::parse(text.substr(from, nl - from), record)) << text;
+            }
+            EXPECT_EQ(lines, 2U) << text;
         }
     }
 }

@@ -144,13 +144,24 @@ void StationView::halt(const char* why)
 void StationView::stopped() { halt(text::kTileHaltedStopped); }
 
 // The operator must mend the log before any further device: the reason, in
-// the system's words with its code, and the log's path go in a box.
+// the system's words with its code, or why the file was refused as the log,
+// and the log's path go in a box.
 void StationView::log_failed(const station::event::Notice& failed)
 {
     notice(station::fill_text(text::kStationLogFailed, {failed.log}));
     halt(text::kTileHaltedLog);
-    kit::message_box(station::fill_text(
-        text::kStationLogFailedBox, {failed.log, error_description(failed.error), std::to_string(failed.error)}));
+    switch (failed.refusal) {
+    case station::LogRefusal::Image:
+        kit::message_box(station::fill_text(text::kStationLogIsImageBox, {failed.log}));
+        break;
+    case station::LogRefusal::NotALog:
+        kit::message_box(station::fill_text(text::kStationLogNotOursBox, {failed.log}));
+        break;
+    case station::LogRefusal::None:
+        kit::message_box(station::fill_text(text::kStationLogFailedBox, {failed.log, error_description(failed.error),
+                                                                        std::to_string(failed.error)}));
+        break;
+    }
 }
 
 void StationView::image_checked(const station::event::ImageChecked& checked)
