@@ -15,12 +15,15 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <regex>
 #include <sstream>
 
 #include "cli/send_command.h"
 #include "platform/serial_line.h"
 #include "res/texts.h"
 #include "station/port_selector.h"
+#include "tests/support/csv_reader.h"
+#include "tests/support/decimal_comma_locale.h"
 #include "tests/support/fake_ports.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/json_reader.h"
@@ -187,6 +190,59 @@ TEST_F(SendTest, ALogKeepsARecordPerPortAndAWrongImageTouchesNoPort)
     EXPECT_EQ(send({untouched->slave_path()}, OutputMode::Plain), 4);
     EXPECT_NE(stderr_text.find("but " + std::string(64, '0') + " was expected"), std::string::npos) << stderr_text;
     EXPECT_EQ(untouched->bytes_received(), 0U);
+}
+
+// Under a decimal-comma locale (a program beside ours may set one) every
+// number keeps its '.': the JSON output and both log forms parse, and the
+// plain summary shows seconds as "1.2 s".
+TEST_F(SendTest, NumbersKeepTheirPointUnderADecimalCommaLocale)
+{
+    const test::DecimalComma comma;
+    ASSERT_TRUE(comma.made()) << "localedef could not make de_DE.UTF-8";
+    const std::regex point(R"(\d+\.\d{3})");
+    for (const char* name : {"devices.jsonl", "devices.csv"}) {
+        ServingDevice device;
+        ASSERT_EQ(device.start(), 0);
+        log = (dir / name).string();
+        EXPECT_EQ(send({device->slave_path()}, OutputMode::Json), 0) << stderr_text;
+        device.wait();
+        const std::vector<test::Json> lines = json_lines();  // every line parses
+        ASSERT_FALSE(lines.empty());
+        EXPECT_GT(lines.back()["devices"].items.at(0)["seconds"].number, 0.0) << stdout_text;
+        const std::string text = test::file_text(log);
+        if (fs::path(log).extension() == ".csv") {
+            const auto rows = test::csv_rows(text);
+            ASSERT_EQ(rows.size(), 2U) << text;
+            ASSERT_EQ(rows[1].size(), rows[0].size()) << text;
+            EXPECT_TRUE(std::regex_match(rows[1][14], point)) << rows[0][14] << " " << rows[1][14];
+        } else {
+            test::Json record;
+            ASSERT_TRUE(test::JsonReader::parse(text.substr(0, text.find('\n')), record)) << text;
+            EXPECT_GT(record["seconds"].number, 0.0) << text;
+        }
+    }
+    ServingDevice device;
+    ASSERT_EQ(device.start(), 0);
+    log.clear();
+    EXPECT_EQ(send({device->slave_path()}, OutputMode::Plain), 0) << stderr_text;
+    device.wait();
+    EXPECT_TRUE(std::regex_search(stdout_text, std::regex(R"(  \d+\.\d s  )"))) << stdout_text;
+}
+
+// --log naming the image, by its own name or a link: nothing is sent or
+// written, and the image stays as it was.
+TEST_F(SendTest, ALogThatIsTheImageIsRefusedBeforeAnyPort)
+{
+    fs::create_symlink(image_path, dir / "link.jsonl");
+    for (const std::string& named : {image_path, (dir / "link.jsonl").string()}) {
+        ServingDevice untouched;
+        ASSERT_EQ(untouched.start(), 0);
+        log = named;
+        EXPECT_EQ(send({untouched->slave_path()}, OutputMode::Plain), 9) << named;
+        EXPECT_NE(stderr_text.find("the log " + named + " is the image being sent"), std::string::npos) << stderr_text;
+        EXPECT_EQ(untouched->bytes_received(), 0U);
+        EXPECT_EQ(test::file_bytes(image_path), image);
+    }
 }
 
 TEST_F(SendTest, PlainOutputEndsWithASummaryRowPerPortInOrder)

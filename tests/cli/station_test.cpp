@@ -453,7 +453,7 @@ TEST_F(StationTest, ALogTornByACrashIsClosedBeforeTheNextRecord)
         std::string before;   // a whole line (a record, the header), then a record cut short
         const char* closing;  // what the log gets before the next record
     } cases[] = {
-        {"devices.jsonl", R"({"port":"earlier","outcome":"completed"})" "\n" R"({"start":"2026-01-02T03:04:05.)",
+        {"devices.jsonl", R"({"start":"2026-01-02T03:04:00.000Z","port":"earlier","outcome":"completed"})" "\n" R"({"start":"2026-01-02T03:04:05.)",
          "\n"},
         {"devices.csv", csv_header() + "2026-01-02T03:04:05.000Z,2026-01-0", "\n"},
         {"quoted.csv", csv_header() + R"(2026-01-02T03:04:05.000Z,2026-01-02T03:04:06.000Z,"dev,1",,,"SN ""7"" b)",
