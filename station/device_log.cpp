@@ -4,6 +4,7 @@
 
 #include "platform/system_error.h"
 #include "res/texts.h"
+#include "station/outside_text.h"
 #include "station/text_fill.h"
 
 namespace tovan::station {
@@ -58,7 +59,10 @@ std::string DeviceLog::failure_text(const char* pattern, const std::string& port
 {
     const int code = file_.last_error();
     const std::string reason = error_description(code), number = std::to_string(code);
-    return port.empty() ? fill_text(pattern, {path_, reason, number}) : fill_text(pattern, {port, path_, reason, number});
+    // The log's path and the port come from outside: shown escaped.
+    const std::string path = outside_text(path_);
+    return port.empty() ? fill_text(pattern, {path, reason, number})
+                        : fill_text(pattern, {outside_text(port), path, reason, number});
 }
 
 int DeviceLog::lead_in(bool opening, std::string& text, std::vector<std::string>& columns)
@@ -106,7 +110,7 @@ int DeviceLog::append(const LogRecord* record)
         status = file_.append(text);
     file_.unlock();
     if (reopened && notice_)
-        notice_(fill_text(text::kCliLogReopened, {path_}));
+        notice_(fill_text(text::kCliLogReopened, {outside_text(path_)}));
     return status;
 }
 
