@@ -211,8 +211,8 @@ void Station::tell_not_usb(const std::string& port, const std::string& pattern)
 {
     if (!told_not_usb_.insert(port).second)
         return;
-    event::Notice notice =
-        notice_of(fill_text(text::kCliMatchNotUsb, {outside_text(port), outside_text(pattern)}), event::Notice::About::MatchNotUsb, config_.log);
+    event::Notice notice = notice_of(fill_text(text::kCliMatchNotUsb, {outside_text(port), outside_text(pattern)}),
+                                     event::Notice::About::MatchNotUsb, config_.log);
     notice.port = port;
     notice.pattern = pattern;
     observer_.notify(notice);
