@@ -1,5 +1,9 @@
 #include "cli/reporter_observer.h"
 
+#include "res/texts.h"
+#include "station/outside_text.h"
+#include "station/text_fill.h"
+
 namespace tovan::cli {
 
 void ReporterObserver::notify(const station::StationEvent& event)
@@ -23,8 +27,11 @@ void ReporterObserver::notify(const station::StationEvent& event)
                    [this](const on::Notice& e) { reporter_.notice(e.text); },
                    [this](const on::Stopping&) { reporter_.stopping(); },
                    [this](const on::Ended& e) { reporter_.station_end(e.tally, e.exit_status); },
-                   // The digest is shown by the window only.
-                   [](const on::ImageChecked&) {},
+                   // The digest is shown by the window only; an empty image is told, and sent.
+                   [this](const on::ImageChecked& e) {
+                       if (e.length == 0)
+                           reporter_.notice(station::fill_text(text::kCliEmptyImage, {station::outside_text(e.name)}));
+                   },
                },
                event);
 }

@@ -6,12 +6,15 @@
 #include <thread>
 
 #include "cli/reporter_observer.h"
+#include "res/texts.h"
 #include "station/device_download.h"
 #include "station/device_log.h"
 #include "station/exit_codes.h"
 #include "station/failure_hint.h"
 #include "station/image_gate.h"
+#include "station/outside_text.h"
 #include "station/port_selector.h"
+#include "station/text_fill.h"
 
 namespace tovan::cli {
 
@@ -31,6 +34,10 @@ int run_send(const SendOptions& options, const SendIo& io, StopRequest& stop)
         reporter->image_failed(options.image, refusal.message, refusal.hint);
         return kExitImage;
     }
+    // An empty image is legal, but seldom the file meant: it is told, and sent.
+    std::error_code ec;
+    if (std::filesystem::file_size(options.image, ec) == 0 && !ec)
+        reporter->notice(fill_text(text::kCliEmptyImage, {outside_text(options.image)}));
     DeviceLog log([&reporter](const std::string& text) { reporter->notice(text); });
     std::vector<PortInfo> listing;
     if (logging) {

@@ -11,9 +11,11 @@
 namespace tovan {
 
 // The codes an open fails with when the name is no file on disk (a FIFO, a
-// device), and when another program is writing the file.
+// device), and when another program is writing the file; and the code of a
+// file that holds more bytes than its length says (a /proc file says 0).
 extern const int kImageNotRegularFile;
 extern const int kImageBeingWritten;
+extern const int kImageLongerThanLength;
 
 class ImageFile {
 public:
@@ -33,6 +35,10 @@ public:
     // first + i * stride, in one scattered read where the platform has one.
     // Fails as read_exact does.
     [[nodiscard]] int read_pieces(std::uint8_t* first, std::size_t count, std::size_t size, std::size_t stride);
+    // Once the bytes the length promised are read: 0 when the file ends
+    // there, else -1 with last_error() kImageLongerThanLength, or the read's
+    // own code.
+    [[nodiscard]] int read_end();
     void close();
 
     bool truncated() const;

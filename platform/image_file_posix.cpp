@@ -20,6 +20,7 @@ namespace tovan {
 
 const int kImageNotRegularFile = ENOTSUP;
 const int kImageBeingWritten = EWOULDBLOCK;
+const int kImageLongerThanLength = EFBIG;
 
 struct ImageFile::Impl {
     int fd = -1;
@@ -113,6 +114,20 @@ int ImageFile::read_pieces(std::uint8_t* first, std::size_t count, std::size_t s
         }
     }
     return 0;
+}
+
+int ImageFile::read_end()
+{
+    std::uint8_t beyond = 0;
+    for (;;) {
+        const ssize_t n = ::read(impl_->fd, &beyond, 1);
+        if (n == 0)
+            return 0;
+        if (n > 0)
+            return impl_->fail(kImageLongerThanLength);
+        if (errno != EINTR)
+            return impl_->fail(errno);
+    }
 }
 
 void ImageFile::close()

@@ -11,6 +11,7 @@ namespace tovan {
 
 const int kImageNotRegularFile = ERROR_NOT_SUPPORTED;
 const int kImageBeingWritten = ERROR_SHARING_VIOLATION;
+const int kImageLongerThanLength = ERROR_FILE_TOO_LARGE;
 
 struct ImageFile::Impl {
     HANDLE handle = INVALID_HANDLE_VALUE;
@@ -82,6 +83,15 @@ int ImageFile::read_pieces(std::uint8_t* first, std::size_t count, std::size_t s
         if (read_exact(first + i * stride, size) != 0)
             return -1;
     return 0;
+}
+
+int ImageFile::read_end()
+{
+    std::uint8_t beyond = 0;
+    DWORD n = 0;
+    if (!::ReadFile(impl_->handle, &beyond, 1, &n, nullptr))
+        return impl_->fail(::GetLastError());
+    return n == 0 ? 0 : impl_->fail(kImageLongerThanLength);
 }
 
 void ImageFile::close()

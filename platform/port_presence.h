@@ -31,12 +31,17 @@ PortIdentity port_identity(const std::string& port, const std::vector<PortInfo>&
 // COM number, else the canonical path.
 std::string device_key(const std::string& port);
 
-// A mark that changes whenever a port may have come or gone, so that the
-// listing is read again only then. Empty when that cannot be told: on
-// Windows, where the listing itself is what shows a port, and on POSIX for a
-// while after the device folder changed (sysfs and the node come a moment
-// apart, and two changes within one tick of the file system's clock would
-// leave one mark).
+// The device node is a character device known to be no terminal (/dev/null,
+// which every process holds), so that no wait for it to be free can end in a
+// serial line. False when that cannot be told without opening it: a
+// pseudo-terminal's slave, no device node at all, and always on Windows.
+bool known_not_terminal(const std::string& device_path, const DiscoveryRoots& roots);
+
+// A mark of the device folder as it is, the same at every look until a port
+// may have come or gone; the listing is read again only when it changes.
+// Empty when that cannot be told: on Windows, where the listing itself is
+// what shows a port, and when the folder cannot be asked. The mark holds no
+// time of the look: a clock set back or forward changes nothing.
 std::string listing_mark(const DiscoveryRoots& roots);
 
 }  // namespace tovan

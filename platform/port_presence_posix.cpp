@@ -1,17 +1,16 @@
 #include "platform/port_presence.h"
 
 #include <sys/stat.h>
+#if __has_include(<sys/sysmacros.h>)
+#include <sys/sysmacros.h>  // major(), minor() on Linux
+#endif
 
-#include <ctime>
 #include <filesystem>
 
 #include "platform/port_name.h"
 
 namespace tovan {
 namespace {
-
-// How long after a change of the device folder every look reads the listing.
-constexpr time_t kSettlingSeconds = 2;
 
 std::string numbers(const struct stat& st)
 {
@@ -41,12 +40,29 @@ std::string device_key(const std::string& port)
     return ec ? path : canonical.string();
 }
 
-std::string listing_mark(const DiscoveryRoots& roots)
+bool known_not_terminal(const std::string& device_path, const DiscoveryRoots& roots)
 {
     struct stat st {};
-    if (::stat(roots.dev.c_str(), &st) != 0 || std::time(nullptr) - st.st_mtim.tv_sec < kSettlingSeconds)
+    if (::stat(device_path.c_str(), &st) != 0 || !S_ISCHR(st.st_mode))
+        return false;
+    // Linux names each registered character device's class in sysfs; a
+    // pseudo-terminal's slave has no entry there.
+    const std::string entry = roots.sysfs + "/dev/char/" + std::to_string(major(st.st_rdev)) + ":" +
+                              std::to_string(minor(st.st_rdev)) + "/subsystem";
+    std::error_code ec;
+    const std::filesystem::path subsystem = std::filesystem::read_symlink(entry, ec);
+    return !ec && subsystem.filename() != "tty";
+}
+
+std::string listing_mark(const DiscoveryRoots& roots)
+{
+    // What the folder is, never when it was looked at: an entry made or
+    // removed moves its change times, a folder made or removed its link count.
+    struct stat st {};
+    if (::stat(roots.dev.c_str(), &st) != 0)
         return {};
-    return numbers(st) + "@" + std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec);
+    const auto at = [](const timespec& t) { return std::to_string(t.tv_sec) + "." + std::to_string(t.tv_nsec); };
+    return numbers(st) + ":" + std::to_string(st.st_nlink) + "@" + at(st.st_mtim) + "/" + at(st.st_ctim);
 }
 
 }  // namespace tovan

@@ -27,6 +27,8 @@ std::string device_key(const std::string& port)
 }
 
 // The serial-port map is read at every look: it is what shows a port here.
+bool known_not_terminal(const std::string&, const DiscoveryRoots&) { return false; }
+
 std::string listing_mark(const DiscoveryRoots&) { return {}; }
 
 }  // namespace tovan

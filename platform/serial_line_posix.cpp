@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
@@ -54,6 +55,14 @@ constexpr int kOwnTerminal = EDEADLK;
 bool is_controlling_terminal(int fd)
 {
     return ::tcgetsid(fd) != -1;
+}
+
+// The handle is a pseudo-terminal's master (/dev/ptmx opens a new one): a
+// terminal, but one that no device is on.
+bool is_pty_master(int fd)
+{
+    char name[64];
+    return ::ptsname_r(fd, name, sizeof name) == 0;
 }
 
 }  // namespace
@@ -102,6 +111,8 @@ int SerialLine::open(const std::string& port_name)
     const bool terminal = ::isatty(fd) != 0;
     if (terminal && is_controlling_terminal(fd))
         return abandon(kOwnTerminal);
+    if (terminal && is_pty_master(fd))
+        return abandon(ENOTTY);
     // Exclusive use: flock keeps out other programs that lock the port, and
     // TIOCEXCL keeps out any further open while this one lasts. The line is
     // touched only once the lock is held, and TIOCEXCL comes last, so a

@@ -12,6 +12,8 @@ enum class ErrorKind { Missing, Held, Denied, NotSerial, OwnTerminal, Gone, TooM
 ErrorKind classify_error(int code);
 // The code of a port that another program has open, as an open reports it.
 int port_busy_code();
+// The code of a port that is no serial device, as an open reports it.
+int not_serial_code();
 // The platform's own description of the code, in UTF-8.
 std::string error_description(int code);
 

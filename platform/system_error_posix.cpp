@@ -25,6 +25,7 @@ ErrorKind classify_error(int code)
 }
 
 int port_busy_code() { return EBUSY; }
+int not_serial_code() { return ENOTTY; }
 
 std::string error_description(int code)
 {

@@ -28,6 +28,7 @@ ErrorKind classify_error(int code)
 }
 
 int port_busy_code() { return ERROR_SHARING_VIOLATION; }
+int not_serial_code() { return ERROR_NOT_SUPPORTED; }
 
 std::string error_description(int code)
 {

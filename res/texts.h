@@ -35,6 +35,8 @@ inline constexpr char kImageReadFailed[] =
     "[ReadFile] Error Code = %d\nﾌｧｲﾙを読み込むことができません。\n送信を中止しました。";
 inline constexpr char kImageTruncated[] =
     "ﾌｧｲﾙが送信中に短くなりました。\nﾌｧｲﾙを読み込むことができません。\n送信を中止しました。";
+inline constexpr char kImageLongerThanLength[] =
+    "ﾌｧｲﾙの中身がﾌｧｲﾙｻｲｽﾞより長くなっています。\nﾌｧｲﾙを読み込むことができません。\n送信を中止しました。";
 inline constexpr char kImageChanged[] =
     "ﾌｧｲﾙが送信中に変更されました。\n送信を中止しました。\nﾌｧｲﾙを確認して、もう一度送信して下さい。";
 inline constexpr char kImageTooLarge[] =
@@ -207,6 +209,8 @@ inline constexpr char kCliBadSha256[] = "'{}' is not a SHA-256: give 64 hex digi
 inline constexpr char kCliImageHashMismatch[] = "the image's SHA-256 is {}, but {} was expected";
 inline constexpr char kHintImageHash[] =
     "{} is not the image expected here: check the file, and the hash given with --expect-sha256";
+inline constexpr char kCliEmptyImage[] =
+    "tovan-cli: the image {} is 0 bytes: it is sent all the same; check that it is the file meant";
 inline constexpr char kCliImageChanged[] =
     "the image changed during the download: its bytes now have the SHA-256 {}, not {} as when it was checked";
 inline constexpr char kCliLogOpenFailed[] = "tovan-cli: the log {} cannot be written: {} (error {}); no device was sent the image";
@@ -226,6 +230,7 @@ inline constexpr char kCliPlugged[] = "{}: plugged in{}";
 inline constexpr char kCliRemoveDevice[] = "{}: {}: remove the device";
 inline constexpr char kCliRemoved[] = "{}: removed";
 inline constexpr char kCliTally[] = "tally: {} completed, {} failed, {} devices/hour";
+inline constexpr char kHoldersMore[] = " and {} more";
 inline constexpr char kCliPortBusy[] =
     "held by another program{} as it appeared: waiting up to {} s for it to let go of the port";
 inline constexpr char kCliRemovedWhileStoring[] =
@@ -238,6 +243,11 @@ inline constexpr char kHintPortHeld[] =
     "the port {} is held by another program{}: close that program and send again";
 inline constexpr char kHintPortDenied[] =
     "no permission to open {}: add the user to the port's group (often 'dialout') and log in again";
+inline constexpr char kHintPortDeniedGroup[] =
+    "no permission to open {}: add the user to its group '{}' and log in again";
+inline constexpr char kHintPortDeniedOwnerOnly[] =
+    "no permission to open {}: no group can open it, only its owner ({}): give the port a group that may read and "
+    "write it (a udev rule), then add the user to that group";
 inline constexpr char kHintNotSerial[] =
     "{} is not a serial device: name a serial port (see 'tovan-cli ports')";
 inline constexpr char kHintOwnTerminal[] =
@@ -257,6 +267,9 @@ inline constexpr char kHintImageTooLarge[] =
     "the image {} is {} bytes: images must be smaller than 2 GiB (2147483648 bytes)";
 inline constexpr char kHintImageRead[] =
     "the image {} could not be read to its end: keep the file unchanged during a download and send again";
+inline constexpr char kHintImageLonger[] =
+    "{} holds more bytes than its length says (a file of /proc or /sys?): copy the image into a regular file and "
+    "send that";
 inline constexpr char kHintWrite[] =
     "writing unit {} to {} failed: {} (error {}): check the cable and the adapter, then send again";
 inline constexpr char kHintRead[] =

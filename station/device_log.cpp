@@ -4,6 +4,7 @@
 
 #include "platform/system_error.h"
 #include "res/texts.h"
+#include "station/outside_text.h"
 #include "station/text_fill.h"
 
 namespace tovan::station {
@@ -58,12 +59,14 @@ int DeviceLog::fail(const char* pattern, const std::string& port, std::string& f
                     LogRefusal* refusal) const
 {
     const int code = refused_ == LogRefusal::None ? file_.last_error() : 0;
+    // The log's path and the port come from outside: shown escaped.
+    const std::string path = outside_text(path_);
     if (refused_ != LogRefusal::None) {
-        failure = fill_text(refused_ == LogRefusal::Image ? text::kCliLogIsImage : text::kCliLogNotOurs, {path_});
+        failure = fill_text(refused_ == LogRefusal::Image ? text::kCliLogIsImage : text::kCliLogNotOurs, {path});
     } else {
         const std::string reason = error_description(code), number = std::to_string(code);
-        failure = port.empty() ? fill_text(pattern, {path_, reason, number})
-                               : fill_text(pattern, {port, path_, reason, number});
+        failure = port.empty() ? fill_text(pattern, {path, reason, number})
+                               : fill_text(pattern, {outside_text(port), path, reason, number});
     }
     if (error)
         *error = code;
@@ -127,7 +130,7 @@ int DeviceLog::append(const LogRecord* record)
         status = file_.append(text);
     file_.unlock();
     if (reopened && notice_)
-        notice_(fill_text(text::kCliLogReopened, {path_}));
+        notice_(fill_text(text::kCliLogReopened, {outside_text(path_)}));
     return status;
 }
 

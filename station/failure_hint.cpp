@@ -1,34 +1,48 @@
 #include "station/failure_hint.h"
 
 #include "platform/image_file.h"
+#include "platform/port_access.h"
 #include "platform/port_name.h"
 #include "platform/serial_line.h"
 #include "platform/system_error.h"
 #include "res/texts.h"
+#include "station/outside_text.h"
 #include "station/port_gone.h"
 #include "station/text_fill.h"
 
 namespace tovan::station {
 namespace {
 
+// Who may open the port: its group when one may, else that only its owner may.
+std::string denied_hint(const std::string& port, const std::string& shown)
+{
+    const PortAccess access = port_access(device_path_for(port));
+    if (!access.known)
+        return fill_text(text::kHintPortDenied, {shown});
+    if (!access.group.empty())
+        return fill_text(text::kHintPortDeniedGroup, {shown, outside_text(access.group)});
+    return fill_text(text::kHintPortDeniedOwnerOnly, {shown, outside_text(access.owner)});
+}
+
 std::string port_hint(const DeviceResult& result, const DiscoveryRoots& roots)
 {
     const int code = result.port_failure.code;
     const std::string& port = result.port;
+    const std::string shown = outside_text(port);
     switch (classify_error(code)) {
-    case ErrorKind::Missing: return fill_text(text::kHintPortMissing, {port});
+    case ErrorKind::Missing: return fill_text(text::kHintPortMissing, {shown});
     case ErrorKind::Held:
         if (port_gone(port, roots))
-            return fill_text(text::kHintPortGone, {port});
-        return fill_text(text::kHintPortHeld, {port, holders_text(find_holders(roots, device_path_for(port)))});
-    case ErrorKind::Denied: return fill_text(text::kHintPortDenied, {port});
-    case ErrorKind::NotSerial: return fill_text(text::kHintNotSerial, {port});
-    case ErrorKind::OwnTerminal: return fill_text(text::kHintOwnTerminal, {port});
-    case ErrorKind::Gone: return fill_text(text::kHintPortGone, {port});
-    case ErrorKind::TooManyOpen: return fill_text(text::kHintTooManyOpen, {port});
+            return fill_text(text::kHintPortGone, {shown});
+        return fill_text(text::kHintPortHeld, {shown, holders_text(find_holders(roots, device_path_for(port)))});
+    case ErrorKind::Denied: return denied_hint(port, shown);
+    case ErrorKind::NotSerial: return fill_text(text::kHintNotSerial, {shown});
+    case ErrorKind::OwnTerminal: return fill_text(text::kHintOwnTerminal, {shown});
+    case ErrorKind::Gone: return fill_text(text::kHintPortGone, {shown});
+    case ErrorKind::TooManyOpen: return fill_text(text::kHintTooManyOpen, {shown});
     case ErrorKind::Other: break;
     }
-    return fill_text(text::kHintPortOther, {port, error_description(code), std::to_string(code)});
+    return fill_text(text::kHintPortOther, {shown, error_description(code), std::to_string(code)});
 }
 
 std::string image_open_hint(const std::string& image, int code)
@@ -42,34 +56,51 @@ std::string image_open_hint(const std::string& image, int code)
     return fill_text(text::kHintImageOpen, {image, error_description(code), std::to_string(code)});
 }
 
+std::string image_read_hint(const std::string& image, int code)
+{
+    return fill_text(code == kImageLongerThanLength ? text::kHintImageLonger : text::kHintImageRead, {image});
+}
+
 }  // namespace
 
 std::string holders_text(const std::vector<PortHolder>& holders)
 {
     std::string text;
+    std::size_t named = 0, more = 0;
     for (const PortHolder& holder : holders) {
         if (holder.pid == 0)
             continue;
+        if (named == kHoldersNamed) {
+            ++more;
+            continue;
+        }
+        ++named;
         text += (text.empty() ? " (pid " : ", pid ") + std::to_string(holder.pid) +
-                (holder.command.empty() ? "" : " " + holder.command);
+                (holder.command.empty() ? "" : " " + outside_text(holder.command));
     }
+    if (more > 0)
+        text += fill_text(text::kHoldersMore, {std::to_string(more)});
     return text.empty() ? text : text + ")";
 }
 
-std::string image_hint(const std::string& image, const ImageFault& fault)
+std::string image_hint(const std::string& path, const ImageFault& fault)
 {
+    const std::string image = outside_text(path);
     switch (fault.kind) {
     case ImageFault::Kind::OpenFailed: return image_open_hint(image, fault.error_code);
     case ImageFault::Kind::TooLarge: return fill_text(text::kHintImageTooLarge, {image, std::to_string(fault.length)});
     case ImageFault::Kind::ReadFailed: break;
     }
-    return fill_text(text::kHintImageRead, {image});
+    return image_read_hint(image, fault.error_code);
 }
 
-std::string failure_hint(const DeviceResult& result, const std::string& image, const DiscoveryRoots& roots)
+std::string failure_hint(const DeviceResult& result, const std::string& path, const DiscoveryRoots& roots)
 {
     if (result.port_failed)
         return port_hint(result, roots);
+    // Names from outside are shown escaped: a line end in one would start a line of its own.
+    const std::string image = outside_text(path);
+    const std::string port = outside_text(result.port);
     const DownloadOutcome& o = result.outcome;
     const std::string unit = std::to_string(result.unit);
     const std::string code = std::to_string(o.error_code);
@@ -77,15 +108,15 @@ std::string failure_hint(const DeviceResult& result, const std::string& image, c
     case DownloadResult::Completed: return {};
     case DownloadResult::ImageOpenFailed: return image_open_hint(image, o.error_code);
     case DownloadResult::ImageTooLarge: return fill_text(text::kHintImageTooLarge, {image, "2147483648 or more"});
-    case DownloadResult::ImageReadFailed: return fill_text(text::kHintImageRead, {image});
+    case DownloadResult::ImageReadFailed: return image_read_hint(image, o.error_code);
     case DownloadResult::StartWriteFailed:
     case DownloadResult::BlockWriteFailed:
-        return fill_text(text::kHintWrite, {unit, result.port, error_description(o.error_code), code});
+        return fill_text(text::kHintWrite, {unit, port, error_description(o.error_code), code});
     case DownloadResult::Refused:
-        return fill_text(text::kHintRefused, {result.port, unit, std::to_string(o.refusal_code)});
-    case DownloadResult::NoReply: return fill_text(text::kHintNoReply, {result.port, unit});
+        return fill_text(text::kHintRefused, {port, unit, std::to_string(o.refusal_code)});
+    case DownloadResult::NoReply: return fill_text(text::kHintNoReply, {port, unit});
     case DownloadResult::PortReadFailed:
-        return fill_text(text::kHintRead, {unit, result.port, error_description(o.error_code), code});
+        return fill_text(text::kHintRead, {unit, port, error_description(o.error_code), code});
     case DownloadResult::Interrupted: return {};  // the interruption notice says what to do
     }
     return {};

@@ -1,6 +1,7 @@
 // The line that follows a failure's message: what failed, in the user's
 // terms, and how to fix it.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -10,8 +11,13 @@
 
 namespace tovan::station {
 
-// " (pid 4242 minicom, pid 77 ModemManager)", or "" when none is known (a
-// holder with pid 0 is one not known).
+// How many holders a text names; a device node every process holds would
+// otherwise fill the screen.
+inline constexpr std::size_t kHoldersNamed = 5;
+
+// " (pid 4242 minicom, pid 77 ModemManager)", the first kHoldersNamed and
+// then " and N more", or "" when none is known (a holder with pid 0 is one
+// not known).
 std::string holders_text(const std::vector<PortHolder>& holders);
 
 // Empty for a completed device.

@@ -1,6 +1,7 @@
 #include "station/port_wait.h"
 
 #include "platform/port_name.h"
+#include "platform/port_presence.h"
 #include "platform/system_error.h"
 #include "res/texts.h"
 #include "station/failure_hint.h"
@@ -18,6 +19,11 @@ constexpr unsigned kRetryMs = 200;
 int open_when_free(SerialLine& line, const std::string& port, PortFailure& failure, const PortWait& wait)
 {
     const std::string device = device_path_for(port);
+    // A device that is no serial line is never worth waiting for, however many hold it.
+    if (known_not_terminal(device, wait.roots)) {
+        failure = {PortStep::Open, not_serial_code(), line.open_failure()};
+        return -1;
+    }
     const double deadline = wait.clock() + kBusyWaitSeconds;
     std::vector<PortHolder> holders = find_holders(wait.roots, device);
     for (bool told = false;; told = true) {

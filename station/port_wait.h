@@ -25,8 +25,9 @@ struct PortWait {
 // Like open_port(), but a port that another program holds (with a lock, or
 // open without one) is tried again until it is free, for kBusyWaitSeconds.
 // Its holders are looked up once, and then only their descriptors are read
-// again. On -1, `failure` says why: the port held all that time, or the wait
-// ended, or another failure of the open.
+// again. A device node known to be no terminal fails at once, as no serial
+// device. On -1, `failure` says why: the port held all that time, or the
+// wait ended, or another failure of the open.
 int open_when_free(SerialLine& line, const std::string& port, PortFailure& failure, const PortWait& wait);
 
 }  // namespace tovan::station

@@ -17,6 +17,7 @@
 #include "station/exit_codes.h"
 #include "station/failure_hint.h"
 #include "station/image_gate.h"
+#include "station/outside_text.h"
 #include "station/port_selector.h"
 #include "station/port_wait.h"
 #include "station/text_fill.h"
@@ -24,6 +25,9 @@
 
 namespace tovan::station {
 namespace {
+
+// How long after a change of the device folder every look reads the listing.
+constexpr double kListingSettleSeconds = 2;
 
 // One port of the station and the device in it.
 struct Slot {
@@ -109,6 +113,7 @@ private:
     std::vector<PortInfo> listing_;
     std::vector<std::pair<std::string, PortInfo>> watched_;
     std::string mark_;
+    double mark_changed_ = 0;  // io_.clock() when the mark last changed
     bool listed_ = false;
     // Ports a name pattern took that have no USB identity, ports another
     // station held, matched ports past the last slot: each told once.
@@ -148,11 +153,17 @@ int Station::run()
 }
 
 // Reads the listing again only when a port may have come or gone: the look
-// itself asks for a few file identities and nothing more.
+// itself asks for a few file identities and nothing more. After a change of
+// the device folder every look reads it for a while on the station's own
+// clock: sysfs and the node come a moment apart, and two changes within one
+// tick of the file system's clock leave one mark.
 void Station::refresh()
 {
     const std::string mark = listing_mark(config_.roots);
-    if (listed_ && !mark.empty() && mark == mark_)
+    const double now = io_.clock();
+    if (!listed_ || mark != mark_)
+        mark_changed_ = now;
+    if (listed_ && !mark.empty() && mark == mark_ && now - mark_changed_ >= kListingSettleSeconds)
         return;
     const bool first = !listed_;
     listed_ = true;
@@ -200,8 +211,8 @@ void Station::tell_not_usb(const std::string& port, const std::string& pattern)
 {
     if (!told_not_usb_.insert(port).second)
         return;
-    event::Notice notice =
-        notice_of(fill_text(text::kCliMatchNotUsb, {port, pattern}), event::Notice::About::MatchNotUsb, config_.log);
+    event::Notice notice = notice_of(fill_text(text::kCliMatchNotUsb, {outside_text(port), outside_text(pattern)}),
+                                     event::Notice::About::MatchNotUsb, config_.log);
     notice.port = port;
     notice.pattern = pattern;
     observer_.notify(notice);
@@ -322,7 +333,7 @@ bool Station::room_for(const std::string& port)
     if (limit == 0 || matched_slots_ < limit - config_.ports.size())
         return true;
     if (told_beyond_.insert(port).second) {
-        event::Notice notice = notice_of(fill_text(text::kCliBeyondLimit, {port, std::to_string(limit)}),
+        event::Notice notice = notice_of(fill_text(text::kCliBeyondLimit, {outside_text(port), std::to_string(limit)}),
                                          event::Notice::About::BeyondLimit, config_.log);
         notice.port = port;
         notice.limit = limit;
@@ -342,7 +353,7 @@ bool Station::claim(const std::string& port)
         return true;
     claims_.erase(port);
     if (held_elsewhere_.insert(port).second) {
-        event::Notice notice = notice_of(fill_text(text::kCliPortHeld, {port, holders_text({refusal.holder})}),
+        event::Notice notice = notice_of(fill_text(text::kCliPortHeld, {outside_text(port), holders_text({refusal.holder})}),
                                          event::Notice::About::PortHeld, config_.log);
         notice.port = port;
         notice.holder = refusal.holder;

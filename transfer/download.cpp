@@ -232,7 +232,9 @@ DownloadOutcome Download::run(const std::string& image_path)
     if (check_stop(outcome) != 0)
         return outcome;
     std::size_t at = 0;
-    if (fill_sectors(at, layout.tail_sectors, kSectorData) != 0 || fill_sectors(at, 1, layout.partial) != 0)
+    // A file longer than its length said (a /proc file says 0) is not sent cut short.
+    if (fill_sectors(at, layout.tail_sectors, kSectorData) != 0 || fill_sectors(at, 1, layout.partial) != 0 ||
+        image_.read_end() != 0)
         return image_read_failure();
     if (check_unchanged(outcome) != 0)
         return outcome;

@@ -27,6 +27,8 @@ ImageFault read_fault(const ImageFile& image)
 {
     if (image.truncated())
         return {ImageFault::Kind::ReadFailed, 0, 0, text::kImageTruncated};
+    if (image.last_error() == kImageLongerThanLength)
+        return {ImageFault::Kind::ReadFailed, kImageLongerThanLength, 0, text::kImageLongerThanLength};
     return {ImageFault::Kind::ReadFailed, image.last_error(), 0,
             format_error(text::kImageReadFailed, image.last_error())};
 }
@@ -49,6 +51,10 @@ int check_image(const std::string& path, ImageDigest* digest, ImageFault& fault)
         }
         sha.update(buffer.data(), size);
         left -= size;
+    }
+    if (image.read_end() != 0) {
+        fault = read_fault(image);
+        return -1;
     }
     digest->length = layout.length;
     digest->sha256 = sha.finish();

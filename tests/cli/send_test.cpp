@@ -22,6 +22,7 @@
 #include "platform/serial_line.h"
 #include "res/texts.h"
 #include "station/port_selector.h"
+#include "station/text_fill.h"
 #include "tests/support/csv_reader.h"
 #include "tests/support/decimal_comma_locale.h"
 #include "tests/support/fake_ports.h"
@@ -265,6 +266,23 @@ TEST_F(SendTest, PlainOutputEndsWithASummaryRowPerPortInOrder)
     EXPECT_NE(stdout_text.find("completed", row_a), std::string::npos);
     EXPECT_NE(stdout_text.find(a->slave_path() + ": ファイルの送信は完了しました。"), std::string::npos);
     EXPECT_TRUE(stderr_text.empty()) << stderr_text;
+}
+
+// An image of 0 bytes is legal but seldom the one meant: it is told, and sent.
+TEST_F(SendTest, AnEmptyImageIsToldAndSentAllTheSame)
+{
+    for (const bool empty : {false, true}) {
+        SCOPED_TRACE(empty ? "empty" : "150000 bytes");
+        const std::vector<std::uint8_t> bytes = empty ? std::vector<std::uint8_t>{} : image;
+        test::write_file(image_path, bytes);
+        ServingDevice device;
+        ASSERT_EQ(device.start(), 0);
+        EXPECT_EQ(send({device->slave_path()}, OutputMode::Plain), 0) << stderr_text;
+        device.wait();
+        EXPECT_EQ(device->last_image(), bytes);
+        const std::string notice = fill_text(text::kCliEmptyImage, {image_path});
+        EXPECT_EQ(stderr_text.find(notice) != std::string::npos, empty) << stderr_text;
+    }
 }
 
 // A stop asked for before the run: every device sends its start frame, has

@@ -20,6 +20,7 @@
 #include "tests/support/all_byte_values.h"
 #include "tests/support/pty_pair.h"
 #include "platform/port_name.h"
+#include "platform/system_error.h"
 #include "res/texts.h"
 #include "transfer/error_text.h"
 #include "transfer/port_setup.h"
@@ -316,6 +317,26 @@ TEST(SerialLine, NamesThatDoNotOpen)
         EXPECT_FALSE(line.is_open());
         EXPECT_EQ(port_failure_text(failure),
                   "Invalid Handle Value = 2 \nｼﾘｱﾙｹｰﾌﾞﾙを接続していますか？\nCOMﾎﾟｰﾄは正しいですか？");
+    }
+}
+
+// /dev/ptmx opens a new pseudo-terminal's master: a terminal no device is
+// on. The slave, where a device (the simulator) answers, opens.
+TEST(SerialLine, PseudoTerminalMasterIsRefusedAtOpenAndItsSlaveOpens)
+{
+    PtyPair pty;
+    const struct {
+        std::string port;
+        int code;
+    } cases[] = {{"/dev/ptmx", ENOTTY}, {pty.slave, 0}};
+    for (const auto& c : cases) {
+        SerialLine line;
+        PortFailure failure;
+        EXPECT_EQ(open_port(line, c.port, failure), c.code == 0 ? 0 : -1) << c.port;
+        EXPECT_EQ(failure.code, c.code) << c.port;
+        EXPECT_EQ(line.is_open(), c.code == 0) << c.port;
+        if (c.code != 0)
+            EXPECT_EQ(classify_error(failure.code), ErrorKind::NotSerial);
     }
 }
 

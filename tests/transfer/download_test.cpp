@@ -387,5 +387,41 @@ TEST_F(DownloadTest, ImageCutShortMidTransferStopsBeforeTheBlock)
     EXPECT_EQ(outcome.unit, 1U);                // the last unit sent
 }
 
+// A file that holds more than its length says (a /proc file says 0, a file
+// appended to while it is sent) is never sent cut to that length.
+TEST_F(DownloadTest, AFileLongerThanItsLengthIsRefusedBeforeItsTailBlock)
+{
+    const auto image = write_image(random_bytes(65536 + 100, 21));
+    const struct {
+        const char* what;
+        std::string path;
+        ImageCheck check;
+        bool grow;
+        std::vector<std::uint32_t> units;  // what the device received
+    } cases[] = {
+        {"/proc file, unchecked", "/proc/self/status", {}, false, {8}},
+        {"/proc file, taken at start", "/proc/self/status", {ImageCheck::TakenAtStart}, false, {}},
+        {"grown after the first block, unchecked", image, {}, true, {8, kBlockWire}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        start_device();
+        hooks = RecordingHooks();
+        if (c.grow)
+            hooks.on_step = [&](unsigned step) {
+                if (step == 1)
+                    std::ofstream(image, std::ios::app) << "more";
+            };
+        const DownloadOutcome outcome = run_download(line, c.path, hooks.roles(c.check));
+        device.stop();
+        EXPECT_EQ(outcome.result, DownloadResult::ImageReadFailed);
+        EXPECT_EQ(outcome.error_code, kImageLongerThanLength);
+        EXPECT_EQ(hooks.messages, std::vector<std::string>{text::kImageLongerThanLength});
+        const auto records = device->records();
+        EXPECT_EQ(records.empty() ? std::vector<std::uint32_t>{} : records[0].unit_sizes, c.units);
+        EXPECT_TRUE(device->last_image().empty());
+    }
+}
+
 }  // namespace
 }  // namespace tovan
