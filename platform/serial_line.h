@@ -69,6 +69,8 @@ public:
     [[nodiscard]] int set_settings(const LineSettings& settings);
     // Reads up to `count` bytes under the time-outs; `got` says how many came.
     [[nodiscard]] int read(std::uint8_t* buffer, std::size_t count, std::size_t& got);
+    // The bytes received and not read yet, without waiting for any.
+    [[nodiscard]] int waiting(std::size_t& count);
     // Writes all `count` bytes within the write time-out, or fails.
     [[nodiscard]] int write(const std::uint8_t* buffer, std::size_t count);
     // Waits until what was written has left the host: a write may return as

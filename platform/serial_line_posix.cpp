@@ -253,6 +253,18 @@ int SerialLine::read(std::uint8_t* buffer, std::size_t count, std::size_t& got)
     return 0;
 }
 
+int SerialLine::waiting(std::size_t& count)
+{
+    count = 0;
+    if (impl_->fd < 0)
+        return impl_->fail(EBADF);
+    int n = 0;
+    if (::ioctl(impl_->fd, FIONREAD, &n) != 0)
+        return impl_->fail_errno();
+    count = n > 0 ? static_cast<std::size_t>(n) : 0;
+    return 0;
+}
+
 int SerialLine::write(const std::uint8_t* buffer, std::size_t count)
 {
     if (impl_->fd < 0)

@@ -277,6 +277,19 @@ int SerialLine::read(std::uint8_t* buffer, std::size_t count, std::size_t& got)
     return 0;
 }
 
+int SerialLine::waiting(std::size_t& count)
+{
+    count = 0;
+    if (!impl_->open())
+        return impl_->fail(ERROR_INVALID_HANDLE);
+    DWORD errors = 0;
+    COMSTAT status{};
+    if (!::ClearCommError(impl_->handle, &errors, &status))
+        return impl_->fail_last();
+    count = status.cbInQue;
+    return 0;
+}
+
 int SerialLine::write(const std::uint8_t* buffer, std::size_t count)
 {
     if (!impl_->open() || !impl_->serial_port)

@@ -1,5 +1,6 @@
 // Every user-visible text of Tovan, in UTF-8, exactly as the user sees it.
-// A "%d" stands for a platform error code in signed decimal.
+// A "%d" stands for a platform error code in signed decimal, or for the
+// number its comment names.
 #pragma once
 
 namespace tovan::text {
@@ -17,6 +18,23 @@ inline constexpr char kSetStateFailed[] = "[SetCommState] Error Code = %d";
 inline constexpr char kWriteFailed[] = "[WriteFile] Error Code = %d\nﾃﾞｰﾀを送ることができません。";
 inline constexpr char kReadFailed[] = "[ReadFile] Error Code = %d\nﾃﾞｰﾀを読み込むことができません。";
 inline constexpr char kNoReply[] = "応答ｴﾗｰ\n電源、ｹｰﾌﾞﾙ、ﾃﾞｨｯﾌﾟｽｲｯﾁを確認して下さい";
+// No reply, though bytes came: none of them made a reply frame.
+inline constexpr char kNoReplyFrame[] =
+    "応答ｴﾗｰ\n機器から届いたﾃﾞｰﾀは応答ﾌﾚｰﾑではありません。\n電源、ｹｰﾌﾞﾙ、ﾃﾞｨｯﾌﾟｽｲｯﾁを確認して下さい";
+// Bytes the device sent after a reply, before the next unit was sent or in
+// the settling wait: its replies may be one behind, so an accept read may
+// have stood for a refusal. "%d" is the block whose reply they followed.
+inline constexpr char kStrayAfterStart[] =
+    "応答ｴﾗｰ\nﾀﾞｳﾝﾛｰﾄﾞ開始ｺﾏﾝﾄﾞの応答の後に、要求していないﾃﾞｰﾀを受信しました。\n"
+    "送信結果は信頼できません。機器を確認して、もう一度送信して下さい";
+inline constexpr char kStrayAfterBlock[] =
+    "応答ｴﾗｰ\nﾌﾞﾛｯｸ%dの応答の後に、要求していないﾃﾞｰﾀを受信しました。\n"
+    "送信結果は信頼できません。機器を確認して、もう一度送信して下さい";
+inline constexpr char kStrayAfterTail[] =
+    "応答ｴﾗｰ\n最終ﾌﾞﾛｯｸの応答の後に、要求していないﾃﾞｰﾀを受信しました。\n"
+    "送信結果は信頼できません。機器を確認して、もう一度送信して下さい";
+// The line could not be asked for the bytes waiting on it.
+inline constexpr char kLineStateFailed[] = "[ClearCommError] Error Code = %d\nﾃﾞｰﾀを読み込むことができません。";
 inline constexpr char kFileOpenFailed[] = "ﾌｧｲﾙを開くことができません";
 
 // Refusals by the device, by refusal code.
@@ -166,7 +184,7 @@ inline constexpr char kCliUsage[] =
     "  4  the image could not be opened or read, or is too large\n"
     "  5  a write to the port failed\n"
     "  6  the device refused the download\n"
-    "  7  the device did not answer\n"
+    "  7  the device did not answer, or sent what no unit asked for\n"
     "  8  reading the device's reply failed\n"
     "  9  the log could not be opened or written\n"
     "  130  interrupted by SIGINT (Ctrl-C): every download stops once the unit on\n"
@@ -276,6 +294,13 @@ inline constexpr char kHintRead[] =
     "reading the reply to unit {} on {} failed: {} (error {}): check the cable and the adapter, then send again";
 inline constexpr char kHintNoReply[] =
     "the device on {} did not answer unit {}: check its power, the cable and the DIP switches, and that this is its port";
+inline constexpr char kHintNoReplyFrame[] =
+    "the device on {} answered unit {} with {} byte(s) that make no reply frame: check its power, the cable, "
+    "the line's speed and the DIP switches, and that this is its port";
+inline constexpr char kHintStrayReply[] =
+    "the device on {} sent {} byte(s) that no unit asked for after its reply to unit {}: its replies may be one "
+    "behind, so a refusal may have gone unread and the outcome cannot be trusted; check the device, then send "
+    "again";
 inline constexpr char kHintRefused[] =
     "the device on {} refused unit {} with code {}: check that the image is meant for this device, then send again";
 

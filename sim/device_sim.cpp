@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include "sim/device_line.h"
 #include "sim/fault_table.h"
@@ -114,6 +115,16 @@ struct DeviceSim::State {
         return line->write(data, n, stop);
     }
 
+    // Writes `n` bytes and an accept frame after them in one write, so that
+    // the host finds them all together.
+    Step send_then_accept(const std::uint8_t* data, std::size_t n)
+    {
+        std::vector<std::uint8_t> bytes(data, data + n);
+        bytes.resize(n + kFrameSize);
+        make_reply(bytes.data() + n, kStatusAccepted, 0);
+        return send(bytes.data(), bytes.size());
+    }
+
     static Answer sent(Step s, Answer on_done)
     {
         if (s == Step::Stopped)
@@ -131,7 +142,7 @@ struct DeviceSim::State {
                    const std::function<std::uint16_t()>& commit)
     {
         std::optional<Fault> fault = faults.take(unit_no, code);
-        if (!fault || fault->kind == Fault::Kind::Split) {
+        if (!fault || delivers_accept(fault->kind)) {
             if (code == 0)
                 code = commit();
             if (code != 0)
@@ -173,6 +184,31 @@ struct DeviceSim::State {
                 if (s == Step::Done)
                     s = send(frame + at, kFrameSize - at);
                 return sent(s, Answer::Accepted);
+            }
+            case Fault::Kind::Twice: {
+                // A device that answers one unit twice puts its host a reply
+                // behind: the accept after the pause answers no unit.
+                note("unit %u: %zu bytes, accepted twice, %u ms apart (injected)", unit_no, size,
+                     fault->second_accept_ms);
+                if (last)
+                    conclude(true);
+                make_reply(frame, kStatusAccepted, 0);
+                if (fault->second_accept_ms == 0)
+                    return sent(send_then_accept(frame, sizeof frame), Answer::Accepted);
+                Step s = send(frame, sizeof frame);
+                if (s == Step::Done && !sleep_until(now_ns() + fault->second_accept_ms * kNanosPerMs, stop))
+                    s = Step::Stopped;
+                if (s == Step::Done)
+                    s = send(frame, sizeof frame);
+                return sent(s, Answer::Accepted);
+            }
+            case Fault::Kind::Junk: {
+                note("unit %u: %zu bytes, %u junk bytes before the accept (injected)", unit_no, size,
+                     fault->junk_bytes);
+                if (last)
+                    conclude(true);
+                const std::vector<std::uint8_t> junk(fault->junk_bytes, 0xA5);
+                return sent(send_then_accept(junk.data(), junk.size()), Answer::Accepted);
             }
             case Fault::Kind::Stall: {
                 // A device that hangs: it accepts the unit, then reads nothing

@@ -14,8 +14,8 @@ public:
     explicit FaultTable(std::map<unsigned, Fault> faults) : faults_(std::move(faults)) {}
 
     // The fault for `unit`, taken out of the table. `refusal` is the code the
-    // unit earned (0: none); a split only changes how an accept is delivered,
-    // so it waits for a unit that is accepted.
+    // unit earned (0: none); a fault that only changes how an accept is
+    // delivered waits for a unit that is accepted.
     std::optional<Fault> take(unsigned unit, std::uint16_t refusal);
 
 private:

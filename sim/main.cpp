@@ -51,6 +51,10 @@ constexpr const char* kUsage =
     "  --garbage UNIT         reply to UNIT with 8 bytes that are not a reply frame\n"
     "  --split UNIT[:AT[:MS]] send UNIT's accept as AT bytes (default 4), a pause\n"
     "                         of MS ms (default 300), then the rest\n"
+    "  --twice UNIT[:MS]      accept UNIT twice, the second time MS ms (default 0)\n"
+    "                         after the first\n"
+    "  --junk UNIT[:N]        send N bytes (default 3) that make no reply frame\n"
+    "                         before UNIT's accept\n"
     "  --hangup UNIT[:MS]     close the line MS ms (default 0) after UNIT\n"
     "  --stall UNIT           accept UNIT, then read nothing more (a hung device)\n"
     "  --help                 show this text\n"
@@ -114,6 +118,16 @@ bool add_fault(SimConfig& config, const std::string& option, const std::string& 
             ok = parse_number(f[1], 1, 7, fault.split_at);
         if (ok && f.size() == 3)
             ok = parse_number(f[2], 0, 3'600'000, fault.split_pause_ms);
+    } else if (option == "--twice") {
+        fault.kind = Fault::Kind::Twice;
+        ok = ok && f.size() <= 2;
+        if (ok && f.size() == 2)
+            ok = parse_number(f[1], 0, 3'600'000, fault.second_accept_ms);
+    } else if (option == "--junk") {
+        fault.kind = Fault::Kind::Junk;
+        ok = ok && f.size() <= 2;
+        if (ok && f.size() == 2)
+            ok = parse_number(f[1], 1, 4096, fault.junk_bytes);
     } else if (option == "--hangup") {
         fault.kind = Fault::Kind::HangUp;
         ok = ok && f.size() <= 2;
@@ -154,7 +168,8 @@ int main(int argc, char** argv)
         const bool wants_value = option == "--link" || option == "--port" || option == "--save" || option == "--baud" ||
                                  option == "--idle-ms" || option == "--host-timeout" ||
                                  option == "--refuse" || option == "--silent" || option == "--garbage" ||
-                                 option == "--split" || option == "--hangup" || option == "--stall";
+                                 option == "--split" || option == "--twice" || option == "--junk" ||
+                                 option == "--hangup" || option == "--stall";
         if (option == "--help" && !has_value) {
             std::fputs(kUsage, stdout);
             return 0;

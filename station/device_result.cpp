@@ -23,6 +23,7 @@ const char* outcome_name(const DeviceResult& result)
     case DownloadResult::Refused: return "refused";
     case DownloadResult::NoReply: return "no-reply";
     case DownloadResult::PortReadFailed: return "read-failed";
+    case DownloadResult::StrayReply: return "stray-reply";
     case DownloadResult::Interrupted: return "interrupted";
     }
     return "unknown";

@@ -12,7 +12,10 @@ ExitCode exit_code_for(DownloadResult result)
     case DownloadResult::StartWriteFailed:
     case DownloadResult::BlockWriteFailed: return kExitWrite;
     case DownloadResult::Refused: return kExitRefused;
-    case DownloadResult::NoReply: return kExitNoReply;
+    // A stray reply leaves the replies unmatched to the units: like no
+    // reply, the device's answers cannot be taken for what was asked.
+    case DownloadResult::NoReply:
+    case DownloadResult::StrayReply: return kExitNoReply;
     case DownloadResult::PortReadFailed: return kExitReadFailed;
     case DownloadResult::Interrupted: return kExitInterrupted;
     }

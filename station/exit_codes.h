@@ -13,7 +13,7 @@ enum ExitCode : int {
     kExitImage = 4,       // the image could not be opened or read, or is too large
     kExitWrite = 5,       // a write to the port failed
     kExitRefused = 6,     // the device refused
-    kExitNoReply = 7,     // the device did not answer
+    kExitNoReply = 7,     // the device did not answer, or sent what no unit asked for
     kExitReadFailed = 8,  // reading the reply failed
     kExitLog = 9,         // the device log could not be opened or written
     kExitHungUp = 129,       // stopped by SIGHUP (its terminal went away)

@@ -114,7 +114,12 @@ std::string failure_hint(const DeviceResult& result, const std::string& path, co
         return fill_text(text::kHintWrite, {unit, port, error_description(o.error_code), code});
     case DownloadResult::Refused:
         return fill_text(text::kHintRefused, {port, unit, std::to_string(o.refusal_code)});
-    case DownloadResult::NoReply: return fill_text(text::kHintNoReply, {port, unit});
+    case DownloadResult::NoReply:
+        if (o.stray_bytes > 0)
+            return fill_text(text::kHintNoReplyFrame, {port, unit, std::to_string(o.stray_bytes)});
+        return fill_text(text::kHintNoReply, {port, unit});
+    case DownloadResult::StrayReply:
+        return fill_text(text::kHintStrayReply, {port, std::to_string(o.stray_bytes), unit});
     case DownloadResult::PortReadFailed:
         return fill_text(text::kHintRead, {unit, port, error_description(o.error_code), code});
     case DownloadResult::Interrupted: return {};  // the interruption notice says what to do

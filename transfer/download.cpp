@@ -43,6 +43,8 @@ public:
 
 private:
     void tell(const DownloadEvent& event) { roles_.observer.notify(event); }
+    DownloadOutcome outcome_of(DownloadResult result) const;
+    DownloadOutcome finish(DownloadOutcome outcome);
     DownloadOutcome end(DownloadResult result, int code, std::string message);
     DownloadOutcome end_after_progress(DownloadResult result, int code, std::string message);
     int watch_image(const std::string& image_path, DownloadOutcome& outcome);
@@ -51,6 +53,7 @@ private:
     int check_unchanged(DownloadOutcome& outcome);
     int send_unit(const Unit& unit, DownloadResult write_failure, DownloadOutcome& outcome);
     int check_stop(DownloadOutcome& outcome);
+    int check_line_clear(DownloadOutcome& outcome);
     int cut_short(DownloadOutcome& outcome);
 
     SerialLine& line_;
@@ -61,21 +64,34 @@ private:
     std::uint64_t bytes_sent_ = 0;
     std::uint64_t bytes_accepted_ = 0;
     unsigned unit_ = 0;  // the unit being sent, or the last one sent
+    unsigned tail_ = 0;  // the tail block's unit
 };
+
+// An outcome with where the download got to; the caller adds why it ended.
+DownloadOutcome Download::outcome_of(DownloadResult result) const
+{
+    DownloadOutcome outcome;
+    outcome.result = result;
+    outcome.bytes_sent = bytes_sent_;
+    outcome.bytes_accepted = bytes_accepted_;
+    outcome.unit = unit_;
+    return outcome;
+}
+
+DownloadOutcome Download::finish(DownloadOutcome outcome)
+{
+    tell(event::Finished{outcome});
+    return outcome;
+}
 
 DownloadOutcome Download::end(DownloadResult result, int code, std::string message)
 {
     if (!message.empty())
         tell(event::Message{message});
-    DownloadOutcome outcome;
-    outcome.result = result;
+    DownloadOutcome outcome = outcome_of(result);
     outcome.error_code = code;
     outcome.message = std::move(message);
-    outcome.bytes_sent = bytes_sent_;
-    outcome.bytes_accepted = bytes_accepted_;
-    outcome.unit = unit_;
-    tell(event::Finished{outcome});
-    return outcome;
+    return finish(std::move(outcome));
 }
 
 DownloadOutcome Download::end_after_progress(DownloadResult result, int code, std::string message)
@@ -144,6 +160,10 @@ int Download::check_unchanged(DownloadOutcome& outcome)
 // the reply: 0 to go on, or -1 with the outcome of the way out.
 int Download::send_unit(const Unit& unit, DownloadResult write_failure, DownloadOutcome& outcome)
 {
+    // The port setup emptied the line before the start frame; after it, each
+    // unit goes out only onto a line with nothing left unread.
+    if (unit.kind != UnitKind::StartFrame && check_line_clear(outcome) != 0)
+        return -1;
     unit_ = unit.index;
     // The reply window starts once the unit has left the host, not when a
     // driver's buffers took it: a drain that fails is a failed write.
@@ -162,16 +182,15 @@ int Download::send_unit(const Unit& unit, DownloadResult write_failure, Download
         if (line_.stopped())
             return cut_short(outcome);
         tell(event::ProgressDone{});
-        outcome.result = reply.status == ReplyResult::Status::Refused  ? DownloadResult::Refused
-                         : reply.status == ReplyResult::Status::NoReply ? DownloadResult::NoReply
-                                                                        : DownloadResult::PortReadFailed;
-        outcome.error_code = reply.error_code;
-        outcome.refusal_code = reply.refusal_code;
-        outcome.message = reply_failure_text(reply);
-        outcome.bytes_sent = bytes_sent_;
-        outcome.bytes_accepted = bytes_accepted_;
-        outcome.unit = unit_;
-        tell(event::Finished{outcome});
+        const DownloadResult result = reply.status == ReplyResult::Status::Refused  ? DownloadResult::Refused
+                                      : reply.status == ReplyResult::Status::NoReply ? DownloadResult::NoReply
+                                                                                     : DownloadResult::PortReadFailed;
+        DownloadOutcome failed = outcome_of(result);
+        failed.error_code = reply.error_code;
+        failed.refusal_code = reply.refusal_code;
+        failed.stray_bytes = reply.unframed_bytes;
+        failed.message = reply_failure_text(reply);
+        outcome = finish(std::move(failed));
         return -1;
     }
     if (unit.kind != UnitKind::StartFrame)
@@ -200,6 +219,31 @@ int Download::check_stop(DownloadOutcome& outcome)
     return -1;
 }
 
+// Every reply read so far was one frame for one unit: bytes still waiting
+// answer nothing that was asked, and the protocol has no sequence number to
+// tell which reply stood for which unit. A device that sends them is never
+// reported completed: 0 when nothing is waiting, else -1 with the outcome.
+int Download::check_line_clear(DownloadOutcome& outcome)
+{
+    std::size_t waiting = 0;
+    if (line_.waiting(waiting) != 0) {
+        const int code = line_.last_error();
+        line_.close();
+        outcome = end_after_progress(DownloadResult::PortReadFailed, code,
+                                     format_error(text::kLineStateFailed, code));
+        return -1;
+    }
+    if (waiting == 0)
+        return 0;
+    tell(event::ProgressDone{});
+    DownloadOutcome stray = outcome_of(DownloadResult::StrayReply);
+    stray.stray_bytes = waiting;
+    stray.message = stray_reply_text(unit_, tail_);
+    tell(event::Message{stray.message});
+    outcome = finish(std::move(stray));
+    return -1;
+}
+
 DownloadOutcome Download::run(const std::string& image_path)
 {
     ImageLayout layout;
@@ -211,6 +255,7 @@ DownloadOutcome Download::run(const std::string& image_path)
         return outcome;
 
     tell(event::Started{layout});
+    tail_ = layout.blocks + 1;
 
     const auto frame = make_start_frame(layout);
     if (send_unit({UnitKind::StartFrame, 0, frame.data(), frame.size()},
@@ -243,9 +288,11 @@ DownloadOutcome Download::run(const std::string& image_path)
                   DownloadResult::BlockWriteFailed, outcome) != 0)
         return outcome;
 
+    // Bytes after the tail's reply are looked for before every settling wait
+    // and after the last.
     const unsigned waits = layout.settling_waits();
     for (unsigned i = 0; i < waits; ++i) {
-        if (check_stop(outcome) != 0)
+        if (check_stop(outcome) != 0 || check_line_clear(outcome) != 0)
             return outcome;
         const event::Settle wait{i, waits, kSettleMs};
         tell(wait);
@@ -254,7 +301,7 @@ DownloadOutcome Download::run(const std::string& image_path)
         tell(event::Step{});
     }
     // A stop may have cut the last wait short.
-    if (check_stop(outcome) != 0)
+    if (check_stop(outcome) != 0 || check_line_clear(outcome) != 0)
         return outcome;
     tell(event::ProgressDone{});
     tell(event::Completed{});

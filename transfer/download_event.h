@@ -23,6 +23,10 @@ enum class DownloadResult {
     Refused,           // the device refused (refusal_code)
     NoReply,           // five attempts brought no reply
     PortReadFailed,    // reading the reply failed; the port has been closed
+    // Bytes came after the reply to `unit`, before the next unit went out or
+    // around the settling waits: without a sequence number the replies may
+    // be one behind, and an accept read may have stood for a refusal.
+    StrayReply,
     // The front end asked to stop: every unit sent whole was answered; where
     // the lines' stop cut the unit on the wire short (Windows), `unit` is the
     // last one answered before it.
@@ -33,6 +37,9 @@ struct DownloadOutcome {
     DownloadResult result = DownloadResult::Completed;
     int error_code = 0;              // the platform's code, where one failed
     std::uint16_t refusal_code = 0;  // Refused
+    // Bytes that answered no unit: StrayReply, those found waiting; NoReply,
+    // those that came but made no reply frame.
+    std::size_t stray_bytes = 0;
     std::string message;             // what the user was told; empty on success
     std::uint64_t bytes_sent = 0;    // after the start frame, CRCs included
     std::uint64_t bytes_accepted = 0;  // of those, in blocks the device accepted

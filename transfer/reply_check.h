@@ -1,6 +1,7 @@
 // Reading the device's reply after a unit: up to five attempts of one 8-byte
 // read each, every attempt judged only on the bytes it delivered.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -13,6 +14,7 @@ struct ReplyResult {
     Status status = Status::NoReply;
     std::uint16_t refusal_code = 0;  // Refused
     int error_code = 0;              // ReadFailed: the platform's code
+    std::size_t unframed_bytes = 0;  // NoReply: the bytes that came but made no reply frame
 };
 
 inline constexpr int kReplyAttempts = 5;
@@ -28,5 +30,9 @@ ReplyResult read_reply(SerialLine& line, ReplyObserver* observer = nullptr);
 
 // What the user is told when the reply was not an accept.
 std::string reply_failure_text(const ReplyResult& result);
+
+// What the user is told of bytes found waiting after the reply to `unit`
+// (0 the start frame), the tail block being unit `tail`.
+std::string stray_reply_text(unsigned unit, unsigned tail);
 
 }  // namespace tovan

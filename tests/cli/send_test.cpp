@@ -14,9 +14,12 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
+#include <optional>
 #include <regex>
 #include <sstream>
+#include <thread>
 
 #include "cli/send_command.h"
 #include "platform/serial_line.h"
@@ -48,6 +51,22 @@ sim::Fault refusal(std::uint16_t code)
     return f;
 }
 
+sim::Fault accepted_twice(unsigned pause_ms)
+{
+    sim::Fault f;
+    f.kind = sim::Fault::Kind::Twice;
+    f.second_accept_ms = pause_ms;
+    return f;
+}
+
+sim::Fault junk_first(unsigned bytes)
+{
+    sim::Fault f;
+    f.kind = sim::Fault::Kind::Junk;
+    f.junk_bytes = bytes;
+    return f;
+}
+
 class SendTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -71,6 +90,8 @@ protected:
         SendIo io{out, err, [this](unsigned ms, const StopRequest&, const std::function<void(unsigned)>& tick) {
                       settles += ms;
                       tick(ms);
+                      if (in_settling)
+                          in_settling();
                       if (stop_in_settling)
                           stop.request(kExitInterrupted);
                   }};
@@ -100,6 +121,7 @@ protected:
     std::atomic<unsigned> settles{0};
     StopRequest stop;
     bool stop_in_settling = false;  // a stop comes during the first settling wait
+    std::function<void()> in_settling;  // run in every settling wait, when set
     std::string log;                // --log
     std::optional<Sha256Digest> expected;  // --expect-sha256
     std::string stdout_text, stderr_text;
@@ -337,6 +359,78 @@ TEST_F(SendTest, AStopWhileSettlingSaysTheDeviceHasEverything)
     EXPECT_NE(stdout_text.find(device->slave_path() + "  interrupted", summary), std::string::npos)
         << stdout_text;
     EXPECT_EQ(stdout_text.find(text::kCompletionCaption), std::string::npos) << stdout_text;
+}
+
+// The protocol numbers no reply, so a device that answers a unit twice puts
+// the host a reply behind: unnoticed, the accept of one block is read as the
+// reply to the next, and a refused tail block ends "completed". Every byte
+// that answers nothing asked ends the download as a stray reply instead;
+// bytes that come but make no reply frame are no reply, and say so.
+TEST_F(SendTest, BytesThatAnswerNoUnitNeverEndCompleted)
+{
+    const struct {
+        const char* name;
+        std::map<unsigned, sim::Fault> faults;
+        std::string outcome;
+        std::optional<unsigned> unit;  // none where the pause decides
+        std::string message;           // empty where the unit decides
+        std::string hint;
+        std::optional<unsigned> settles;
+    } cases[] = {
+        {"block 1 accepted twice at once, the tail refused",
+         {{1, accepted_twice(0)}, {3, refusal(2)}}, "stray-reply", 1,
+         "応答ｴﾗｰ\nﾌﾞﾛｯｸ1の応答の後に、要求していないﾃﾞｰﾀを受信しました。\n"
+         "送信結果は信頼できません。機器を確認して、もう一度送信して下さい",
+         "sent 8 byte(s) that no unit asked for after its reply to unit 1", 0},
+        // The second accept comes while block 2 goes out and is read as its
+        // reply: the host is a reply behind from then on, found before a
+        // later unit or after the tail, as the device's bytes come.
+        {"block 1 accepted again while block 2 is sent, the tail refused",
+         {{1, accepted_twice(300)}, {3, refusal(2)}}, "stray-reply", {},
+         "", "sent 8 byte(s) that no unit asked for after its reply to unit", {}},
+        {"the tail accepted twice at once", {{3, accepted_twice(0)}}, "stray-reply", 3,
+         text::kStrayAfterTail, "after its reply to unit 3", 0},
+        {"the tail accepted again in the settling wait", {{3, accepted_twice(300)}}, "stray-reply", 3,
+         text::kStrayAfterTail, "after its reply to unit 3", 15000},
+        // 3 junk bytes and the accept's first 5 in the first read, its last 3
+        // in the second: no read starts with a reply mark.
+        {"three junk bytes before block 2's accept", {{2, junk_first(3)}}, "no-reply", 2,
+         text::kNoReplyFrame, "answered unit 2 with 11 byte(s) that make no reply frame", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ServingDevice device;
+        ASSERT_EQ(device.start(c.faults), 0);
+        settles = 0;
+        // Each settling wait lasts until the device has ended, its last
+        // bytes out; the kernel hands them to the host's side of the
+        // pseudo-terminal a moment after.
+        in_settling = [&device] {
+            device.wait();
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        };
+        log = (dir / "devices.jsonl").string();
+        fs::remove(log);
+
+        EXPECT_EQ(send({device->slave_path()}, OutputMode::Json), 7) << stderr_text;
+        device.stop();
+        test::Json record;
+        ASSERT_TRUE(test::JsonReader::parse(test::file_text(log), record));
+        EXPECT_EQ(record["outcome"].string, c.outcome);
+        EXPECT_EQ(record["exit"].number, 7);
+        if (c.unit) {
+            EXPECT_EQ(record["unit"].number, *c.unit);
+        }
+        if (!c.message.empty()) {
+            EXPECT_EQ(record["message"].string, c.message);
+        }
+        EXPECT_NE(stderr_text.find(c.hint), std::string::npos) << stderr_text;
+        EXPECT_EQ(stdout_text.find("completed"), std::string::npos) << stdout_text;
+        if (c.settles) {
+            EXPECT_EQ(settles, *c.settles);
+        }
+    }
+    in_settling = nullptr;
 }
 
 // Another program holding a port as a serial program does (its lock and

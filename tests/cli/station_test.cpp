@@ -826,6 +826,33 @@ TEST_F(StationTest, ADeviceTakenOutInItsSettlingWaitIsRecordedRemovedWhileStorin
     EXPECT_EQ(record["exit"].number, 5);
 }
 
+// A device that answers block 1 twice and refuses the tail block: without
+// the stray accept noticed, the host would read the tail's reply a unit late
+// and count the device completed.
+TEST_F(StationTest, ADeviceAnsweringABlockTwiceIsRecordedAStrayReply)
+{
+    const std::string log = (dir / "devices.jsonl").string();
+    start(log);
+    sim::Fault twice;
+    twice.kind = sim::Fault::Kind::Twice;
+    plug(0, {{1, twice}, {3, refusal(2)}});
+    const Json done = wait_for("done", 0);
+    EXPECT_EQ(done["outcome"].string, "stray-reply");
+    EXPECT_EQ(done["exit"].number, 7);
+    EXPECT_NE(done["message"].string.find("ﾌﾞﾛｯｸ1の応答の後に、要求していないﾃﾞｰﾀを受信しました。"), std::string::npos)
+        << done["message"].string;
+    EXPECT_EQ(finish(), 130);
+    EXPECT_EQ(summary()["completed"].number, 0);
+    EXPECT_EQ(summary()["failed"].number, 1);
+    EXPECT_NE(stderr_text.find("sent 8 byte(s) that no unit asked for after its reply to unit 1"), std::string::npos)
+        << stderr_text;
+    Json record;
+    ASSERT_TRUE(test::JsonReader::parse(lines_of(test::file_text(log)).at(0), record));
+    EXPECT_EQ(record["outcome"].string, "stray-reply");
+    EXPECT_EQ(record["exit"].number, 7);
+    EXPECT_EQ(record["unit"].number, 1);
+}
+
 // One device under two --port names (a link to it, another node of it) is
 // refused at the start, as send refuses it.
 TEST_F(StationTest, TwoPortsNamingOneDeviceAreRefused)

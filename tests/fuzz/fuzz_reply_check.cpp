@@ -53,6 +53,7 @@ struct Read {
 struct Outcome {
     ReplyResult::Status status = ReplyResult::Status::NoReply;
     std::uint16_t refusal_code = 0;
+    std::size_t unframed_bytes = 0;  // NoReply: every byte the reads delivered
     std::vector<Read> reads;
 };
 
@@ -61,6 +62,7 @@ Outcome model(const std::vector<Step>& steps)
 {
     Outcome out;
     std::deque<std::uint8_t> queue;
+    std::size_t delivered = 0;
     for (int attempt = 0; attempt < kReplyAttempts; ++attempt) {
         if (static_cast<std::size_t>(attempt) < steps.size()) {
             if (steps[attempt].hang_up) {
@@ -76,6 +78,7 @@ Outcome model(const std::vector<Step>& steps)
             queue.pop_front();
         }
         out.reads.push_back(read);
+        delivered += read.bytes.size();
         read.bytes.resize(8, 0);
         if (read.bytes[0] == kReplyMark && read.bytes[1] == kStatusAccepted) {
             out.status = ReplyResult::Status::Accepted;
@@ -87,6 +90,7 @@ Outcome model(const std::vector<Step>& steps)
             return out;
         }
     }
+    out.unframed_bytes = delivered;
     return out;
 }
 
@@ -146,6 +150,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(result.status == expected.status);
     FUZZ_CHECK(result.refusal_code == expected.refusal_code);
     FUZZ_CHECK(player.reads == expected.reads);
+    FUZZ_CHECK(result.unframed_bytes == expected.unframed_bytes);
     FUZZ_CHECK(result.status != ReplyResult::Status::ReadFailed || result.error_code == EIO);
     FUZZ_CHECK(!reply_failure_text(result).empty() || result.status == ReplyResult::Status::Accepted);
     return 0;

@@ -181,9 +181,30 @@ TEST_F(ConfiguredLine, PurgeDiscardsBytesWaitingBeforeTheOpen)
     EXPECT_EQ(got, 0U);
 }
 
+// What a read left behind is counted, without waiting and without taking it.
+TEST_F(ConfiguredLine, WaitingCountsTheBytesNotReadYet)
+{
+    const std::vector<std::uint8_t> sent = all_byte_values();
+    ASSERT_EQ(::write(pty.master, sent.data(), 20), 20);
+    std::uint8_t buf[20];
+    std::size_t got = 0;
+    ASSERT_EQ(line.read(buf, 8, got), 0);
+    ASSERT_EQ(got, 8U);
+    std::size_t waiting = 0;
+    EXPECT_EQ(line.waiting(waiting), 0);
+    EXPECT_EQ(waiting, 12U);
+    ASSERT_EQ(line.read(buf, 12, got), 0);
+    EXPECT_EQ(std::vector<std::uint8_t>(buf, buf + got), std::vector<std::uint8_t>(sent.begin() + 8, sent.begin() + 20));
+    EXPECT_EQ(line.waiting(waiting), 0);
+    EXPECT_EQ(waiting, 0U);
+}
+
 TEST_F(ConfiguredLine, HangUpFailsReadsAndWritesWithTheirCode)
 {
     pty.hang_up();
+    std::size_t waiting = 0;
+    EXPECT_EQ(line.waiting(waiting), -1);
+    EXPECT_EQ(line.last_error(), EIO);
     std::uint8_t buf[8];
     std::size_t got = 0;
     EXPECT_EQ(line.read(buf, 8, got), -1);

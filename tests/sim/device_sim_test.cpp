@@ -211,6 +211,17 @@ TEST_P(DeviceSimFault, HostSeesTheFault)
         EXPECT_TRUE(host.deliver(units, c.unit + 1));
         break;
     }
+    case Fault::Kind::Twice:
+    case Fault::Kind::Junk: {
+        Bytes sent = c.fault.kind == Fault::Kind::Twice ? kAccept : Bytes(c.fault.junk_bytes, 0xA5);
+        sent.insert(sent.end(), kAccept.begin(), kAccept.end());
+        Bytes got = seen.bytes;  // a frame's worth a receive
+        const Bytes rest = host.receive().bytes;
+        got.insert(got.end(), rest.begin(), rest.end());
+        EXPECT_EQ(got, sent);
+        EXPECT_TRUE(host.deliver(units, c.unit + 1));
+        break;
+    }
     case Fault::Kind::HangUp:
         EXPECT_TRUE(seen.hung_up);
         EXPECT_TRUE(seen.bytes.empty());
@@ -244,6 +255,8 @@ INSTANTIATE_TEST_SUITE_P(
                       FaultCase{"SilentTail", 2, make_fault(Fault::Kind::Silent), 1},
                       FaultCase{"GarbageStart", 0, make_fault(Fault::Kind::Garbage), 1},
                       FaultCase{"SplitBlock", 1, make_fault(Fault::Kind::Split, 0, 3, 1000), 0},
+                      FaultCase{"TwiceBlock", 1, make_fault(Fault::Kind::Twice), 0},
+                      FaultCase{"JunkBeforeStartAccept", 0, make_fault(Fault::Kind::Junk), 0},
                       FaultCase{"HangUpTail", 2, make_fault(Fault::Kind::HangUp), 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
