@@ -212,6 +212,9 @@ inline constexpr char kCliImageChanged[] =
 inline constexpr char kCliLogOpenFailed[] = "tovan-cli: the log {} cannot be written: {} (error {}); no device was sent the image";
 inline constexpr char kCliLogReopened[] =
     "tovan-cli: the log {} was moved or deleted: the records go on in a file opened again at that path";
+inline constexpr char kCliStationImageChanged[] =
+    "tovan-cli: the image {} changed or cannot be read since the station checked it: no new device is taken; "
+    "restart the station once the image is as it should be";
 inline constexpr char kCliLogWriteFailed[] =
     "tovan-cli: the record of {} could not be written to the log {}: {} (error {}); no new device is taken";
 
@@ -251,6 +254,9 @@ inline constexpr char kHintImageTooLarge[] =
     "the image {} is {} bytes: images must be smaller than 2 GiB (2147483648 bytes)";
 inline constexpr char kHintImageRead[] =
     "the image {} could not be read to its end: keep the file unchanged during a download and send again";
+inline constexpr char kHintImageRestart[] =
+    "the image {} changed or cannot be read since the station checked it: restart the station, then flash this "
+    "device again";
 inline constexpr char kHintWrite[] =
     "writing unit {} to {} failed: {} (error {}): check the cable and the adapter, then send again";
 inline constexpr char kHintRead[] =

@@ -66,10 +66,14 @@ std::string image_hint(const std::string& image, const ImageFault& fault)
     return fill_text(text::kHintImageRead, {image});
 }
 
-std::string failure_hint(const DeviceResult& result, const std::string& image, const DiscoveryRoots& roots)
+std::string failure_hint(const DeviceResult& result, const std::string& image, const DiscoveryRoots& roots,
+                         HintFor who)
 {
     if (result.port_failed)
         return port_hint(result, roots);
+    // Sent again, the device would fail the same way until the station is restarted.
+    if (who == HintFor::Station && result.image_failed())
+        return fill_text(text::kHintImageRestart, {image});
     const DownloadOutcome& o = result.outcome;
     const std::string unit = std::to_string(result.unit);
     const std::string code = std::to_string(o.error_code);
