@@ -103,7 +103,7 @@ private:
     // first, then those the selectors match that no named one stands for.
     PortLook look_;
     std::vector<std::pair<std::string, PortInfo>> watched_;
-    bool listed_ = false;
+    bool listed_ = false;  // the listing was read once, and the patterns it lacks told
     // Ports a name pattern took that have no USB identity, ports another
     // station held, matched ports past the last slot: each told once.
     std::set<std::string> told_not_usb_;
@@ -114,7 +114,7 @@ private:
     // device after would fail, as no device may get a mix of two images);
     // 0 while devices are taken.
     std::atomic<int> halted_{0};
-    std::atomic<bool> image_changed_{false};
+    std::atomic<bool> image_changed_{false};  // and told so
     std::mutex tally_mutex_;
     Tally tally_;
     double first_plugged_ = -1;
