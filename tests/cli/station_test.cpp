@@ -772,6 +772,8 @@ TEST_F(StationTest, AStopLetsTheUnitOnTheWireEndAndKeepsItsRecord)
     const Json done = wait_for("done", 0);
     EXPECT_EQ(done["outcome"].string, "interrupted");
     EXPECT_EQ(done["unit"].number, 1);  // the block on the wire was answered
+    EXPECT_LE(first("stopping")["time"].number, done["time"].number);
+    EXPECT_GT(first("stopping")["time"].number, 0);
     EXPECT_EQ(summary()["failed"].number, 1);
     const std::vector<std::string> lines = lines_of(test::file_text(dir / "devices.jsonl"));
     ASSERT_EQ(lines.size(), 1U);
