@@ -1,6 +1,7 @@
 #include "cli/json_reporter.h"
 
 #include "cli/report_text.h"
+#include "station/port_wait.h"
 
 namespace tovan::cli {
 
@@ -14,11 +15,39 @@ std::string devices_json(const std::vector<DeviceResult>& results)
             .add("port", r.port)
             .add("outcome", outcome_name(r))
             .add("exit", static_cast<int>(r.exit_code()))
-            .add("bytes", r.outcome.bytes_sent)
+            .add("bytes_sent", r.outcome.bytes_sent)
+            .add("bytes_accepted", r.outcome.bytes_accepted)
             .add("seconds", r.seconds)
             .add("message", r.message)
             .text();
     });
+}
+
+// The event a notice is told as, with what its kind names besides its text.
+JsonLine notice_json(const station::event::Notice& n, double time)
+{
+    using About = station::event::Notice::About;
+    JsonLine line;
+    const auto start = [&line, time](const char* name) -> JsonLine& {
+        return line.add("event", name).add("time", time);
+    };
+    switch (n.about) {
+    case About::LogReopened: start("log-reopened").add("log", n.log); break;
+    case About::LogFailed: start("log-failed").add("log", n.log).add("error", n.error); break;
+    case About::ImageChanged: start("image-changed").add("image", n.image).add("error", n.error); break;
+    case About::MatchNotUsb: start("match-not-usb").add("port", n.port).add("pattern", n.pattern); break;
+    case About::MatchesNothing: start("matches-nothing").add("pattern", n.pattern); break;
+    case About::PortHeld:
+        start("port-held")
+            .add("port", n.port)
+            .add("holder_pid", n.holder.pid)
+            .add("holder_command", n.holder.command);
+        break;
+    case About::BeyondLimit:
+        start("beyond-limit").add("port", n.port).add("limit", static_cast<std::uint64_t>(n.limit));
+        break;
+    }
+    return line.add("message", n.text);
 }
 
 }  // namespace
@@ -35,14 +64,29 @@ void JsonReporter::emit(const JsonLine& line)
     log(out(), line.text() + "\n");
 }
 
-void JsonReporter::on_image_failed(const std::string& message)
+void JsonReporter::on_refused(int exit_status, const std::string& message)
 {
     // No device was tried.
     emit(JsonLine()
              .add("event", "summary")
-             .add("exit", static_cast<int>(kExitImage))
+             .add("exit", exit_status)
              .add("message", message)
              .add_json("devices", devices_json({})));
+}
+
+void JsonReporter::on_notice(const station::event::Notice& notice)
+{
+    emit(notice_json(notice, now()));
+}
+
+void JsonReporter::on_stopping()
+{
+    emit(JsonLine().add("event", "stopping").add("time", now()));
+}
+
+void JsonReporter::on_port_busy(const DeviceView& v, const std::string& text)
+{
+    emit(event("busy", v).add("seconds", static_cast<unsigned>(kBusyWaitSeconds)).add("message", text));
 }
 
 void JsonReporter::on_started(const DeviceView& v)
@@ -105,7 +149,8 @@ void JsonReporter::on_finished(const DeviceView& v, const DeviceResult& result)
     JsonLine done = event("done", v);
     done.add("outcome", v.outcome)
         .add("exit", static_cast<int>(result.exit_code()))
-        .add("bytes", result.outcome.bytes_sent)
+        .add("bytes_sent", result.outcome.bytes_sent)
+        .add("bytes_accepted", result.outcome.bytes_accepted)
         .add("seconds", result.seconds)
         .add("error_code", result.port_failed ? result.port_failure.code : result.outcome.error_code)
         .add("message", result.message);

@@ -10,7 +10,10 @@ public:
     using Reporter::Reporter;
 
 private:
-    void on_image_failed(const std::string& message) override;
+    void on_refused(int exit_status, const std::string& message) override;
+    void on_notice(const station::event::Notice& notice) override;
+    void on_stopping() override;
+    void on_port_busy(const DeviceView& view, const std::string& text) override;
     void on_started(const DeviceView& view) override;
     void on_accepted(const DeviceView& view, const Unit& unit) override;
     void on_settling(const DeviceView& view, bool first) override;

@@ -77,7 +77,9 @@ int send(const CommandLine& line)
     SendOptions options;
     std::string error;
     if (resolve_ports(line.ports, line.roots, options.ports, error) != 0) {
-        print_text(stderr, "tovan-cli: %s\n", outside_text(error, LineEnds::Keep).c_str());
+        const auto reporter = make_reporter(output_mode(line), stdout, stderr, {}, {}, station::monotonic_seconds);
+        reporter->notice("tovan-cli: " + error);
+        reporter->refused(kExitUsage, error);
         return kExitUsage;
     }
     options.image = line.image;

@@ -46,7 +46,13 @@ void Reporter::image_failed(const std::string& image, const std::string& message
     std::lock_guard lock(mutex_);
     // Nothing has been shown yet: the message is all there is.
     Reporter::log(err_, image + ": " + message + "\n" + hint + "\n");
-    on_image_failed(message);
+}
+
+void Reporter::refused(int exit_status, const std::string& message)
+{
+    std::lock_guard lock(mutex_);
+    on_refused(exit_status, message);
+    report_output_error();
 }
 
 void Reporter::started(std::size_t device, const ImageLayout& layout)
@@ -84,6 +90,13 @@ void Reporter::message(std::size_t device, const std::string& text)
 {
     std::lock_guard lock(mutex_);
     log(err_, prefixed(label(views_[device]), text));
+}
+
+void Reporter::port_busy(std::size_t device, const std::string& text)
+{
+    std::lock_guard lock(mutex_);
+    log(err_, prefixed(label(views_[device]), text));
+    on_port_busy(views_[device], text);
 }
 
 void Reporter::completed(std::size_t device)
@@ -135,12 +148,20 @@ void Reporter::stopping()
 {
     std::lock_guard lock(mutex_);
     log(err_, std::string(text::kCliStopping) + "\n");
+    on_stopping();
 }
 
 void Reporter::notice(const std::string& text)
 {
     std::lock_guard lock(mutex_);
     log(err_, text + "\n");
+}
+
+void Reporter::notice(const station::event::Notice& notice)
+{
+    std::lock_guard lock(mutex_);
+    log(err_, notice.text + "\n");
+    on_notice(notice);
 }
 
 std::size_t Reporter::add_slot(const std::string& port)

@@ -15,6 +15,7 @@
 #include "platform/port_listing.h"
 #include "station/device_result.h"
 #include "station/monotonic_clock.h"
+#include "station/station_events.h"
 #include "station/tally.h"
 #include "transfer/download.h"
 
@@ -56,11 +57,17 @@ public:
 
     // An image that cannot be sent: the run ends before a port is touched.
     void image_failed(const std::string& image, const std::string& message, const std::string& hint);
+    // A send that ends before any device is tried (the image, the log, a port
+    // named twice), after its message was told: its summary.
+    void refused(int exit_status, const std::string& message);
     void started(std::size_t device, const ImageLayout& layout);
     void accepted(std::size_t device, const Unit& unit);
     // A settling wait, `left_ms` still to go; `first` on its first report.
     void settling(std::size_t device, unsigned index, unsigned count, unsigned left_ms, bool first);
     void message(std::size_t device, const std::string& text);
+    // Station: the device's port is held by another program as it appeared,
+    // and is waited for; `text` says by whom.
+    void port_busy(std::size_t device, const std::string& text);
     void completed(std::size_t device);
     void written(std::size_t device, const Unit& unit);
     void reply_read(std::size_t device, const std::uint8_t* frame, std::size_t delivered, bool failed);
@@ -72,6 +79,8 @@ public:
     void stopping();
     // A line on stderr that concerns no one device.
     void notice(const std::string& text);
+    // The same, about the log, the image or the ports: its text on stderr.
+    void notice(const station::event::Notice& notice);
 
     // Station: a slot for the port, empty until a device is plugged in; its index.
     std::size_t add_slot(const std::string& port);
@@ -89,7 +98,6 @@ public:
 protected:
     // What each output shows of an event; called with the mutex held, after
     // the device's view took the event in.
-    virtual void on_image_failed(const std::string& message) = 0;
     virtual void on_started(const DeviceView& view) = 0;
     virtual void on_accepted(const DeviceView& view, const Unit& unit) = 0;
     virtual void on_settling(const DeviceView& view, bool first) = 0;
@@ -99,6 +107,10 @@ protected:
                          bool failed) = 0;
     virtual void on_finished(const DeviceView& view, const DeviceResult& result) = 0;
     virtual void on_summary(const std::vector<DeviceResult>& results, int exit_status) = 0;
+    virtual void on_refused(int, const std::string&) {}
+    virtual void on_notice(const station::event::Notice&) {}
+    virtual void on_stopping() {}
+    virtual void on_port_busy(const DeviceView&, const std::string&) {}
     virtual void on_plugged(const DeviceView&, const PortInfo&) {}
     virtual void on_remove(const DeviceView&) {}
     virtual void on_removed(const DeviceView&) {}

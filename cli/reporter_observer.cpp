@@ -19,12 +19,17 @@ void ReporterObserver::notify(const station::StationEvent& event)
                    [this](const on::Settling& e) {
                        reporter_.settling(e.slot, e.index, e.count, e.left_ms, e.first);
                    },
-                   [this](const on::SlotMessage& e) { reporter_.message(e.slot, e.text); },
+                   [this](const on::SlotMessage& e) {
+                       if (e.about == on::SlotMessage::About::PortBusy)
+                           reporter_.port_busy(e.slot, e.text);
+                       else
+                           reporter_.message(e.slot, e.text);
+                   },
                    [this](const on::Finished& e) { reporter_.finished(e.slot, e.result, e.hint); },
                    [this](const on::RemoveDevice& e) { reporter_.remove_device(e.slot); },
                    [this](const on::Removed& e) { reporter_.removed(e.slot); },
                    [this](const on::TallyChanged& e) { reporter_.tally(e.tally); },
-                   [this](const on::Notice& e) { reporter_.notice(e.text); },
+                   [this](const on::Notice& e) { reporter_.notice(e); },
                    [this](const on::Stopping&) { reporter_.stopping(); },
                    [this](const on::Ended& e) { reporter_.station_end(e.tally, e.exit_status); },
                    // The digest is shown by the window only; an empty image is told, and sent.

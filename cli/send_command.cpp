@@ -9,6 +9,7 @@
 #include "res/texts.h"
 #include "station/device_download.h"
 #include "station/device_log.h"
+#include "station/device_watch.h"
 #include "station/exit_codes.h"
 #include "station/failure_hint.h"
 #include "station/image_gate.h"
@@ -32,19 +33,32 @@ int run_send(const SendOptions& options, const SendIo& io, StopRequest& stop)
     ImageRefusal refusal;
     if (pass_image_gate(options.image, options.expected, hashing ? &digest : nullptr, refusal) != 0) {
         reporter->image_failed(options.image, refusal.message, refusal.hint);
+        reporter->refused(kExitImage, refusal.message);
         return kExitImage;
     }
     // An empty image is legal, but seldom the file meant: it is told, and sent.
     std::error_code ec;
     if (std::filesystem::file_size(options.image, ec) == 0 && !ec)
         reporter->notice(fill_text(text::kCliEmptyImage, {outside_text(options.image)}));
-    DeviceLog log([&reporter](const std::string& text) { reporter->notice(text); });
+    using About = station::event::Notice::About;
+    const auto log_notice = [&reporter, &options](const std::string& text, About about, int error) {
+        station::event::Notice notice;
+        notice.text = text;
+        notice.about = about;
+        notice.log = options.log;
+        notice.error = error;
+        reporter->notice(notice);
+    };
+    DeviceLog log([&log_notice](const std::string& text) { log_notice(text, About::LogReopened, 0); });
     std::vector<PortInfo> listing;
     if (logging) {
         std::string failure;
+        int error = 0;
         if (log.open(options.log, options.image,
-                     {std::filesystem::path(options.image).filename().string(), digest, options.version}, failure) != 0) {
-            reporter->notice(failure);
+                     {std::filesystem::path(options.image).filename().string(), digest, options.version}, failure,
+                     &error) != 0) {
+            log_notice(failure, About::LogFailed, error);
+            reporter->refused(kExitLog, failure);
             return kExitLog;
         }
         listing = discover_ports(options.roots);
@@ -52,16 +66,36 @@ int run_send(const SendOptions& options, const SendIo& io, StopRequest& stop)
     const DeviceJob job{options.image, io.settle, hashing ? &digest : nullptr};
     std::atomic<bool> log_failed{false};
     ReporterObserver observer(*reporter);
-    stop.on_request([&reporter] { reporter->stopping(); });
+    // Each device is watched through its download as the station watches it:
+    // one taken out before its settling waits end has not stored the image.
+    // A stop ends the waits too.
+    std::vector<StopRequest> taken_out(options.ports.size());
+    const auto end_waits = [&taken_out, &stop] {
+        for (StopRequest& request : taken_out)
+            request.request(stop.exit_status());
+    };
+    stop.on_request([&reporter, &end_waits] {
+        reporter->stopping();
+        end_waits();
+    });
+    // A stop that came before it was listened for.
+    if (stop.requested())
+        end_waits();
     std::vector<DeviceResult> results(options.ports.size());
     std::vector<std::thread> threads;
     for (std::size_t i = 0; i < options.ports.size(); ++i)
         threads.emplace_back([&, i] {
-            results[i] = download_to_device(i, options.ports[i], job, observer, stop);
+            DeviceJob device_job = job;
+            device_job.taken_out = &taken_out[i];
+            {
+                const DeviceWatch watch(options.ports[i], options.roots, taken_out[i]);
+                results[i] = download_to_device(i, options.ports[i], device_job, observer, stop);
+            }
             std::string failure;
-            if (logging && log.write(results[i], listed_port(results[i].port, listing), failure) != 0) {
+            int error = 0;
+            if (logging && log.write(results[i], listed_port(results[i].port, listing), failure, &error) != 0) {
                 log_failed = true;
-                reporter->notice(failure);
+                log_notice(failure, About::LogFailed, error);
             }
             reporter->finished(i, results[i], failure_hint(results[i], options.image, options.roots));
         });

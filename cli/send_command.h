@@ -20,7 +20,7 @@ struct SendOptions {
     std::string image;
     OutputMode mode = OutputMode::Plain;
     TraceOptions trace;
-    DiscoveryRoots roots;            // to name a port's holder in a hint
+    DiscoveryRoots roots;            // to watch each device, and name a port's holder in a hint
     std::string log;                 // the device log's path; empty: none
     std::optional<Sha256Digest> expected;  // --expect-sha256
     std::string version;             // the program's, for the log

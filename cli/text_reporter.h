@@ -8,8 +8,6 @@ class TextReporter : public Reporter {
 protected:
     using Reporter::Reporter;
 
-    // The message on stderr says it all.
-    void on_image_failed(const std::string&) override {}
     void on_written(const DeviceView& view, const Unit& unit) override;
     void on_read(const DeviceView& view, const std::uint8_t* frame, std::size_t delivered, bool failed) override;
 

@@ -47,6 +47,13 @@ inline constexpr char kStationLogIsImageBox[] =
 inline constexpr char kStationLogNotOursBox[] =
     "記録ファイル「{}」には機器の記録ではない内容があります。\n\n"
     "このファイルには何も書き込んでいません。別の記録ファイル（新しいファイルか空のファイル）を指定して下さい。";
+inline constexpr char kStationImageChanged[] =
+    "送信ファイル「{}」が開始後に変わったか、読めなくなりました。新しい機器は受け付けません。";
+// The same in a box, with the system's words and code where there are some.
+inline constexpr char kStationImageChangedBox[] =
+    "送信ファイルが開始後に変わったか、読めなくなりました。\n\n{}{}\n\n新しい機器は受け付けません。書き込み中の機器は最後まで書き込みます。"
+    "送信ファイルを確かめてから、もう一度開始して下さい。";
+inline constexpr char kStationSystemError[] = "\n{}（エラー {}）";
 inline constexpr char kStationEmptyImage[] = "送信ファイル「{}」は 0 バイトです。ファイルを確かめて下さい。";
 inline constexpr char kStationEmptyMark[] = "0 バイトのファイル";
 
@@ -79,6 +86,7 @@ inline constexpr char kTileWaitingNext[] = "機器を接続して下さい";
 inline constexpr char kTileHalted[] = "受付停止";
 inline constexpr char kTileHaltedStopped[] = "停止中です\n機器を接続しないで下さい";
 inline constexpr char kTileHaltedLog[] = "記録ファイルに書き込めません\n機器を接続しないで下さい";
+inline constexpr char kTileHaltedImage[] = "送信ファイルが変わったか読めません\n機器を接続しないで下さい";
 inline constexpr char kTileSending[] = "送信中";
 inline constexpr char kTileStoring[] = "書き込み中";
 inline constexpr char kTileStoringNext[] = "電源を切らないで下さい\nあと {} 秒 ({}/{})";

@@ -240,6 +240,9 @@ inline constexpr char kCliLogNotOurs[] =
     "of tovan-cli): nothing was written to it, and no device is taken; choose another log file, a new or an empty one";
 inline constexpr char kCliLogReopened[] =
     "tovan-cli: the log {} was moved or deleted: the records go on in a file opened again at that path";
+inline constexpr char kCliStationImageChanged[] =
+    "tovan-cli: the image {} changed or cannot be read since the station checked it: no new device is taken; "
+    "restart the station once the image is as it should be";
 inline constexpr char kCliLogWriteFailed[] =
     "tovan-cli: the record of {} could not be written to the log {}: {} (error {}); no new device is taken";
 
@@ -288,6 +291,9 @@ inline constexpr char kHintImageRead[] =
 inline constexpr char kHintImageLonger[] =
     "{} holds more bytes than its length says (a file of /proc or /sys?): copy the image into a regular file and "
     "send that";
+inline constexpr char kHintImageRestart[] =
+    "the image {} changed or cannot be read since the station checked it: restart the station, then flash this "
+    "device again";
 inline constexpr char kHintWrite[] =
     "writing unit {} to {} failed: {} (error {}): check the cable and the adapter, then send again";
 inline constexpr char kHintRead[] =

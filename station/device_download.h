@@ -23,7 +23,7 @@ struct DeviceJob {
     SettleFn settle;
     const ImageDigest* checked = nullptr;  // when set, the bytes read must be this image
     OpenFn open = open_port;
-    // Station: requested once the device is taken out, and on every stop.
+    // Requested once the device is seen taken out, and on every stop.
     const StopRequest* taken_out = nullptr;
 };
 

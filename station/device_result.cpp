@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/system_error.h"
 #include "res/texts.h"
 #include "station/text_fill.h"
 
@@ -27,6 +28,15 @@ const char* outcome_name(const DeviceResult& result)
     case DownloadResult::Interrupted: return "interrupted";
     }
     return "unknown";
+}
+
+bool DeviceResult::image_failed() const
+{
+    if (port_failed)
+        return false;
+    if (outcome.result == DownloadResult::ImageOpenFailed)
+        return classify_error(outcome.error_code) != ErrorKind::TooManyOpen;
+    return outcome.result == DownloadResult::ImageTooLarge || outcome.result == DownloadResult::ImageReadFailed;
 }
 
 std::string interruption_text(const DeviceResult& result)

@@ -38,6 +38,10 @@ struct DeviceResult {
     {
         return !port_failed && !removed_while_storing && outcome.result == DownloadResult::Interrupted;
     }
+    // The image could not be opened or read to its end as checked: changed,
+    // gone, or its file system failing. Running out of file handles is no
+    // fault of the image.
+    bool image_failed() const;
     // Stopped after the tail block was accepted: the device has every byte.
     bool interrupted_settling() const { return interrupted() && unit > layout.blocks; }
 };

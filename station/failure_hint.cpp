@@ -94,13 +94,17 @@ std::string image_hint(const std::string& path, const ImageFault& fault)
     return image_read_hint(image, fault.error_code);
 }
 
-std::string failure_hint(const DeviceResult& result, const std::string& path, const DiscoveryRoots& roots)
+std::string failure_hint(const DeviceResult& result, const std::string& path, const DiscoveryRoots& roots,
+                         HintFor who)
 {
     if (result.port_failed)
         return port_hint(result, roots);
     // Names from outside are shown escaped: a line end in one would start a line of its own.
     const std::string image = outside_text(path);
     const std::string port = outside_text(result.port);
+    // Sent again, the device would fail the same way until the station is restarted.
+    if (who == HintFor::Station && result.image_failed())
+        return fill_text(text::kHintImageRestart, {image});
     const DownloadOutcome& o = result.outcome;
     const std::string unit = std::to_string(result.unit);
     const std::string code = std::to_string(o.error_code);

@@ -20,8 +20,13 @@ inline constexpr std::size_t kHoldersNamed = 5;
 // not known).
 std::string holders_text(const std::vector<PortHolder>& holders);
 
+// Who ran the download: a station checked the image once at its start, and
+// sends every device that one image until it is restarted.
+enum class HintFor { Send, Station };
+
 // Empty for a completed device.
-std::string failure_hint(const DeviceResult& result, const std::string& image, const DiscoveryRoots& roots);
+std::string failure_hint(const DeviceResult& result, const std::string& image, const DiscoveryRoots& roots,
+                         HintFor who = HintFor::Send);
 
 // The hint for an image that cannot be sent at all.
 std::string image_hint(const std::string& image, const ImageFault& fault);

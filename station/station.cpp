@@ -18,6 +18,7 @@
 #include "station/failure_hint.h"
 #include "station/image_gate.h"
 #include "station/outside_text.h"
+#include "station/port_look.h"
 #include "station/port_selector.h"
 #include "station/port_wait.h"
 #include "station/text_fill.h"
@@ -25,9 +26,6 @@
 
 namespace tovan::station {
 namespace {
-
-// How long after a change of the device folder every look reads the listing.
-constexpr double kListingSettleSeconds = 2;
 
 // One port of the station and the device in it.
 struct Slot {
@@ -57,26 +55,17 @@ event::Notice notice_of(const std::string& text, event::Notice::About about, con
     return notice;
 }
 
-// Whether the device behind the slot's port now, with the serial number the
-// listing gives it, is still the one the slot took. A serial number the
-// listing learns only after the node appeared (sysfs and the links catch up
-// with the node) is no other device; a different one is.
-bool still_there(const Slot& slot, const PortIdentity& now, const std::string& serial)
-{
-    return now.present && now == slot.identity && (serial.empty() || slot.serial.empty() || serial == slot.serial);
-}
-
 class Station {
 public:
     Station(const StationConfig& config, const StationIo& io, StopRequest& stop, StationObserver& observer,
             DeviceLog* log, const ImageDigest& digest)
         : config_(config), io_(io), stop_(stop), observer_(observer), log_(log),
-          job_{config.image, io.settle, &digest}
+          job_{config.image, io.settle, &digest}, look_(config.roots, io.clock)
     {
     }
 
-    // Takes devices until a stop or a failed record; then waits for the
-    // downloads under way. The exit status.
+    // Takes devices until a stop, a failed record or the image changed; then
+    // waits for the downloads under way. The exit status.
     int run();
     Tally tally()
     {
@@ -96,6 +85,9 @@ private:
     bool taken_elsewhere(const Slot& slot, const std::string& device) const;
     bool held_over(const Slot& slot) const;
     bool sending() const;
+    // Stops the taking of devices; the first reason's status is the station's.
+    void halt(ExitCode status);
+    void tell_image_changed(const DeviceResult& result);
     Slot* slot_for(const std::string& port);
     void send(Slot& slot, const PortInfo& identity);
 
@@ -110,17 +102,20 @@ private:
     std::map<std::string, PortClaim> claims_;
     // The listing as last read, and the ports watched in it: the named ones
     // first, then those the selectors match that no named one stands for.
-    std::vector<PortInfo> listing_;
+    PortLook look_;
     std::vector<std::pair<std::string, PortInfo>> watched_;
-    std::string mark_;
-    double mark_changed_ = 0;  // io_.clock() when the mark last changed
-    bool listed_ = false;
+    bool listed_ = false;  // the listing was read once, and the patterns it lacks told
     // Ports a name pattern took that have no USB identity, ports another
     // station held, matched ports past the last slot: each told once.
     std::set<std::string> told_not_usb_;
     std::set<std::string> held_elsewhere_;
     std::set<std::string> told_beyond_;
-    std::atomic<bool> log_failed_{false};
+    // Why no new device is taken: kExitLog after a record that could not be
+    // written, kExitImage once the image changed or cannot be read (every
+    // device after would fail, as no device may get a mix of two images);
+    // 0 while devices are taken.
+    std::atomic<int> halted_{0};
+    std::atomic<bool> image_changed_{false};  // and told so
     std::mutex tally_mutex_;
     Tally tally_;
     double first_plugged_ = -1;
@@ -133,9 +128,9 @@ int Station::run()
     observer_.notify(event::TallyChanged{tally_});
     for (;;) {
         look();
-        // After a failed record no device is taken, but the ones under way
-        // are still watched until they end.
-        if (log_failed_ && !sending())
+        // Once halted no device is taken, but the ones under way are still
+        // watched until they end.
+        if (halted_ != 0 && !sending())
             break;
         if (io_.next_poll(stop_))
             break;
@@ -149,35 +144,32 @@ int Station::run()
     }
     if (stop_.requested())
         return stop_.exit_status();
-    return kExitLog;
+    return halted_;
+}
+
+void Station::halt(ExitCode status)
+{
+    int none = 0;
+    halted_.compare_exchange_strong(none, status);
 }
 
 // Reads the listing again only when a port may have come or gone: the look
-// itself asks for a few file identities and nothing more. After a change of
-// the device folder every look reads it for a while on the station's own
-// clock: sysfs and the node come a moment apart, and two changes within one
-// tick of the file system's clock leave one mark.
+// itself asks for a few file identities and nothing more.
 void Station::refresh()
 {
-    const std::string mark = listing_mark(config_.roots);
-    const double now = io_.clock();
-    if (!listed_ || mark != mark_)
-        mark_changed_ = now;
-    if (listed_ && !mark.empty() && mark == mark_ && now - mark_changed_ >= kListingSettleSeconds)
+    if (!look_.refresh())
         return;
-    const bool first = !listed_;
-    listed_ = true;
-    mark_ = mark;
-    listing_ = list_ports(config_.roots);
-    if (first)
+    if (!listed_) {
+        listed_ = true;
         tell_unmatched();
+    }
     watched_.clear();
     std::set<std::string> named;
     for (const std::string& port : config_.ports) {
-        watched_.emplace_back(port, listed_port(port, listing_));
+        watched_.emplace_back(port, listed_port(port, look_.listing()));
         named.insert(device_key(port));
     }
-    for (const PortInfo& info : listing_) {
+    for (const PortInfo& info : look_.listing()) {
         for (const DeviceMatch& match : config_.matches) {
             if (device_matches(match, info) && named.count(device_key(info.device_path)) == 0) {
                 watched_.emplace_back(info.device_path, info);
@@ -194,7 +186,8 @@ void Station::refresh()
 void Station::tell_unmatched()
 {
     for (const DeviceMatch& match : config_.matches) {
-        if (std::none_of(listing_.begin(), listing_.end(),
+        const std::vector<PortInfo>& listing = look_.listing();
+        if (std::none_of(listing.begin(), listing.end(),
                          [&match](const PortInfo& port) { return device_matches(match, port); })) {
             const std::string text = match_text(match);
             event::Notice notice = notice_of(fill_text(text::kCliMatchesNothing, {text}),
@@ -226,7 +219,7 @@ void Station::look()
         if (!seen.insert(port).second)
             continue;
         if (Slot* slot = slot_for(port))
-            watch(*slot, port_identity(port, listing_), info);
+            watch(*slot, port_identity(port, look_.listing()), info);
     }
     // A matched port that left the listing: its device is gone.
     for (auto& [port, slot] : slots_) {
@@ -237,7 +230,7 @@ void Station::look()
 
 void Station::watch(Slot& slot, const PortIdentity& now, const PortInfo& info)
 {
-    const bool same = still_there(slot, now, info.serial);
+    const bool same = same_device({slot.identity, slot.serial}, {now, info.serial});
     if (same && slot.serial.empty())
         slot.serial = info.serial;
     if (slot.state == Slot::Sending && !same)
@@ -246,8 +239,8 @@ void Station::watch(Slot& slot, const PortIdentity& now, const PortInfo& info)
         slot.state = Slot::Empty;
         observer_.notify(event::Removed{slot.index});
     }
-    // A failed record or a stop ends the taking of devices at once, even mid-look.
-    if (slot.state != Slot::Empty || !now.present || log_failed_ || stop_.requested())
+    // A halt or a stop ends the taking of devices at once, even mid-look.
+    if (slot.state != Slot::Empty || !now.present || halted_ != 0 || stop_.requested())
         return;
     const std::string device = device_key(slot.port);
     if (taken_elsewhere(slot, device))
@@ -308,7 +301,7 @@ Slot* Station::slot_for(const std::string& port)
     // at once, it would refuse and count as failed. It is taken out first,
     // as after any send; the device is the one there as the slot is added.
     if (held_over(slot)) {
-        slot.identity = port_identity(port, listing_);
+        slot.identity = port_identity(port, look_.listing());
         slot.device = device_key(port);
         if (slot.identity.present)
             slot.state = Slot::Remove;
@@ -385,13 +378,16 @@ void Station::send(Slot& slot, const PortInfo& identity)
     int error = 0;
     LogRefusal refusal = LogRefusal::None;
     if (log_ && log_->write(result, identity, failure, &error, &refusal) != 0) {
-        log_failed_ = true;
+        halt(kExitLog);
         event::Notice notice = notice_of(failure, event::Notice::About::LogFailed, config_.log);
         notice.error = error;
         notice.refusal = refusal;
         observer_.notify(notice);
     }
-    observer_.notify(event::Finished{slot.index, result, failure_hint(result, config_.image, config_.roots)});
+    if (result.image_failed())
+        tell_image_changed(result);
+    observer_.notify(event::Finished{slot.index, result,
+                                     failure_hint(result, config_.image, config_.roots, HintFor::Station)});
     observer_.notify(event::RemoveDevice{slot.index});
     {
         // Told while counted: two devices ending together must reach the
@@ -408,6 +404,20 @@ void Station::send(Slot& slot, const PortInfo& identity)
     slot.state = Slot::Remove;
 }
 
+// The image is no longer the one checked at the start (changed, gone, or its
+// file system failing): said once, however many downloads under way find it so.
+void Station::tell_image_changed(const DeviceResult& result)
+{
+    halt(kExitImage);
+    if (image_changed_.exchange(true))
+        return;
+    event::Notice notice = notice_of(fill_text(text::kCliStationImageChanged, {config_.image}),
+                                     event::Notice::About::ImageChanged, config_.log);
+    notice.image = config_.image;
+    notice.error = result.outcome.error_code;
+    observer_.notify(notice);
+}
+
 }  // namespace
 
 bool poll_twice_a_second(const StopRequest& stop)
@@ -417,16 +427,21 @@ bool poll_twice_a_second(const StopRequest& stop)
 
 int run_station(const StationConfig& config, const StationIo& io, StopRequest& stop, StationObserver& observer)
 {
+    // A station that does not start ends as one that did: with its (empty) tally.
+    const auto not_started = [&observer](ExitCode status) {
+        observer.notify(event::Ended{{}, status});
+        return status;
+    };
     if (config.max_slots != 0 && config.ports.size() > config.max_slots) {
         observer.notify(event::PortsRefused{
             fill_text(text::kCliTooManyPorts, {std::to_string(config.ports.size()), std::to_string(config.max_slots)}),
             config.max_slots});
-        return kExitUsage;
+        return not_started(kExitUsage);
     }
     std::string twice;
     if (refuse_named_twice(config.ports, twice) != 0) {
         observer.notify(event::PortsRefused{twice});
-        return kExitUsage;
+        return not_started(kExitUsage);
     }
     // The digest is always taken: every device's bytes are checked against it.
     ImageDigest digest;
@@ -437,7 +452,7 @@ int run_station(const StationConfig& config, const StationIo& io, StopRequest& s
         observer.notify(event::ImageChecked{name, digest.length, digest.sha256, config.expected, gate == 0});
     if (gate != 0) {
         observer.notify(event::ImageFailed{config.image, refusal.message, refusal.hint, refusal.other_sha256});
-        return kExitImage;
+        return not_started(kExitImage);
     }
     DeviceLog log([&observer, &config](const std::string& text) {
         observer.notify(notice_of(text, event::Notice::About::LogReopened, config.log));
@@ -451,7 +466,7 @@ int run_station(const StationConfig& config, const StationIo& io, StopRequest& s
             notice.error = error;
             notice.refusal = refusal;
             observer.notify(notice);
-            return kExitLog;
+            return not_started(kExitLog);
         }
     }
     stop.on_request([&observer] { observer.notify(event::Stopping{}); });

@@ -32,8 +32,9 @@ struct StationIo {
     std::function<double()> clock = monotonic_seconds;  // seconds, monotonic
 };
 
-// Runs until `stop` is requested (returns its status: 129, 130 or 143) or a
-// record cannot be written (9); 2 when two ports name one device or more are
+// Runs until `stop` is requested (returns its status: 129, 130 or 143), a
+// record cannot be written (9) or the image changed or cannot be read (4),
+// the last two once the downloads under way have ended; 2 when two ports name one device or more are
 // named than `config.max_slots`, 4 when the image cannot be sent or is not
 // the one expected, 9 when the log cannot be opened: those three before any
 // device is sent the image. Blocks the calling thread: a window runs it on a

@@ -95,12 +95,14 @@ struct Removed {
 struct TallyChanged {
     Tally tally;
 };
-// A line about the device log, which concerns no one slot: `text` in the
-// command line's words, `about` and `log` for a front end that words it.
+// A line about the device log, the image or the ports, which concerns no one
+// slot: `text` in the command line's words, `about` and `log` for a front
+// end that words it.
 struct Notice {
     enum class About {
         LogReopened,  // moved or deleted, and opened again at its path
         LogFailed,    // cannot be opened or written: no new device is taken
+        ImageChanged,  // changed or cannot be read since it was checked: no new device is taken
         MatchNotUsb,     // a name pattern took a port with no USB identity
         MatchesNothing,  // a pattern or selector had no port at the start
         PortHeld,        // another station watches the port: left out until it lets go
@@ -109,15 +111,18 @@ struct Notice {
     std::string text;
     About about = About::LogFailed;
     std::string log;      // the log's path
+    std::string image;    // ImageChanged: the image's path
     std::string port;     // MatchNotUsb, PortHeld, BeyondLimit: the port
     std::string pattern;  // MatchNotUsb: the pattern that took the port; MatchesNothing: the pattern or selector
     PortHolder holder;    // PortHeld: the other station, pid 0 when unknown
     std::size_t limit = 0;  // BeyondLimit: the slots there are
-    int error = 0;        // LogFailed: the system's code
+    int error = 0;        // LogFailed, ImageChanged: the system's code, 0 when none
     LogRefusal refusal = LogRefusal::None;  // LogFailed: the file refused as the log, and why
 };
 // A stop was asked for: the units on the wire finish, then the station ends.
 struct Stopping {};
+// The station's end, on every way out: also when it did not start (ports
+// refused, the image, the log), with an empty tally.
 struct Ended {
     Tally tally;
     int exit_status = 0;

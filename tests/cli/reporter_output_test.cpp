@@ -125,6 +125,7 @@ protected:
         DeviceResult completed;
         completed.port = "COM3";
         completed.outcome.bytes_sent = layout.download_length();
+        completed.outcome.bytes_accepted = layout.download_length();
         completed.layout = layout;
         completed.unit = 2;
         completed.settle_wait = 1;

@@ -26,6 +26,7 @@
 #include "res/texts.h"
 #include "station/port_selector.h"
 #include "station/text_fill.h"
+#include "tests/support/child_process.h"
 #include "tests/support/csv_reader.h"
 #include "tests/support/decimal_comma_locale.h"
 #include "tests/support/fake_ports.h"
@@ -85,15 +86,20 @@ protected:
         options.mode = mode;
         options.log = log;
         options.expected = expected;
+        options.roots = roots;
         std::FILE* out = std::tmpfile();
         std::FILE* err = std::tmpfile();
-        SendIo io{out, err, [this](unsigned ms, const StopRequest&, const std::function<void(unsigned)>& tick) {
+        SendIo io{out, err, [this](unsigned ms, const StopRequest& s, const std::function<void(unsigned)>& tick) {
                       settles += ms;
                       tick(ms);
                       if (in_settling)
                           in_settling();
                       if (stop_in_settling)
                           stop.request(kExitInterrupted);
+                      if (held_in_settling) {
+                          held_in_settling();
+                          s.wait_for(10000);  // a wait that only its stop cuts short
+                      }
                   }};
         const int status = run_send(options, io, stop);
         stdout_text = test::take_text(out);
@@ -122,6 +128,8 @@ protected:
     StopRequest stop;
     bool stop_in_settling = false;  // a stop comes during the first settling wait
     std::function<void()> in_settling;  // run in every settling wait, when set
+    std::function<void()> held_in_settling;  // done in each settling wait, which then lasts until cut short
+    DiscoveryRoots roots;
     std::string log;                // --log
     std::optional<Sha256Digest> expected;  // --expect-sha256
     std::string stdout_text, stderr_text;
@@ -167,7 +175,16 @@ TEST_F(SendTest, OneDeviceRefusingLeavesTheOthersDownloadWhole)
     EXPECT_EQ(refusal_line["unit"].number, 2);
     EXPECT_EQ(refusal_line["code"].number, 2);
     EXPECT_EQ(refusal_line["message"].string, "CRCｴﾗｰ");
-    EXPECT_EQ(by_port[good->slave_path()].back()["bytes"].number, 150586);
+    // The bytes sent and those the device accepted, in `done` and the summary:
+    // the refused block was sent, not accepted.
+    const test::Json& good_done = by_port[good->slave_path()].back();
+    const test::Json& refused_done = by_port[refusing->slave_path()].back();
+    EXPECT_EQ(good_done["bytes_sent"].number, 150586);
+    EXPECT_EQ(good_done["bytes_accepted"].number, 150586);
+    EXPECT_EQ(refused_done["bytes_sent"].number, 2 * 65792);
+    EXPECT_EQ(refused_done["bytes_accepted"].number, 65792);
+    EXPECT_EQ(summary["devices"].items[1]["bytes_sent"].number, 2 * 65792);
+    EXPECT_EQ(summary["devices"].items[1]["bytes_accepted"].number, 65792);
     EXPECT_EQ(by_port[missing].back()["error_code"].number, ENOENT);
 
     EXPECT_EQ(summary["exit"].number, 6);
@@ -533,6 +550,75 @@ TEST_F(SendTest, ASelectorFindsTheDeviceThatGetsTheImage)
     EXPECT_EQ(send(ports, OutputMode::Quiet), 0) << stderr_text;
     device.wait();
     EXPECT_EQ(device->last_image(), image);
+}
+
+// A device gone while it stores the image (its line hung up and its node
+// gone with it, or its adapter taken out while the line stays up) has not
+// stored it: send watches each device through its settling waits as the
+// station does, and reports it removed while storing, never completed.
+TEST_F(SendTest, ADeviceGoneInItsSettlingWaitIsRemovedWhileStoring)
+{
+    for (const bool hung_up : {true, false}) {
+        std::optional<ServingDevice> device(std::in_place);
+        ASSERT_EQ(device->start(), 0);
+        test::FakePorts fake;
+        fake.add_usb("ttyUSB0", "0403", "6001", "A1", "ftdi_sio", "1-1", (*device)->slave_path());
+        roots = fake.roots();
+        held_in_settling = [&] {
+            if (hung_up)
+                device.reset();  // the simulator ends: its pseudo-terminal hangs up and its node goes
+            else
+                fake.remove_usb("ttyUSB0", "A1", "1-1");
+        };
+        EXPECT_EQ(send({fake.dev("ttyUSB0")}, OutputMode::Json), 5) << hung_up;
+        const auto lines = json_lines();
+        ASSERT_GE(lines.size(), 2U) << stdout_text;
+        const test::Json& done = lines[lines.size() - 2];
+        EXPECT_EQ(done["event"].string, "done") << hung_up;
+        EXPECT_EQ(done["outcome"].string, "removed-while-storing") << hung_up;
+        EXPECT_NE(stderr_text.find(fill_text(text::kCliRemovedWhileStoring, {"1", "1"})), std::string::npos)
+            << stderr_text;
+        EXPECT_EQ(lines.back()["exit"].number, 5) << hung_up;
+    }
+}
+
+// A run that ends before any device is tried still ends with its summary in
+// JSON: the log that cannot be opened (after its event) and the image.
+TEST_F(SendTest, ARunEndingBeforeAnyDeviceEndsWithItsJsonSummary)
+{
+    test::write_file(dir / "a-file", {});
+    log = (dir / "a-file" / "devices.jsonl").string();
+    EXPECT_EQ(send({(dir / "no-port").string()}, OutputMode::Json), 9);
+    const auto lines = json_lines();
+    ASSERT_EQ(lines.size(), 2U) << stdout_text;
+    EXPECT_EQ(lines[0]["event"].string, "log-failed");
+    EXPECT_EQ(lines[0]["log"].string, log);
+    EXPECT_EQ(lines[0]["error"].number, ENOTDIR);
+    EXPECT_EQ(lines[1]["event"].string, "summary");
+    EXPECT_EQ(lines[1]["exit"].number, 9);
+    EXPECT_EQ(lines[1]["message"].string, lines[0]["message"].string);
+    EXPECT_TRUE(lines[1]["devices"].items.empty());
+}
+
+// One port named twice is refused before anything is sent, with a summary in JSON.
+TEST_F(SendTest, APortNamedTwiceEndsWithAJsonSummary)
+{
+    ServingDevice device;
+    ASSERT_EQ(device.start(), 0);
+    test::ChildProcess cli({TOVAN_CLI_EXE, "send", "--json", "--port", device->slave_path(), "--port",
+                            device->slave_path(), image_path},
+                           (dir / "stderr").string());
+    ASSERT_TRUE(cli.started());
+    std::string line;
+    ASSERT_TRUE(cli.read_line(line));
+    EXPECT_EQ(cli.wait(), 2);
+    test::Json summary;
+    ASSERT_TRUE(test::JsonReader::parse(line, summary)) << line;
+    EXPECT_EQ(summary["event"].string, "summary");
+    EXPECT_EQ(summary["exit"].number, 2);
+    EXPECT_NE(summary["message"].string.find("named more than once"), std::string::npos) << line;
+    EXPECT_NE(test::file_text(dir / "stderr").find("named more than once"), std::string::npos);
+    EXPECT_TRUE(device->records().empty());
 }
 
 }  // namespace

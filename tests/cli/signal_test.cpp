@@ -138,7 +138,7 @@ TEST_P(MidBlockSignal, FinishesTheUnitOnTheWireThenStops)
     EXPECT_EQ(done["unit"].number, 2);
     EXPECT_FALSE(done["settling"].boolean);
     EXPECT_EQ(done["exit"].number, GetParam().status);
-    EXPECT_EQ(done["bytes"].number, 2 * kBlockWire);
+    EXPECT_EQ(done["bytes_sent"].number, 2 * kBlockWire);
     const test::Json& summary = find(lines, "summary");
     EXPECT_EQ(summary["exit"].number, GetParam().status);
     ASSERT_EQ(summary["devices"].items.size(), 1U);

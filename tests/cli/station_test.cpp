@@ -21,7 +21,9 @@
 
 #include "cli/display_width.h"
 #include "cli/station_command.h"
+#include "res/texts.h"
 #include "station/log_record.h"
+#include "station/text_fill.h"
 #include "station/port_wait.h"
 #include "tests/support/child_process.h"
 #include "tests/support/csv_reader.h"
@@ -317,15 +319,17 @@ protected:
         const unsigned until = looks + more;
         EXPECT_TRUE(changed.wait_for(lock, kGuard, [&] { return looks >= until || ended; }));
     }
-    Json summary()
+    // The first event `event` that came, or an empty one.
+    Json first(const std::string& event)
     {
         std::lock_guard lock(mutex);
         for (const Json& e : events) {
-            if (e["event"].string == "summary")
+            if (e["event"].string == event)
                 return e;
         }
         return {};
     }
+    Json summary() { return first("summary"); }
 
     fs::path dir = fs::temp_directory_path() / ("tovan-station-" + std::to_string(::getpid()));
     std::string image_path = (dir / "image.bin").string();
@@ -603,6 +607,7 @@ TEST_F(StationTest, ALogMovedOrDeletedIsOpenedAgainAtItsPath)
 
         EXPECT_NE(stderr_text.find("the log " + log.string() + " was moved or deleted"), std::string::npos)
             << stderr_text;
+        EXPECT_EQ(first("log-reopened")["log"].string, log.string());
         const std::string text = test::file_text(log);
         const std::vector<std::string> lines = lines_of(text);
         ASSERT_EQ(lines.size(), moved ? 2U : 1U) << text;
@@ -657,6 +662,9 @@ TEST_F(StationTest, ALogThatCannotBeWrittenAtTheStartStopsBeforeAnyDevice)
         EXPECT_NE(stderr_text.find(c.log), std::string::npos) << stderr_text;
         EXPECT_NE(stderr_text.find(c.reason), std::string::npos) << stderr_text;
         EXPECT_TRUE(fixtures[0].device->records().empty()) << c.log;
+        EXPECT_EQ(first("log-failed")["log"].string, c.log);
+        EXPECT_EQ(summary()["exit"].number, 9) << c.log;
+        EXPECT_EQ(summary()["completed"].number, 0) << c.log;
     }
 }
 
@@ -674,6 +682,9 @@ TEST_F(StationTest, ALogThatFailsLaterStopsTakingDevices)
         << stderr_text;
     EXPECT_EQ(count("appeared", 1), 0U);
     EXPECT_TRUE(fixtures[1].device->records().empty());
+    const Json failed = first("log-failed");
+    EXPECT_EQ(failed["log"].string, "/dev/full");
+    EXPECT_EQ(failed["error"].number, ENOSPC);
     EXPECT_EQ(summary()["exit"].number, 9);
 }
 
@@ -688,7 +699,12 @@ TEST_F(StationTest, AnImageOtherThanTheOneExpectedIsRefusedWithBothHashes)
               std::string::npos)
         << stderr_text;
     EXPECT_TRUE(fixtures[0].device->records().empty());
-    EXPECT_EQ(summary()["exit"].number, 4);
+    // The station's summary, not send's.
+    const Json end = summary();
+    EXPECT_EQ(end["exit"].number, 4);
+    EXPECT_EQ(end["completed"].number, 0);
+    EXPECT_EQ(end["failed"].number, 0);
+    EXPECT_EQ(end["devices"].type, Json::Type::Null);
 }
 
 // The image rewritten while a device is being sent it: the device never gets
@@ -705,11 +721,44 @@ TEST_F(StationTest, AnImageChangedDuringADownloadEndsItBeforeTheTailBlock)
     EXPECT_EQ(done["outcome"].string, "image-read-failed");
     EXPECT_EQ(done["exit"].number, 4);
     EXPECT_NE(done["message"].string.find("the image changed during the download"), std::string::npos);
-    EXPECT_EQ(done["bytes"].number, 2 * 65792);  // the two data blocks, and no tail block
-    EXPECT_EQ(finish(), 130);
+    EXPECT_EQ(done["bytes_sent"].number, 2 * 65792);  // the two data blocks, and no tail block
+    // Every device after would fail the same way: the station ends by itself.
+    ASSERT_TRUE(ends_by_itself());
+    EXPECT_EQ(finish(false), 4);
+    EXPECT_EQ(first("image-changed")["image"].string, image_path);
     unplug(0);
     EXPECT_TRUE(f.device->last_image().empty()) << "the device stored an image";
     EXPECT_NE(test::file_text(dir / "devices.jsonl").find("\"outcome\":\"image-read-failed\""), std::string::npos);
+}
+
+// The image gone between two devices: the next one cannot be sent it, no
+// device is taken after it, and the station ends with the image's status,
+// saying that it must be restarted.
+TEST_F(StationTest, AnImageRemovedBetweenDevicesEndsTheStationWithTheImageStatus)
+{
+    start();
+    plug(0);
+    EXPECT_EQ(wait_for("done", 0)["outcome"].string, "completed");
+    fs::remove(image_path);
+    plug(1);
+    const Json done = wait_for("done", 1);
+    EXPECT_EQ(done["outcome"].string, "image-open-failed");
+    EXPECT_EQ(done["exit"].number, 4);
+    ASSERT_TRUE(ends_by_itself());
+    EXPECT_EQ(finish(false), 4);
+    const Json changed = first("image-changed");
+    EXPECT_EQ(changed["image"].string, image_path);
+    EXPECT_EQ(changed["error"].number, ENOENT);
+    const Json end = summary();
+    EXPECT_EQ(end["exit"].number, 4);
+    EXPECT_EQ(end["completed"].number, 1);
+    EXPECT_EQ(end["failed"].number, 1);
+    EXPECT_NE(stderr_text.find(fill_text(text::kCliStationImageChanged, {image_path})), std::string::npos)
+        << stderr_text;
+    EXPECT_NE(stderr_text.find(port_of(1) + ": " + fill_text(text::kHintImageRestart, {image_path})),
+              std::string::npos)
+        << stderr_text;
+    EXPECT_EQ(stderr_text.find("send again"), std::string::npos) << stderr_text;
 }
 
 // A stop with a device on the wire: its unit is answered, its record kept,
@@ -723,6 +772,8 @@ TEST_F(StationTest, AStopLetsTheUnitOnTheWireEndAndKeepsItsRecord)
     const Json done = wait_for("done", 0);
     EXPECT_EQ(done["outcome"].string, "interrupted");
     EXPECT_EQ(done["unit"].number, 1);  // the block on the wire was answered
+    EXPECT_LE(first("stopping")["time"].number, done["time"].number);
+    EXPECT_GT(first("stopping")["time"].number, 0);
     EXPECT_EQ(summary()["failed"].number, 1);
     const std::vector<std::string> lines = lines_of(test::file_text(dir / "devices.jsonl"));
     ASSERT_EQ(lines.size(), 1U);
@@ -867,6 +918,7 @@ TEST_F(StationTest, TwoPortsNamingOneDeviceAreRefused)
         EXPECT_EQ(finish(false), 2) << other;
         EXPECT_NE(stderr_text.find("is named more than once"), std::string::npos) << stderr_text;
         EXPECT_TRUE(f.device->records().empty()) << other;
+        EXPECT_EQ(summary()["exit"].number, 2) << other;
     }
 }
 
@@ -906,6 +958,7 @@ TEST_F(StationTest, ADeviceBusyAsItAppearsIsSentTheImageOnceThePortIsFree)
             ports.hold(4242, "ModemManager", "ttyUSB0");
         resume();
         wait_for("appeared", 0);
+        EXPECT_EQ(wait_for("busy", 0)["seconds"].number, kBusyWaitSeconds) << locked;
         wait_looks(100);
         EXPECT_EQ(count("done", 0), 0U) << locked;
         EXPECT_EQ(f.device->bytes_received(), 0U) << locked;

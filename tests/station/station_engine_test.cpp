@@ -19,8 +19,10 @@
 
 #include "platform/port_claim.h"
 #include "platform/program_path.h"
+#include "res/texts.h"
 #include "station/exit_codes.h"
 #include "station/station.h"
+#include "station/text_fill.h"
 #include "tests/support/fake_ports.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/json_reader.h"
@@ -446,8 +448,10 @@ TEST_F(StationEngineTest, AnImageOtherThanTheOneExpectedIsShownAndNoDeviceIsSent
     runner.join();
     EXPECT_EQ(status, kExitImage);
 
+    // The image checked, its refusal, and the end, told as any end is.
     const std::vector<StationEvent> events = recorder.events();
-    ASSERT_EQ(events.size(), 2U);
+    ASSERT_EQ(events.size(), 3U);
+    EXPECT_EQ(std::get<event::Ended>(events[2]).exit_status, kExitImage);
     const auto* checked = std::get_if<event::ImageChecked>(&events[0]);
     ASSERT_NE(checked, nullptr);
     EXPECT_FALSE(checked->matches);
@@ -524,7 +528,8 @@ TEST_F(StationEngineTest, PortsPastTheSlotsThereAreAreRefusedOrLeftUnwatched)
     runner.join();
     EXPECT_EQ(status, kExitUsage);
     std::vector<StationEvent> events = recorder.events();
-    ASSERT_EQ(events.size(), 1U);
+    ASSERT_EQ(events.size(), 2U);
+    EXPECT_EQ(std::get<event::Ended>(events[1]).exit_status, kExitUsage);
     const auto* refused = std::get_if<event::PortsRefused>(&events[0]);
     ASSERT_NE(refused, nullptr);
     EXPECT_EQ(refused->limit, 32U);
@@ -555,6 +560,74 @@ TEST_F(StationEngineTest, PortsPastTheSlotsThereAreAreRefusedOrLeftUnwatched)
     EXPECT_EQ(devices[0]->records().size(), 1U);
     EXPECT_TRUE(devices[1]->records().empty());
 }
+
+// What becomes of the image between two devices, and the outcome of the
+// device that finds it so.
+struct ImageChange {
+    const char* name;
+    void (*change)(const std::string& path, std::vector<std::uint8_t> image);
+    DownloadResult result;
+};
+
+void PrintTo(const ImageChange& c, std::ostream* os) { *os << c.name; }
+
+class ImageChangeTest : public StationEngineTest, public ::testing::WithParamInterface<ImageChange> {};
+
+// The image changed, cut short or gone after the station checked it: every
+// device after would fail until the station is restarted. The devices under
+// way end without their tail block, the station says why once and takes no
+// device more, and it ends by itself with the image's status.
+TEST_P(ImageChangeTest, StopsTheTakingOfDevicesAndEndsWithTheImageStatus)
+{
+    start();
+    plug(0);
+    ASSERT_TRUE(wait_for_finished(slot_of_device(0)));
+    GetParam().change(image_path, image);
+    plug(1);
+    plug(2);
+    ASSERT_TRUE(recorder.wait([](const auto& events) { return count<event::Ended>(events) == 1; }))
+        << "the station goes on taking devices";
+    runner.join();
+    EXPECT_EQ(status, kExitImage);
+
+    const std::vector<StationEvent> events = recorder.events();
+    EXPECT_TRUE(finished(events, slot_of_device(0))->result.completed());
+    const std::vector<event::Notice> told = notices(events, event::Notice::About::ImageChanged);
+    ASSERT_EQ(told.size(), 1U);
+    EXPECT_EQ(told[0].image, image_path);
+    EXPECT_EQ(told[0].text, fill_text(text::kCliStationImageChanged, {image_path}));
+    // Each device plugged in after the change was either taken and failed,
+    // or not taken at all; none stored a mix of two images.
+    std::size_t failed = 0;
+    for (const StationEvent& event : events) {
+        const auto* end = std::get_if<event::Finished>(&event);
+        if (!end || end->result.port == ports.dev(name(0)))
+            continue;
+        ++failed;
+        EXPECT_EQ(end->result.outcome.result, GetParam().result) << end->result.port;
+        EXPECT_EQ(end->hint, fill_text(text::kHintImageRestart, {image_path})) << end->result.port;
+    }
+    EXPECT_GE(failed, 1U);
+    for (unsigned n : {1U, 2U})
+        EXPECT_TRUE(devices[n]->last_image().empty()) << n;
+    EXPECT_EQ(std::get<event::Ended>(events.back()).exit_status, kExitImage);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, ImageChangeTest,
+    ::testing::Values(
+        ImageChange{"Rewritten",
+                    [](const std::string& path, std::vector<std::uint8_t> image) {
+                        image.back() ^= 0xff;
+                        test::write_file(path, image);
+                    },
+                    DownloadResult::ImageReadFailed},
+        ImageChange{"CutShort",
+                    [](const std::string& path, std::vector<std::uint8_t>) { fs::resize_file(path, 70000); },
+                    DownloadResult::ImageReadFailed},
+        ImageChange{"Removed", [](const std::string& path, std::vector<std::uint8_t>) { fs::remove(path); },
+                    DownloadResult::ImageOpenFailed}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace tovan::station

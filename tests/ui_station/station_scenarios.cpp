@@ -529,6 +529,37 @@ TEST_F(StationWindowTest, ALogOnAFullDiskStopsTakingDevicesOnEveryTileAndSaysWhy
     EXPECT_NE(tile(slot, TilePart::Next).find(text::kTileRemove), std::string::npos);
 }
 
+// The image gone after the station checked it: the device that finds it so
+// fails, every idle tile says the station takes no devices and why, a box
+// says the image must be put right and the station started again, and the
+// station ends with the image's status.
+TEST_F(StationWindowTest, AnImageGoneAfterTheStartStopsTakingDevicesOnEveryTileAndSaysWhy)
+{
+    // ENOENT, and ERROR_FILE_NOT_FOUND on Windows.
+    constexpr int kNoFileCode = 2;
+    hold_settle = false;
+    open({}, bench.port(24));
+    const std::size_t idle = slot_of(24);
+    ASSERT_TRUE(until([&] { return !drive::text(w, kIdShaShort).empty(); }));
+    fs::remove(image_path);
+    bench.plug(25);
+    const std::size_t slot = slot_of(25);
+    ASSERT_TRUE(until([&] { return !window->running(); }));
+    EXPECT_EQ(window->exit_status(), station::kExitImage);
+    EXPECT_EQ(drive::text(w, kIdNotice), station::fill_text(text::kStationImageChanged, {utf8(image_path)}));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text,
+              station::fill_text(text::kStationImageChangedBox,
+                                 {utf8(image_path), station::fill_text(text::kStationSystemError,
+                                                                       {error_description(kNoFileCode),
+                                                                        std::to_string(kNoFileCode)})}));
+    EXPECT_EQ(state(idle), state_text(TileState::Halted));
+    EXPECT_EQ(tile(idle, TilePart::Next), text::kTileHaltedImage);
+    EXPECT_EQ(state(slot), state_text(TileState::Failed));
+    EXPECT_NE(tile(slot, TilePart::Next).find(text::kTileRemove), std::string::npos);
+    EXPECT_EQ(bench.downloads(25), 0u);
+}
+
 // No key stops the line by itself: Enter (a barcode scanner's) presses
 // nothing, Esc and Stop ask with No as the default. A device stopped
 // mid-way is not sent the image again when the station restarts: it waits

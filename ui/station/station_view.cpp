@@ -164,6 +164,20 @@ void StationView::log_failed(const station::event::Notice& failed)
     }
 }
 
+// Every device after would fail: the image must be put right and the station
+// started again. The system's words and code go in the box where there are some.
+void StationView::image_changed(const station::event::Notice& changed)
+{
+    notice(station::fill_text(text::kStationImageChanged, {changed.image}));
+    halt(text::kTileHaltedImage);
+    const std::string detail =
+        changed.error == 0
+            ? std::string()
+            : station::fill_text(text::kStationSystemError,
+                                 {error_description(changed.error), std::to_string(changed.error)});
+    kit::message_box(station::fill_text(text::kStationImageChangedBox, {changed.image, detail}));
+}
+
 void StationView::image_checked(const station::event::ImageChecked& checked)
 {
     const std::string hex = sha256_hex(checked.sha256);
@@ -272,6 +286,9 @@ void StationView::show(const station::StationEvent& event)
                            break;
                        case ev::Notice::About::LogFailed:
                            log_failed(e);
+                           break;
+                       case ev::Notice::About::ImageChanged:
+                           image_changed(e);
                            break;
                        case ev::Notice::About::MatchNotUsb:
                            notice(station::fill_text(text::kStationMatchNotUsb, {e.port, e.pattern}));

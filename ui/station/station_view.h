@@ -38,6 +38,7 @@ private:
     };
 
     void log_failed(const station::event::Notice& notice);
+    void image_changed(const station::event::Notice& notice);
     SlotState& slot_state(std::size_t slot);
     void halt(const char* why);
     void image_checked(const station::event::ImageChecked& checked);
