@@ -76,8 +76,11 @@ void LiveReporter::erase_live()
     std::size_t rows = 0;
     for (const unsigned width : drawn_widths_)
         rows += width > columns ? (width + columns - 1) / columns : 1;
-    // Back to the first live line, then clear to the end of the screen.
-    flush(out(), write_text(out(), "\x1b[" + std::to_string(rows) + "F\x1b[J") == 0);
+    // Back to the first live line and clear to the end of the screen: that
+    // line on its own, then from the next one down, so that the clearing
+    // never starts at the top left corner, where tmux first copies the whole
+    // screen into its scrollback.
+    flush(out(), write_text(out(), "\x1b[" + std::to_string(rows) + "F\x1b[2K\x1b[E\x1b[J\x1b[F") == 0);
     drawn_widths_.clear();
 }
 
