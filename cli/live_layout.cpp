@@ -18,7 +18,9 @@ std::vector<bool> shown_slots(const std::vector<LiveSlot>& slots, std::size_t ro
 {
     std::vector<std::size_t> order(slots.size());
     std::iota(order.begin(), order.end(), 0);
-    const auto rank = [&](std::size_t i) { return slots[i].state == State::Busy ? 0 : slots[i].state == State::Ended ? 1 : 2; };
+    const auto rank = [&](std::size_t i) {
+        return slots[i].state == State::Busy ? 0 : slots[i].state == State::Ended ? 1 : 2;
+    };
     std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
         if (rank(a) != rank(b))
             return rank(a) < rank(b);

@@ -112,7 +112,8 @@ TerminalSize terminal_size(std::FILE* stream)
     if (!::GetConsoleScreenBufferInfo(stream_handle(stream), &info) || window.Right <= window.Left ||
         window.Bottom < window.Top)
         return {};
-    return {static_cast<unsigned>(window.Right - window.Left + 1), static_cast<unsigned>(window.Bottom - window.Top + 1)};
+    return {static_cast<unsigned>(window.Right - window.Left + 1),
+            static_cast<unsigned>(window.Bottom - window.Top + 1)};
 }
 
 int write_text(std::FILE* stream, std::string_view text)

@@ -46,7 +46,8 @@ TEST(LiveLayout, ShowsWhatFitsInOneRowLessThanTheTerminal)
         std::vector<std::string> lines;
     } cases[] = {
         {"all fit", "B I E1", "tally", {80, 24}, {"p0 busy", "p1 waiting", "p2 ended", "tally"}},
-        {"all fit with the cursor's row free", "B I E1", "tally", {80, 5}, {"p0 busy", "p1 waiting", "p2 ended", "tally"}},
+        {"all fit with the cursor's row free", "B I E1", "tally", {80, 5},
+         {"p0 busy", "p1 waiting", "p2 ended", "tally"}},
         {"one row short: the idle are counted", "B I E1 I", "tally", {80, 5},
          {"p0 busy", "p2 ended", "2 idle: p1 p3", "tally"}},
         {"32 slots in 24 rows", station32, "tally", {200, 24},
@@ -56,7 +57,8 @@ TEST(LiveLayout, ShowsWhatFitsInOneRowLessThanTheTerminal)
           "tally"}},
         {"the most recently ended after the busy, in slot order", "E1 I B E3 E2 I", "tally", {80, 6},
          {"p2 busy", "p3 ended", "p4 ended", "3 more (2 idle): p0 p1 p5", "tally"}},
-        {"busy slots beyond the room are counted", "B B I", "tally", {80, 4}, {"p0 busy", "2 more (1 idle): p1 p2", "tally"}},
+        {"busy slots beyond the room are counted", "B B I", "tally", {80, 4},
+         {"p0 busy", "2 more (1 idle): p1 p2", "tally"}},
         {"a send has no tally", "B B B B B", "", {80, 4}, {"p0 busy", "p1 busy", "3 more (0 idle): p2 p3 p4"}},
         {"room for the tally alone", "B I", "tally", {80, 2}, {"tally"}},
         {"room for nothing", "B", "tally", {80, 1}, {}},
