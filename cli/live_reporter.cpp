@@ -1,6 +1,7 @@
 #include "cli/live_reporter.h"
 
 #include "cli/display_width.h"
+#include "cli/live_layout.h"
 #include "cli/report_text.h"
 #include "platform/console.h"
 #include "station/outside_text.h"
@@ -36,7 +37,20 @@ std::string live_line(const DeviceView& v, double now)
     return line;
 }
 
+LiveSlot live_slot(const DeviceView& v, double now)
+{
+    using State = LiveSlot::State;
+    const State state = v.waiting ? State::Idle : v.done ? State::Ended : State::Busy;
+    return {outside_text(v.port), outside_text(live_line(v, now)), state, v.end_time};
+}
+
 }  // namespace
+
+LiveReporter::LiveReporter(std::FILE* out, std::FILE* err, TraceOptions trace, const std::vector<std::string>& ports,
+                           std::function<double()> clock)
+    : PlainReporter(out, err, trace, ports, std::move(clock)), resize_watch_([this] { resized(); })
+{
+}
 
 void LiveReporter::log(std::FILE* stream, const std::string& text)
 {
@@ -54,28 +68,34 @@ void LiveReporter::redraw()
 
 void LiveReporter::erase_live()
 {
-    if (live_lines_ == 0)
+    if (drawn_widths_.empty())
         return;
-    // Back to the first live line, then clear to the end of the screen.
-    flush(out(), write_text(out(), "\x1b[" + std::to_string(live_lines_) + "F\x1b[J") == 0);
-    live_lines_ = 0;
+    // A terminal that was made narrower wrapped the lines drawn wider than
+    // it is now: each takes as many rows as its width asks.
+    const unsigned columns = terminal_size(out()).columns;
+    std::size_t rows = 0;
+    for (const unsigned width : drawn_widths_)
+        rows += width > columns ? (width + columns - 1) / columns : 1;
+    // Back to the first live line and clear to the end of the screen: that
+    // line on its own, then from the next one down, so that the clearing
+    // never starts at the top left corner, where tmux first copies the whole
+    // screen into its scrollback.
+    flush(out(), write_text(out(), "\x1b[" + std::to_string(rows) + "F\x1b[2K\x1b[E\x1b[J\x1b[F") == 0);
+    drawn_widths_.clear();
 }
 
 void LiveReporter::draw_live()
 {
-    const unsigned columns = terminal_columns(out());
-    std::vector<std::string> lines;
+    std::vector<LiveSlot> slots;
     for (const DeviceView& v : views())
-        lines.push_back(outside_text(live_line(v, now())));
-    if (const Tally* tally = current_tally())
-        lines.push_back(tally_text(*tally));
+        slots.push_back(live_slot(v, now()));
+    const Tally* tally = current_tally();
     std::string text;
-    for (const std::string& line : lines)
-        // One column short of the edge: a line that fills the last column
-        // wraps on some consoles.
-        text += fit_columns(line, columns > 1 ? columns - 1 : columns) + "\n";
+    for (const std::string& line : live_layout(slots, tally ? tally_text(*tally) : "", terminal_size(out()))) {
+        text += line + "\n";
+        drawn_widths_.push_back(display_width(line));
+    }
     flush(out(), write_text(out(), text) == 0);
-    live_lines_ = lines.size();
 }
 
 }  // namespace tovan::cli

@@ -122,6 +122,7 @@ void Reporter::finished(std::size_t device, const DeviceResult& result, const st
     std::lock_guard lock(mutex_);
     DeviceView& v = views_[device];
     v.done = true;
+    v.end_time = clock_();
     v.settling = false;
     v.outcome = outcome_name(result);
     if (!hint.empty())
@@ -216,6 +217,12 @@ void Reporter::station_end(const Tally& tally, int exit_status)
     has_tally_ = true;
     on_station_end(exit_status);
     report_output_error();
+}
+
+void Reporter::resized()
+{
+    std::lock_guard lock(mutex_);
+    on_resized();
 }
 
 }  // namespace tovan::cli

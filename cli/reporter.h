@@ -41,6 +41,7 @@ struct DeviceView {
     bool done = false;
     std::uint64_t bytes = 0;  // accepted after the start frame
     double since = 0;         // when it started, on the reporter's clock
+    double end_time = 0;      // when it ended, on the reporter's clock
     unsigned settle_index = 0, settle_count = 0, settle_left_ms = 0;
     bool settling = false;
     std::string outcome;  // outcome_name() once done
@@ -92,6 +93,8 @@ public:
     void tally(const Tally& tally);
     // The station's end: the tally, then (once) whether the output could not be written.
     void station_end(const Tally& tally, int exit_status);
+    // The terminal's size changed.
+    void resized();
 
     const TraceOptions& trace() const { return trace_; }
 
@@ -116,6 +119,7 @@ protected:
     virtual void on_removed(const DeviceView&) {}
     virtual void on_tally() {}
     virtual void on_station_end(int) {}
+    virtual void on_resized() {}
 
     // Writes `text` (one or more whole lines) to `stream`.
     virtual void log(std::FILE* stream, const std::string& text);

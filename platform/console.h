@@ -31,8 +31,13 @@ std::vector<std::string> utf8_arguments(int argc, char** argv);
 // sequences (cursor up, erase): a POSIX terminal, or a Windows console whose
 // output mode took them. Anything else gets plain lines.
 bool takes_control_sequences(std::FILE* stream);
-// The terminal's width in columns; 80 where it cannot be told.
-unsigned terminal_columns(std::FILE* stream);
+// The size of the terminal `stream` writes to, in characters: on Windows
+// the console window's, not its buffer's. 80 by 24 where it cannot be told.
+struct TerminalSize {
+    unsigned columns = 80;
+    unsigned rows = 24;
+};
+TerminalSize terminal_size(std::FILE* stream);
 
 // Writes UTF-8 `text` to `stream`: to a Windows console as UTF-16, whatever
 // its code page; elsewhere as the bytes themselves. 0, or -1 with errno set,

@@ -27,12 +27,12 @@ bool takes_control_sequences(std::FILE* stream)
     return ::isatty(fileno(stream)) != 0;
 }
 
-unsigned terminal_columns(std::FILE* stream)
+TerminalSize terminal_size(std::FILE* stream)
 {
     winsize size{};
-    if (::ioctl(fileno(stream), TIOCGWINSZ, &size) == 0 && size.ws_col > 0)
-        return size.ws_col;
-    return 80;
+    if (::ioctl(fileno(stream), TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0)
+        return {};
+    return {size.ws_col, size.ws_row};
 }
 
 int write_text(std::FILE* stream, std::string_view text)

@@ -105,12 +105,15 @@ bool takes_control_sequences(std::FILE* stream)
     return console_mode(stream_handle(stream), mode) && (mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
 }
 
-unsigned terminal_columns(std::FILE* stream)
+TerminalSize terminal_size(std::FILE* stream)
 {
     CONSOLE_SCREEN_BUFFER_INFO info{};
-    if (::GetConsoleScreenBufferInfo(stream_handle(stream), &info) && info.srWindow.Right > info.srWindow.Left)
-        return static_cast<unsigned>(info.srWindow.Right - info.srWindow.Left + 1);
-    return 80;
+    const SMALL_RECT& window = info.srWindow;
+    if (!::GetConsoleScreenBufferInfo(stream_handle(stream), &info) || window.Right <= window.Left ||
+        window.Bottom < window.Top)
+        return {};
+    return {static_cast<unsigned>(window.Right - window.Left + 1),
+            static_cast<unsigned>(window.Bottom - window.Top + 1)};
 }
 
 int write_text(std::FILE* stream, std::string_view text)

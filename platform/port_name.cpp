@@ -21,4 +21,12 @@ unsigned com_number(const std::string& port_name)
     return n <= kHighestCom ? n : 0;
 }
 
+unsigned windows_com_number(const std::string& port_name)
+{
+    if (port_name.size() > 4 && port_name[0] == '\\' && port_name[1] == '\\' &&
+        (port_name[2] == '.' || port_name[2] == '?') && port_name[3] == '\\')
+        return com_number(port_name.substr(4));
+    return com_number(port_name);
+}
+
 }  // namespace tovan

@@ -9,7 +9,7 @@ namespace tovan {
 
 PortIdentity port_identity(const std::string& port, const std::vector<PortInfo>& listing)
 {
-    const unsigned number = com_number(port);
+    const unsigned number = windows_com_number(port);
     const bool listed = number != 0 && std::any_of(listing.begin(), listing.end(), [number](const PortInfo& info) {
                             return com_number(info.name) == number;
                         });
@@ -18,7 +18,7 @@ PortIdentity port_identity(const std::string& port, const std::vector<PortInfo>&
 
 std::string device_key(const std::string& port)
 {
-    const unsigned number = com_number(port);
+    const unsigned number = windows_com_number(port);
     if (number != 0)
         return "COM" + std::to_string(number);
     std::error_code ec;

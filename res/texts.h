@@ -252,6 +252,10 @@ inline constexpr char kCliRemoveDevice[] = "{}: {}: remove the device";
 inline constexpr char kCliRemoved[] = "{}: removed";
 inline constexpr char kCliTally[] = "tally: {} completed, {} failed, {} devices/hour";
 inline constexpr char kHoldersMore[] = " and {} more";
+// The live view's one line for the slots a terminal has no room for: their
+// count, then their ports.
+inline constexpr char kCliLiveIdle[] = "{} idle: {}";
+inline constexpr char kCliLiveNotShown[] = "{} more ({} idle): {}";
 inline constexpr char kCliPortBusy[] =
     "held by another program{} as it appeared: waiting up to {} s for it to let go of the port";
 inline constexpr char kCliRemovedWhileStoring[] =

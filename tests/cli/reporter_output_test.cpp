@@ -205,7 +205,7 @@ TEST_P(OutsideTextOutput, ReachesTheTerminalEscaped)
     std::string out = test::take_text(out_file);
     const std::string err = test::take_text(err_file);
     // The live view's own moves: up to its first line, and clear below.
-    out = std::regex_replace(out, std::regex("\x1b\\[[0-9]+F\x1b\\[J"), "");
+    out = std::regex_replace(out, std::regex("\x1b\\[[0-9]+F\x1b\\[2K\x1b\\[E\x1b\\[J\x1b\\[F"), "");
     EXPECT_EQ(test::control_bytes(out), "") << out;
     EXPECT_EQ(test::control_bytes(err), "") << err;
     const std::string shown_port = "ポート\\x1b]0;title\\x07\\x0d1";

@@ -21,4 +21,21 @@ TEST(PortName, ComNumberIsOneTo4096WithoutALeadingZeroInAnyCase)
         EXPECT_EQ(tovan::com_number(c.name), c.number) << c.name;
 }
 
+// The names Windows takes for one COM port, each its number; a prefix other
+// than the device namespace's, or a bad number behind it, names none.
+TEST(PortName, WindowsComNumberTakesTheDeviceNamespacePrefixes)
+{
+    const struct {
+        const char* name;
+        unsigned number;
+    } cases[] = {
+        {"COM15", 15},        {"com15", 15},         {R"(\\.\COM15)", 15}, {R"(\\.\com15)", 15},
+        {R"(\\?\COM15)", 15}, {R"(\\?\CoM4096)", 4096}, {R"(\\.\COM0)", 0},  {R"(\\.\COM015)", 0},
+        {R"(\\.\)", 0},      {R"(\\.COM15)", 0},   {R"(\\x\COM15)", 0},
+        {R"(\\.\\\.\COM15)", 0}, {R"(\\.\COM15\)", 0},  {R"(.\COM15)", 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(tovan::windows_com_number(c.name), c.number) << c.name;
+}
+
 }  // namespace

@@ -1,7 +1,7 @@
 // What a person sees on a terminal: the bytes a program wrote to a
 // pseudo-terminal, played onto rows of text. Knows what the live view writes
-// (text, carriage return, line feed, ESC [ n F, ESC [ J); anything else is
-// kept in `unknown` for the test to report.
+// (text, carriage return, line feed, ESC [ n F, ESC [ n E, ESC [ J,
+// ESC [ 2 K); anything else is kept in `unknown` for the test to report.
 #pragma once
 #include <string>
 #include <vector>
@@ -56,6 +56,12 @@ private:
         if (final == 'F') {  // up n rows, to the first column
             row_ = row_ > n ? row_ - n : 0;
             column_ = 0;
+        } else if (final == 'E') {  // down n rows, to the first column
+            row_ += n;
+            column_ = 0;
+        } else if (final == 'K' && digits == "2") {  // clear the row
+            if (row_ < rows_.size())
+                rows_[row_].clear();
         } else if (final == 'J' && digits.empty()) {  // clear to the end of the screen
             if (row_ < rows_.size()) {
                 rows_[row_].resize(std::min(column_, rows_[row_].size()));

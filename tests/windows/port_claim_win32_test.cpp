@@ -21,11 +21,13 @@ TEST(PortClaimWin32Test, AClaimedPortIsRefusedUnderAnyNameNamingItsHolderUntilLe
     {
         PortClaim first;
         ASSERT_EQ(first.claim("COM250", refusal), 0) << refusal.error;
-        std::thread([&] {
-            PortClaim second;
-            EXPECT_EQ(second.claim("com250", refusal), -1);
-        }).join();
-        EXPECT_TRUE(refusal.held);
+        for (const char* name : {"com250", "\\\\.\\COM250", "\\\\?\\com250"}) {
+            std::thread([&] {
+                PortClaim second;
+                EXPECT_EQ(second.claim(name, refusal), -1) << name;
+            }).join();
+            EXPECT_TRUE(refusal.held) << name;
+        }
         EXPECT_EQ(refusal.holder.pid, static_cast<int>(::GetCurrentProcessId()));
         EXPECT_EQ(refusal.holder.command, program_name(program_path()));
         std::thread([&] {
