@@ -356,8 +356,9 @@ TEST(SerialLine, PseudoTerminalMasterIsRefusedAtOpenAndItsSlaveOpens)
         EXPECT_EQ(open_port(line, c.port, failure), c.code == 0 ? 0 : -1) << c.port;
         EXPECT_EQ(failure.code, c.code) << c.port;
         EXPECT_EQ(line.is_open(), c.code == 0) << c.port;
-        if (c.code != 0)
+        if (c.code != 0) {
             EXPECT_EQ(classify_error(failure.code), ErrorKind::NotSerial);
+        }
     }
 }
 
