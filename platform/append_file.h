@@ -49,6 +49,11 @@ public:
     int last_error() const;
 
 private:
+    // Writes `text` whole at the end and flushes it to the disk: 0 or -1.
+    int write_whole(const std::string& text);
+    // Cuts a regular file back to `length`; a cut that fails is left alone.
+    void cut_back(std::uint64_t length);
+
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

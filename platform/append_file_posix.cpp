@@ -140,21 +140,15 @@ bool AppendFile::is_file_at(const std::string& path) const
     return impl_->is_at(path, false);
 }
 
-int AppendFile::append(const std::string& text)
+int AppendFile::write_whole(const std::string& text)
 {
-    std::uint64_t before = 0;
-    if (impl_->regular && length(before) != 0)
-        return -1;
-    if (impl_->write_all(text) == 0)
-        return 0;
-    // Under the lock no other program appends: what is past `before` is ours.
-    // The reason of the failed write is what the caller is told; a cut that
-    // fails too leaves a torn record, which the next open closes.
-    if (impl_->regular) {
-        while (::ftruncate(impl_->fd, static_cast<off_t>(before)) != 0 && errno == EINTR) {
-        }
+    return impl_->write_all(text);
+}
+
+void AppendFile::cut_back(std::uint64_t length)
+{
+    while (::ftruncate(impl_->fd, static_cast<off_t>(length)) != 0 && errno == EINTR) {
     }
-    return -1;
 }
 
 int AppendFile::last_error() const

@@ -161,23 +161,17 @@ bool AppendFile::is_file_at(const std::string& path) const
     return wide_from_utf8(path, other) == 0 && impl_->is_at(other, false);
 }
 
-int AppendFile::append(const std::string& text)
+int AppendFile::write_whole(const std::string& text)
 {
-    std::uint64_t before = 0;
-    if (impl_->regular && length(before) != 0)
-        return -1;
-    if (impl_->write_all(text) == 0)
-        return 0;
-    // Under the lock no other program appends: what is past `before` is ours.
-    // The reason of the failed write is what the caller is told; a cut that
-    // fails too leaves a torn record, which the next open closes.
-    if (impl_->regular) {
-        LARGE_INTEGER end{};
-        end.QuadPart = static_cast<LONGLONG>(before);
-        if (::SetFilePointerEx(impl_->handle, end, nullptr, FILE_BEGIN))
-            ::SetEndOfFile(impl_->handle);
-    }
-    return -1;
+    return impl_->write_all(text);
+}
+
+void AppendFile::cut_back(std::uint64_t length)
+{
+    LARGE_INTEGER end{};
+    end.QuadPart = static_cast<LONGLONG>(length);
+    if (::SetFilePointerEx(impl_->handle, end, nullptr, FILE_BEGIN))
+        ::SetEndOfFile(impl_->handle);
 }
 
 int AppendFile::last_error() const

@@ -125,6 +125,18 @@ struct DeviceSim::State {
         return send(bytes.data(), bytes.size());
     }
 
+    // Writes `first`, pauses `pause_ms`, then writes `then`.
+    Step send_with_pause(const std::uint8_t* first, std::size_t n_first, unsigned pause_ms,
+                         const std::uint8_t* then, std::size_t n_then)
+    {
+        Step s = send(first, n_first);
+        if (s == Step::Done && !sleep_until(now_ns() + pause_ms * kNanosPerMs, stop))
+            s = Step::Stopped;
+        if (s == Step::Done)
+            s = send(then, n_then);
+        return s;
+    }
+
     static Answer sent(Step s, Answer on_done)
     {
         if (s == Step::Stopped)
@@ -178,12 +190,8 @@ struct DeviceSim::State {
                     conclude(true);
                 make_reply(frame, kStatusAccepted, 0);
                 const std::size_t at = std::min<std::size_t>(fault->split_at, kFrameSize);
-                Step s = send(frame, at);
-                if (s == Step::Done && !sleep_until(now_ns() + fault->split_pause_ms * kNanosPerMs, stop))
-                    s = Step::Stopped;
-                if (s == Step::Done)
-                    s = send(frame + at, kFrameSize - at);
-                return sent(s, Answer::Accepted);
+                return sent(send_with_pause(frame, at, fault->split_pause_ms, frame + at, kFrameSize - at),
+                            Answer::Accepted);
             }
             case Fault::Kind::Twice: {
                 // A device that answers one unit twice puts its host a reply
@@ -195,12 +203,8 @@ struct DeviceSim::State {
                 make_reply(frame, kStatusAccepted, 0);
                 if (fault->second_accept_ms == 0)
                     return sent(send_then_accept(frame, sizeof frame), Answer::Accepted);
-                Step s = send(frame, sizeof frame);
-                if (s == Step::Done && !sleep_until(now_ns() + fault->second_accept_ms * kNanosPerMs, stop))
-                    s = Step::Stopped;
-                if (s == Step::Done)
-                    s = send(frame, sizeof frame);
-                return sent(s, Answer::Accepted);
+                return sent(send_with_pause(frame, sizeof frame, fault->second_accept_ms, frame, sizeof frame),
+                            Answer::Accepted);
             }
             case Fault::Kind::Junk: {
                 note("unit %u: %zu bytes, %u junk bytes before the accept (injected)", unit_no, size,

@@ -44,8 +44,10 @@ std::string tile_advice(const station::DeviceResult& result)
     if (code < 0)
         return words;
     std::string advice = words;
-    if (code > 0)
-        advice += "\n" + error_description(code);
+    if (code > 0) {
+        advice += '\n';
+        advice += error_description(code);
+    }
     return advice + "\n" + text::kTileLineFailed;
 }
 
