@@ -1,8 +1,8 @@
-// A locale that writes a decimal comma (de_DE.UTF-8), made with localedef in
-// a folder of the test's own, so that no locale need be installed on the
-// machine: the C library finds it through LOCPATH. While a DecimalComma
-// lives it is the process's locale, as QApplication makes the one in the
-// environment; at its end the "C" locale is back.
+// A locale that writes a decimal comma, in force while a DecimalComma lives,
+// as QApplication makes the one in the environment the process's: on Linux
+// de_DE.UTF-8, made with localedef in a folder of the test's own so that no
+// locale need be installed (the C library finds it through LOCPATH); on
+// Windows the system's German one. At its end the "C" locale is back.
 #pragma once
 #include <clocale>
 #include <cstdio>
@@ -10,7 +10,9 @@
 #include <filesystem>
 #include <string>
 
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 namespace tovan::test {
 
@@ -18,6 +20,9 @@ class DecimalComma {
 public:
     DecimalComma()
     {
+#ifdef _WIN32
+        const bool set = std::setlocale(LC_ALL, "German_Germany.1252") != nullptr;
+#else
         const std::string command = "localedef -i de_DE -f UTF-8 '" + (folder_ / "de_DE.UTF-8").string() +
                                     "' >/dev/null 2>&1";
         std::filesystem::create_directories(folder_);
@@ -25,26 +30,30 @@ public:
         // locale writes a comma is.
         const bool ran = std::system(command.c_str()) != -1;
         ::setenv("LOCPATH", folder_.c_str(), 1);
+        const bool set = ran && std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
+#endif
         char number[16];
-        made_ = ran && std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr &&
-                std::snprintf(number, sizeof number, "%.1f", 0.5) > 0 && std::string(number) == "0,5";
+        made_ = set && std::snprintf(number, sizeof number, "%.1f", 0.5) > 0 && std::string(number) == "0,5";
     }
     ~DecimalComma()
     {
         std::setlocale(LC_ALL, "C");
+#ifndef _WIN32
         ::unsetenv("LOCPATH");
         std::filesystem::remove_all(folder_);
+#endif
     }
     DecimalComma(const DecimalComma&) = delete;
     DecimalComma& operator=(const DecimalComma&) = delete;
 
     // Whether the locale was made and is in force: snprintf writes "0,5".
     bool made() const { return made_; }
-    const std::filesystem::path& folder() const { return folder_; }
 
 private:
+#ifndef _WIN32
     std::filesystem::path folder_ =
         std::filesystem::temp_directory_path() / ("tovan-locale-" + std::to_string(::getpid()));
+#endif
     bool made_ = false;
 };
 

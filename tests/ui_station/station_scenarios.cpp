@@ -26,7 +26,9 @@
 #include "station/text_fill.h"
 #include "station_bench.h"
 #include "tests/desktop/platform_differences.h"
+#include "tests/support/decimal_comma_locale.h"
 #include "tests/support/file_bytes.h"
+#include "tests/support/json_reader.h"
 #include "tests/support/random_bytes.h"
 #include "transfer/error_text.h"
 #include "platform/system_error.h"
@@ -327,6 +329,27 @@ TEST_F(StationWindowTest, ARefusingDeviceShowsTheDevicesWordsAndCountsAsFailed)
     EXPECT_EQ(tile(slot, TilePart::Last).rfind(station::fill_text(text::kTileLast, {text::kTileFailed, ""}), 0), 0u);
     EXPECT_TRUE(until([&] { return tally_is(0, 1); }));
     EXPECT_TRUE(bench.last_image(2).empty());
+}
+
+// The window runs in the user's locale; its records are read by programs,
+// and keep a point before their decimals in every locale.
+TEST_F(StationWindowTest, RecordsKeepAPointBeforeTheirDecimalsUnderADecimalCommaLocale)
+{
+    test::DecimalComma locale;
+    if (!locale.made())
+        GTEST_SKIP() << "no decimal-comma locale can be made here";
+    hold_settle = false;
+    open();
+    bench.plug(26);
+    const std::size_t slot = slot_of(26);
+    ASSERT_TRUE(until_told_to_remove(slot));
+    EXPECT_EQ(state(slot), state_text(TileState::Done));
+    const std::vector<std::string> records = lines_of(log_path);
+    ASSERT_EQ(records.size(), 1u);
+    test::Json record;
+    ASSERT_TRUE(test::JsonReader::parse(records[0], record)) << records[0];
+    EXPECT_EQ(record["outcome"].string, "completed");
+    EXPECT_GT(record["seconds"].number, 0) << records[0];
 }
 
 TEST_F(StationWindowTest, AnImageThatIsNotTheOneExpectedIsMarkedAndFlashesNothing)
