@@ -1,8 +1,11 @@
 #include "tests/layers/include_scan.h"
 
 #include <algorithm>
+#include <array>
 #include <fstream>
 #include <regex>
+
+#include "tests/layers/toolkit_headers.h"
 
 namespace tovan::layers {
 
@@ -12,8 +15,9 @@ namespace {
 
 bool is_source(const fs::path& path)
 {
-    const fs::path extension = path.extension();
-    return extension == ".cpp" || extension == ".h";
+    static const std::array<fs::path, 9> extensions = {".cpp", ".cc", ".cxx", ".h",  ".hpp",
+                                                       ".hh",  ".hxx", ".ipp", ".inl"};
+    return std::ranges::find(extensions, path.extension()) != extensions.end();
 }
 
 bool skipped_folder(const fs::path& folder)
@@ -34,6 +38,7 @@ std::vector<fs::path> source_files(const fs::path& root)
     return files;
 }
 
+// The included file of a quoted include, relative to the root.
 void resolve(const fs::path& root, const fs::path& file, Include& include)
 {
     for (const fs::path& candidate :
@@ -50,17 +55,28 @@ void resolve(const fs::path& root, const fs::path& file, Include& include)
 
 std::vector<Include> scan_includes(const fs::path& root)
 {
-    static const std::regex quoted(R"(^\s*#\s*include\s*"([^"]+)\")");
+    static const std::regex any(R"(^\s*#\s*include\b\s*(.*?)\s*$)");
+    static const std::regex quoted(R"(^"([^"]+)\")");
+    static const std::regex angled(R"(^<([^>]+)>)");
     std::vector<Include> includes;
     for (const fs::path& file : source_files(root)) {
         std::ifstream in(root / file);
         std::string line;
         for (unsigned number = 1; std::getline(in, line); ++number) {
             std::smatch match;
-            if (!std::regex_search(line, match, quoted))
+            if (!std::regex_search(line, match, any))
                 continue;
-            Include include{file.generic_string(), number, match[1].str(), {}};
-            resolve(root, file, include);
+            const std::string rest = match[1].str();
+            Include include{file.generic_string(), number, IncludeForm::macro, rest, {}};
+            if (std::regex_search(rest, match, quoted)) {
+                include.form = IncludeForm::quoted;
+                include.text = match[1].str();
+                resolve(root, file, include);
+            } else if (std::regex_search(rest, match, angled)) {
+                include.form = IncludeForm::angled;
+                include.text = match[1].str();
+                include.target = toolkit_of(include.text);
+            }
             includes.push_back(std::move(include));
         }
     }

@@ -6,7 +6,12 @@ namespace {
 
 std::string where(const Include& include)
 {
-    return include.file + ":" + std::to_string(include.line) + ": #include \"" + include.text + "\": ";
+    std::string written = include.text;
+    if (include.form == IncludeForm::quoted)
+        written = "\"" + written + "\"";
+    else if (include.form == IncludeForm::angled)
+        written = "<" + written + ">";
+    return include.file + ":" + std::to_string(include.line) + ": #include " + written + ": ";
 }
 
 }  // namespace
@@ -15,8 +20,16 @@ std::vector<std::string> check_layers(const LayerRule& rule, const std::vector<I
 {
     std::vector<std::string> findings;
     for (const Include& include : includes) {
+        if (include.form == IncludeForm::macro) {
+            findings.push_back(where(include) + "an include through a macro cannot be checked");
+            continue;
+        }
+        if (include.form == IncludeForm::angled && include.target.empty())
+            continue;  // a header of no toolkit
         const std::string from = rule.layer_of(include.file);
-        const std::string to = rule.layer_of(include.target);
+        // A toolkit is named in the rule as it is, never as a folder.
+        const std::string to =
+            include.form == IncludeForm::angled ? include.target : rule.layer_of(include.target);
         if (from.empty())
             findings.push_back(where(include) + include.file + " is in no layer");
         else if (to.empty())

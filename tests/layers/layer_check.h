@@ -1,6 +1,7 @@
 // The findings of the layer rule over a tree's includes, one line each,
-// naming the including file and line: an arrow the rule does not allow, and
-// a file or an included path in no layer.
+// naming the including file and line: an arrow the rule does not allow (to a
+// folder, or to a GUI toolkit's headers), a file or an included path in no
+// layer, and any include through a macro.
 #pragma once
 #include <string>
 #include <vector>

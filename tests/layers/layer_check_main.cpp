@@ -1,4 +1,4 @@
-// tovan-layer-check ROOT: checks every `#include "..."` under ROOT against the
+// tovan-layer-check ROOT: checks every `#include` under ROOT against the
 // layer rule in ROOT/README.md. Prints each finding and exits 1 when there is
 // one; exits 2 when the rule cannot be read.
 #include <cstdio>
