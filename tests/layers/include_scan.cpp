@@ -15,8 +15,9 @@ namespace {
 
 bool is_source(const fs::path& path)
 {
-    static const std::array<fs::path, 9> extensions = {".cpp", ".cc", ".cxx", ".h",  ".hpp",
-                                                       ".hh",  ".hxx", ".ipp", ".inl"};
+    static const std::array<fs::path, 9> extensions = {
+        ".cpp", ".cc", ".cxx", ".h", ".hpp", ".hh", ".hxx", ".ipp", ".inl",
+    };
     return std::ranges::find(extensions, path.extension()) != extensions.end();
 }
 

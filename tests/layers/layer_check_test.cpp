@@ -1,10 +1,14 @@
 // The layer rule over small trees of real files: which arrows pass, which are
-// named with their file and line, and the rule's own block.
+// named with their file and line (to folders and to GUI toolkits), includes
+// through a macro, the rule's own block, and the README's rule for the
+// toolkits.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
+#include <iterator>
 #include <utility>
 
 #include "tests/layers/layer_check.h"
@@ -17,8 +21,8 @@ namespace fs = std::filesystem;
 constexpr char kRule[] = R"(Some prose.
 ```layers
 app     -> app/kit lib
-app/kit -> kit_native
-lib     ->
+app/kit -> kit_native <Q*> <windows.h> <win32-gui>
+lib     -> <windows.h>
 ```
 )";
 
@@ -99,6 +103,101 @@ TEST_F(LayerCheckTest, BuildTreesAndHiddenFoldersAreNotRead)
         {"lib/codec.h", ""},
     });
     EXPECT_EQ(findings(), std::vector<std::string>{});
+}
+
+TEST_F(LayerCheckTest, ToolkitHeadersPassOnlyWhereTheRuleNamesThem)
+{
+    write_all({
+        {"app/kit/dialog.cpp",
+         "#include <QDialog>\n#include <QtWidgets/QDialog>\n#include <Qt>\n#include <windows.h>\n"
+         "#include <commctrl.h>\n#include <CommDlg.h>\n"},
+        {"lib/serial_win32.cpp",
+         "#include <windows.h>\n#include <Windows.h>\n#include <setupapi.h>\n#include <queue>\n"
+         "#include <GdiPlus.h>\n  #  include <QtCore/QString>\n"},
+        {"app/main.cpp", "#include <vector>\n#include <windows.h>\n"},
+        {"tools/gen.cpp", "#include <string>\n#include <QDialog>\n"},
+    });
+    EXPECT_EQ(findings(), (std::vector<std::string>{
+                              "app/main.cpp:2: #include <windows.h>: app may not include <windows.h>",
+                              "lib/serial_win32.cpp:5: #include <GdiPlus.h>: lib may not include <win32-gui>",
+                              "lib/serial_win32.cpp:6: #include <QtCore/QString>: lib may not include <Q*>",
+                              "tools/gen.cpp:2: #include <QDialog>: tools/gen.cpp is in no layer",
+                          }));
+}
+
+TEST_F(LayerCheckTest, AnIncludeThroughAMacroIsRefusedWherever)
+{
+    write_all({
+        {"app/kit/dialog.cpp", "#include \"app/kit/dialog.h\"\n#include KIT_NATIVE_HEADER\n"},
+        {"app/kit/dialog.h", ""},
+        {"tools/gen.cpp", "  #  include  HEADER_OF(codec)  // generated\n"},
+    });
+    EXPECT_EQ(findings(), (std::vector<std::string>{
+                              "app/kit/dialog.cpp:2: #include KIT_NATIVE_HEADER: an include through a macro "
+                              "cannot be checked",
+                              "tools/gen.cpp:1: #include HEADER_OF(codec)  // generated: an include through a "
+                              "macro cannot be checked",
+                          }));
+}
+
+TEST_F(LayerCheckTest, EveryCxxSourceAndHeaderIsRead)
+{
+    std::vector<std::string> expected;
+    for (const char* extension : {".cc", ".cpp", ".cxx", ".h", ".hh", ".hpp", ".hxx", ".inl", ".ipp"}) {
+        const std::string file = std::string("lib/codec") + extension;
+        write(file, "#include <QDialog>\n");
+        expected.push_back(file + ":1: #include <QDialog>: lib may not include <Q*>");
+    }
+    EXPECT_EQ(findings(), expected);
+}
+
+// The README's own block keeps every toolkit in the rooms that build on it:
+// the Qt backend, the Win32 backend, the kit's test driver, the tests, and
+// the Windows API in the OS layer.
+TEST_F(LayerCheckTest, TheReadmeKeepsEachToolkitInItsRooms)
+{
+    std::ifstream readme(fs::path(TOVAN_SOURCE_DIR) / "README.md", std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(readme)), std::istreambuf_iterator<char>());
+    std::string error;
+    ASSERT_EQ(rule_.parse(text, error), 0) << error;
+    struct Case {
+        const char* file;
+        const char* header;
+        bool allowed;
+    };
+    const Case cases[] = {
+        {"station/a.cpp", "QDialog", false},
+        {"cli/a.cpp", "QtWidgets/QDialog", false},
+        {"transfer/a.hpp", "windows.h", false},
+        {"sim/a.cpp", "windows.h", false},
+        {"settings/a_win32.cpp", "windows.h", false},
+        {"platform/a_win32.cpp", "windows.h", true},
+        {"platform/b_win32.cpp", "commctrl.h", false},
+        {"platform/c.h", "QString", false},
+        {"ui/a.cpp", "QDialog", false},
+        {"ui/station/a.cpp", "commdlg.h", false},
+        {"ui/kit/a.h", "QDialog", false},
+        {"ui/kit/qt/a.cpp", "QDialog", true},
+        {"ui/kit/qt/b_win32.cpp", "windows.h", true},
+        {"ui/kit/qt/c.cpp", "commctrl.h", false},
+        {"ui/kit/win32/a.cpp", "commdlg.h", true},
+        {"ui/kit/win32/b.cpp", "QDialog", false},
+        {"ui/kit/testing/a_qt.cpp", "QWidget", true},
+        {"ui/kit/testing/b_win32.cpp", "gdiplus.h", true},
+        {"tests/windows/a.cpp", "gdiplus.h", true},
+    };
+    for (const Case& c : cases)
+        write(c.file, std::string("#include <") + c.header + ">\n");
+    const std::vector<std::string> found = findings();
+    for (const Case& c : cases) {
+        const std::string prefix = std::string(c.file) + ":1: #include <" + c.header + ">: ";
+        const bool refused = std::ranges::any_of(found, [&](const std::string& f) {
+            return f.starts_with(prefix) && f.find(" may not include ") != std::string::npos;
+        });
+        EXPECT_EQ(refused, !c.allowed) << c.file << " <" << c.header << ">";
+    }
+    EXPECT_EQ(found.size(), static_cast<std::size_t>(std::ranges::count(cases, false, &Case::allowed)))
+        << testing::PrintToString(found);
 }
 
 TEST(LayerRuleTest, ABlockThatCannotBeReadIsAnError)
