@@ -13,7 +13,8 @@
 namespace tovan::station {
 
 // Waits `ms` milliseconds, calling `tick` with the time still to go first and
-// then about once a second; ends early once `stop` is requested.
+// then about once a second; ends early once `stop` is requested. On the
+// download's thread, `tick` too, with no lock held.
 using SettleFn = std::function<void(unsigned ms, const StopRequest& stop,
                                     const std::function<void(unsigned left_ms)>& tick)>;
 

@@ -18,7 +18,9 @@ namespace tovan::station {
 class DeviceLog {
 public:
     // `notice` is told, in a line of its own, when the log was moved or
-    // deleted and its path was opened again.
+    // deleted and its path was opened again: on the thread opening or
+    // writing, under the log's lock (not the file's), so every other
+    // thread's record waits for it to return.
     explicit DeviceLog(std::function<void(const std::string&)> notice = {}) : notice_(std::move(notice)) {}
 
     // Opens the log and makes it ready for records: the header of a new CSV

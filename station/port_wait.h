@@ -19,6 +19,7 @@ struct PortWait {
     std::function<double()> clock;  // seconds, monotonic
     const StopRequest* ending = nullptr;  // ends the wait: the device was taken out, or a stop
     // Says once who holds the port: a line, and the holders as " (pid N name)".
+    // On the thread opening the port, no lock held.
     std::function<void(const std::string& text, const std::string& holders)> tell;
 };
 

@@ -27,7 +27,28 @@
 namespace tovan::station {
 namespace {
 
-// One port of the station and the device in it.
+// One port of the station and the device in it. Two threads share a slot:
+// the one that looks at the ports (running Station::run) and, while a
+// device is sent the image, the slot's download thread. `port` and `index`
+// are set as the slot is added and never change. The hand-over:
+//  Empty -> Sending: the looking thread, once the device is plugged in. It
+//    joins the thread of the slot's last device, sets every other field,
+//    then stores Sending and starts the download thread, whose start sees
+//    them all.
+//  Sending: the download thread reads `port`, `index` and *taken_out (a
+//    StopRequest, safe from any thread) and writes nothing but `state`. The
+//    looking thread still owns the rest: it reads `identity` and `device`,
+//    learns `serial`, and requests *taken_out when the device is gone.
+//  Sending -> Remove: the download thread, as its last touch of the slot,
+//    once the device's end, RemoveDevice and the tally are told; it then
+//    only returns. (A device held over is put in Remove as its slot is
+//    added, with no thread.)
+//  Remove -> Empty: the looking thread, when the device is seen taken out;
+//    it tells Removed. The ended thread is joined at the next plug-in, or as
+//    the station ends.
+// `state` is atomic as the only field both threads use at once: the looking
+// thread reads it on every look while the download thread stores Remove,
+// and its order keeps a slot's Removed after its Finished.
 struct Slot {
     enum State { Empty, Sending, Remove };
 
@@ -90,6 +111,7 @@ private:
     void tell_image_changed(const DeviceResult& result);
     Slot* slot_for(const std::string& port);
     void send(Slot& slot, const PortInfo& identity);
+    void tell_counted(const DeviceResult& result);
 
     const StationConfig& config_;
     const StationIo& io_;
@@ -116,7 +138,10 @@ private:
     // 0 while devices are taken.
     std::atomic<int> halted_{0};
     std::atomic<bool> image_changed_{false};  // and told so
+    // The count and first_plugged_; held only while counting, never while telling.
     std::mutex tally_mutex_;
+    // Orders the tallies' telling as they were counted (tell_counted).
+    std::mutex tally_telling_;
     Tally tally_;
     double first_plugged_ = -1;
     std::size_t slots_added_ = 0;
@@ -389,19 +414,30 @@ void Station::send(Slot& slot, const PortInfo& identity)
     observer_.notify(event::Finished{slot.index, result,
                                      failure_hint(result, config_.image, config_.roots, HintFor::Station)});
     observer_.notify(event::RemoveDevice{slot.index});
+    tell_counted(result);
+    slot.state = Slot::Remove;
+}
+
+// Counts the device's end and tells the tally. Two devices ending together
+// must reach the front end in the order they were counted, or it is left
+// showing the older tally: counting and telling happen under tally_telling_,
+// which only the tallies take. The count's own lock is let go before the
+// telling, so a front end slow with a tally holds up the other devices'
+// tallies, but no device's start or end.
+void Station::tell_counted(const DeviceResult& result)
+{
+    std::lock_guard telling(tally_telling_);
+    Tally counted;
     {
-        // Told while counted: two devices ending together must reach the
-        // front end in the order they were counted, or it is left showing
-        // the older tally.
         std::lock_guard lock(tally_mutex_);
         ++(result.completed() ? tally_.completed : tally_.failed);
         if (result.interrupted())
             ++tally_.interrupted;
         const double hours = (io_.clock() - first_plugged_) / 3600.0;
         tally_.per_hour = hours > 0 ? tally_.completed / hours : 0;
-        observer_.notify(event::TallyChanged{tally_});
+        counted = tally_;
     }
-    slot.state = Slot::Remove;
+    observer_.notify(event::TallyChanged{counted});
 }
 
 // The image is no longer the one checked at the start (changed, gone, or its

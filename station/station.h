@@ -24,12 +24,19 @@ namespace tovan::station {
 // The real station looks at the ports twice a second.
 bool poll_twice_a_second(const StopRequest& stop);
 
-// What the station waits with, injectable for tests.
+// What the station waits with, injectable for tests. No lock of the station
+// is held while they are called, but where `clock` says.
 struct StationIo {
+    // On each slot's download thread, several at once: blocks for the wait,
+    // ending early once its stop is requested; `tick` tells the observer.
     SettleFn settle = sleep_settle;
-    // Waits until the next look at the ports; true when a stop came first.
+    // On the thread running run_station, between two looks at the ports:
+    // waits until the next look (the downloads go on meanwhile); true when
+    // a stop came first.
     std::function<bool(const StopRequest& stop)> next_poll = poll_twice_a_second;
-    std::function<double()> clock = monotonic_seconds;  // seconds, monotonic
+    // Seconds, monotonic. From every thread of the station, at once, and
+    // under the tally's lock: it must not block.
+    std::function<double()> clock = monotonic_seconds;
 };
 
 // Runs until `stop` is requested (returns its status: 129, 130 or 143), a

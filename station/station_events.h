@@ -1,9 +1,26 @@
 // What a station tells its front end: one event type, delivered to one
-// observer function from whichever thread the event happens on (the thread
-// that looks at the ports, or a slot's download thread). The events of one
-// slot arrive in order: SlotAdded once; then for every device Plugged,
+// observer function from whichever thread the event happens on. The events
+// of one slot arrive in order: SlotAdded once; then for every device Plugged,
 // Progress, Settling and SlotMessage as its download goes, Finished once
 // its record is written, RemoveDevice, and Removed once it is taken out.
+//
+// Which thread tells what, and the station's lock held while it does:
+//  - the thread calling run_station, which looks at the ports: ImageChecked,
+//    ImageFailed, PortsRefused, SlotAdded, Plugged, Removed, RemoveDevice
+//    for a device held over, the first TallyChanged, the notices about
+//    ports and matches and a log that cannot be opened, and Ended, last,
+//    once every other thread has ended and no Stopping can come; no lock;
+//  - a slot's download thread: Progress, Settling, SlotMessage, Finished,
+//    RemoveDevice, and the LogFailed and ImageChanged notices; no lock held.
+//    Its TallyChanged under the lock that orders the tallies: another
+//    device's tally waits for it, nothing else does;
+//  - the thread writing a record (a download thread, or run_station's as
+//    the log opens): the LogReopened notice, under the log's lock, which
+//    every other device's record waits for;
+//  - the thread that asked for the stop (the window's, the stop source's):
+//    Stopping, under the stop request's telling lock (station/stop_request.h),
+//    before any thread sees the stop: the stop, and the station's end,
+//    wait for it to return.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -138,8 +155,13 @@ using StationEvent =
 class StationObserver {
 public:
     virtual ~StationObserver() = default;
-    // Called from any of the station's threads; the station goes on once it
-    // returns. The events of one slot, and the tallies, come in order.
+    // Called from any of the station's threads, and from the one that asked
+    // for the stop, as above; two threads may call it at once. The station
+    // goes on once it returns, so it may block only briefly: on a download
+    // thread it holds up that device between its units, on the looking
+    // thread every plug-in and removal. Told Stopping, it must not ask for
+    // the stop again (the telling lock is not reentrant). The events of one
+    // slot, and the tallies, come in order.
     virtual void notify(const StationEvent& event) = 0;
 };
 

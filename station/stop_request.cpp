@@ -6,14 +6,19 @@ namespace tovan::station {
 
 void StopRequest::request(ExitCode status)
 {
-    std::lock_guard lock(mutex_);
-    if (requested())
+    // Held through the telling, so that whoever replaces the notice waits
+    // for it to end, and a second request for the stop it asked for.
+    std::lock_guard telling(telling_);
+    if (status == kExitCompleted || status_.load() != kExitCompleted)
         return;
     status_.store(status);
-    changed_.notify_all();
-    // Under the lock, so that whoever replaces the notice waits for it to end.
     if (notify_)
         notify_();
+    {
+        std::lock_guard lock(mutex_);
+        stopped_.store(true);
+    }
+    changed_.notify_all();
 }
 
 bool StopRequest::wait_for(unsigned ms) const
@@ -24,7 +29,7 @@ bool StopRequest::wait_for(unsigned ms) const
 
 void StopRequest::on_request(std::function<void()> notify)
 {
-    std::lock_guard lock(mutex_);
+    std::lock_guard telling(telling_);
     notify_ = std::move(notify);
 }
 

@@ -12,22 +12,34 @@ namespace tovan::station {
 
 class StopRequest {
 public:
-    // Asks every download to stop before its next unit. The first request's
-    // status stays; later ones change nothing.
+    // Asks every download to stop before its next unit, from any thread. The
+    // first request's status stays; later ones change nothing, and wait
+    // while the first is still being told. kExitCompleted asks for nothing.
     void request(ExitCode status);
-    bool requested() const { return status_.load() != kExitCompleted; }
+    // True once the first request has been told (see on_request).
+    bool requested() const { return stopped_.load(); }
     // The status the first request asked for; kExitCompleted before any.
     ExitCode exit_status() const { return status_.load(); }
     // Waits `ms` milliseconds, or until a stop is requested. True when stopped.
     bool wait_for(unsigned ms) const;
-    // Called once, on the requesting thread, when the first request comes;
-    // an empty one removes it.
+    // `notify` is called once, when the first request comes: on the thread
+    // that asked, with exit_status() set already but before requested() or a
+    // waiter sees the stop, so that what is told of the stop comes before
+    // anything the stop ends. No lock of this request is held but the one
+    // that orders the call against on_request(): it may take the caller's
+    // own locks, and while it blocks the stop waits for it. Replacing it
+    // (an empty one removes it) waits for a call under way to return, so
+    // the one replaced is never called once on_request() has returned.
     void on_request(std::function<void()> notify);
 
 private:
+    // Held by the first request until it is told; guards notify_.
+    std::mutex telling_;
+    // Guards stopped_ for the waiters.
     mutable std::mutex mutex_;
     mutable std::condition_variable changed_;
     std::atomic<ExitCode> status_{kExitCompleted};
+    std::atomic<bool> stopped_{false};
     std::function<void()> notify_;
 };
 

@@ -116,6 +116,9 @@ using DownloadEvent = std::variant<event::Started, event::Step, event::Settle, e
 class DownloadObserver {
 public:
     virtual ~DownloadObserver() = default;
+    // On the thread running the download, with no lock of the sequence held.
+    // It may block (a message box waits for the user): the sequence, and the
+    // device between its units, wait for it.
     virtual void notify(const DownloadEvent& event) = 0;
 };
 

@@ -380,6 +380,67 @@ TEST_F(StationEngineTest, TwoDevicesEndingTogetherLeaveTheTallyCountingBoth)
     EXPECT_EQ(handled[1].failed, 1U);
 }
 
+// Hands every event on to the recorder, but holds the first device's tally,
+// as a front end slow to draw it would, until another device has ended.
+class TallyHolder : public StationObserver {
+public:
+    explicit TallyHolder(Recorder& recorder) : recorder_(recorder) {}
+
+    void notify(const StationEvent& event) override
+    {
+        recorder_.notify(event);
+        std::unique_lock lock(mutex_);
+        if (std::holds_alternative<event::Finished>(event))
+            ++finished_;
+        const auto* tally = std::get_if<event::TallyChanged>(&event);
+        if (tally && tally->tally.completed == 1 && !holding_) {
+            holding_ = true;
+            changed_.notify_all();
+            other_ended_ = changed_.wait_for(lock, kGuard, [&] { return finished_ == 2; });
+        }
+        changed_.notify_all();
+    }
+    bool wait_holding()
+    {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, kGuard, [&] { return holding_; });
+    }
+    // Whether another device ended while the tally was held.
+    bool other_ended()
+    {
+        std::unique_lock lock(mutex_);
+        return other_ended_;
+    }
+
+private:
+    Recorder& recorder_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    unsigned finished_ = 0;
+    bool holding_ = false;
+    bool other_ended_ = false;
+};
+
+// A device plugged in while a front end is still busy with another's tally
+// is sent the image and ends all the same.
+TEST_F(StationEngineTest, ASlowTallyHoldsUpNoOtherDevice)
+{
+    TallyHolder observer(recorder);
+    start(observer);
+    plug(0);
+    EXPECT_TRUE(observer.wait_holding());
+    plug(1);
+    const std::size_t slot = slot_of_device(1);
+    EXPECT_TRUE(wait_for_finished(slot));
+    // Ended before the observer goes, whatever came of the waits.
+    EXPECT_EQ(finish(), kExitInterrupted);
+    EXPECT_TRUE(observer.other_ended());
+    const std::vector<StationEvent> events = recorder.events();
+    const event::Finished* done = finished(events, slot);
+    ASSERT_NE(done, nullptr);
+    EXPECT_TRUE(done->result.completed());
+}
+
 // udev makes the node before sysfs and the links tell everything about the
 // adapter: a serial number the listing learns after the device was taken is
 // the same device, not another one put in its place.

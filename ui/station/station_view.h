@@ -1,6 +1,8 @@
 // What the station window shows of a running station: every StationEvent,
 // handled on the window's thread, turned into the image's line, the tiles,
-// the tally and the notice line.
+// the tally and the notice line. The events come posted (kit::WindowPost),
+// in the order the engine told them, with no lock held: showing one never
+// holds up the engine, which may be far ahead.
 #pragma once
 #include <string>
 #include <vector>

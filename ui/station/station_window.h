@@ -59,7 +59,9 @@ protected:
     void OnListChosen(int id, const std::string& before) override;
 
 private:
-    // Carries each event to the window's thread as a copy of its own.
+    // Carries each event to the window's thread as a copy of its own. Called
+    // on the engine's threads, and on the window's for Stopping (under the
+    // stop's telling lock); it only posts, so it never blocks the engine.
     class Poster : public station::StationObserver {
     public:
         Poster(kit::WindowPost& post, StationView& view) : post_(post), view_(view) {}
