@@ -1,7 +1,7 @@
 #include "cli/command_line.h"
 
 #include "res/texts.h"
-#include "station/text_fill.h"
+#include "text/text_fill.h"
 #include "transfer/sha256.h"
 
 namespace tovan::cli {

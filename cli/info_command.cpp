@@ -3,9 +3,9 @@
 #include "platform/console.h"
 #include "station/exit_codes.h"
 #include "station/failure_hint.h"
-#include "station/json_line.h"
-#include "station/number_text.h"
-#include "station/outside_text.h"
+#include "text/json_line.h"
+#include "text/number_text.h"
+#include "text/outside_text.h"
 #include "transfer/download.h"
 
 namespace tovan::cli {

@@ -1,7 +1,7 @@
 // --json: one JSON object a line for every event, then the summary.
 #pragma once
 #include "cli/reporter.h"
-#include "station/json_line.h"
+#include "text/json_line.h"
 
 namespace tovan::cli {
 
@@ -27,8 +27,8 @@ private:
     void on_station_end(int exit_status) override;
 
     // The start of the event `name`'s line about one device: the event, the port, the time.
-    station::JsonLine event(const char* name, const DeviceView& view) const;
-    void emit(const station::JsonLine& line);
+    JsonLine event(const char* name, const DeviceView& view) const;
+    void emit(const JsonLine& line);
 };
 
 }  // namespace tovan::cli

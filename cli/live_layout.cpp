@@ -5,7 +5,7 @@
 
 #include "cli/display_width.h"
 #include "res/texts.h"
-#include "station/text_fill.h"
+#include "text/text_fill.h"
 
 namespace tovan::cli {
 namespace {
@@ -45,8 +45,8 @@ std::string rest_line(const std::vector<LiveSlot>& slots, const std::vector<bool
         ports += (ports.empty() ? "" : " ") + slots[i].port;
     }
     if (idle == count)
-        return station::fill_text(text::kCliLiveIdle, {std::to_string(count), ports});
-    return station::fill_text(text::kCliLiveNotShown, {std::to_string(count), std::to_string(idle), ports});
+        return fill_text(text::kCliLiveIdle, {std::to_string(count), ports});
+    return fill_text(text::kCliLiveNotShown, {std::to_string(count), std::to_string(idle), ports});
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 #include "cli/live_layout.h"
 #include "cli/report_text.h"
 #include "platform/console.h"
-#include "station/outside_text.h"
+#include "text/outside_text.h"
 
 namespace tovan::cli {
 

@@ -15,9 +15,9 @@
 #include "platform/stop_source.h"
 #include "res/texts.h"
 #include "station/exit_codes.h"
-#include "station/outside_text.h"
 #include "station/stop_request.h"
-#include "station/text_fill.h"
+#include "text/outside_text.h"
+#include "text/text_fill.h"
 
 namespace {
 
@@ -25,9 +25,6 @@ using namespace tovan;
 using namespace tovan::cli;
 using station::DeviceMatch;
 using station::ExitCode;
-using station::fill_text;
-using station::LineEnds;
-using station::outside_text;
 using station::parse_match;
 using station::PortRequest;
 using station::StopRequest;

@@ -4,9 +4,9 @@
 
 #include "cli/report_text.h"
 #include "res/texts.h"
-#include "station/number_text.h"
-#include "station/outside_text.h"
-#include "station/text_fill.h"
+#include "text/number_text.h"
+#include "text/outside_text.h"
+#include "text/text_fill.h"
 
 namespace tovan::cli {
 

@@ -3,8 +3,8 @@
 #include "platform/console.h"
 #include "res/texts.h"
 #include "station/exit_codes.h"
-#include "station/json_line.h"
-#include "station/outside_text.h"
+#include "text/json_line.h"
+#include "text/outside_text.h"
 
 namespace tovan::cli {
 

@@ -7,8 +7,8 @@
 #include "platform/console.h"
 #include "platform/system_error.h"
 #include "res/texts.h"
-#include "station/outside_text.h"
-#include "station/text_fill.h"
+#include "text/outside_text.h"
+#include "text/text_fill.h"
 
 namespace tovan::cli {
 

@@ -1,8 +1,8 @@
 #include "cli/reporter_observer.h"
 
 #include "res/texts.h"
-#include "station/outside_text.h"
-#include "station/text_fill.h"
+#include "text/outside_text.h"
+#include "text/text_fill.h"
 
 namespace tovan::cli {
 
@@ -35,7 +35,7 @@ void ReporterObserver::notify(const station::StationEvent& event)
                    // The digest is shown by the window only; an empty image is told, and sent.
                    [this](const on::ImageChecked& e) {
                        if (e.length == 0)
-                           reporter_.notice(station::fill_text(text::kCliEmptyImage, {station::outside_text(e.name)}));
+                           reporter_.notice(fill_text(text::kCliEmptyImage, {outside_text(e.name)}));
                    },
                },
                event);

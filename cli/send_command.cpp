@@ -13,9 +13,9 @@
 #include "station/exit_codes.h"
 #include "station/failure_hint.h"
 #include "station/image_gate.h"
-#include "station/outside_text.h"
 #include "station/port_selector.h"
-#include "station/text_fill.h"
+#include "text/outside_text.h"
+#include "text/text_fill.h"
 
 namespace tovan::cli {
 

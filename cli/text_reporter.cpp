@@ -1,13 +1,13 @@
 #include "cli/text_reporter.h"
 
 #include "cli/report_text.h"
-#include "station/number_text.h"
+#include "text/number_text.h"
 
 namespace tovan::cli {
 
 std::string TextReporter::stamp(const DeviceView& view) const
 {
-    return label(view) + station::fixed_text(now(), 6);
+    return label(view) + fixed_text(now(), 6);
 }
 
 void TextReporter::on_written(const DeviceView& view, const Unit& unit)

@@ -3,7 +3,7 @@
 #include <chrono>
 
 #include "res/texts.h"
-#include "station/text_fill.h"
+#include "text/text_fill.h"
 #include "transfer/download.h"
 #include "transfer/port_setup.h"
 

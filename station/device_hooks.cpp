@@ -4,7 +4,7 @@
 #include <chrono>
 
 #include "res/texts.h"
-#include "station/text_fill.h"
+#include "text/text_fill.h"
 
 namespace tovan::station {
 namespace {

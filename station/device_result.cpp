@@ -4,7 +4,7 @@
 
 #include "platform/system_error.h"
 #include "res/texts.h"
-#include "station/text_fill.h"
+#include "text/text_fill.h"
 
 namespace tovan::station {
 

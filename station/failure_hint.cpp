@@ -6,9 +6,9 @@
 #include "platform/serial_line.h"
 #include "platform/system_error.h"
 #include "res/texts.h"
-#include "station/outside_text.h"
 #include "station/port_gone.h"
-#include "station/text_fill.h"
+#include "text/outside_text.h"
+#include "text/text_fill.h"
 
 namespace tovan::station {
 namespace {

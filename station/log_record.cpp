@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <string_view>
 
-#include "station/json_line.h"
-#include "station/number_text.h"
-#include "station/outside_text.h"
+#include "text/json_line.h"
+#include "text/number_text.h"
+#include "text/outside_text.h"
 
 namespace tovan::station {
 namespace {

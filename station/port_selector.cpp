@@ -7,7 +7,7 @@
 #include "platform/port_presence.h"
 #include "platform/serial_line.h"
 #include "res/texts.h"
-#include "station/text_fill.h"
+#include "text/text_fill.h"
 
 namespace tovan::station {
 namespace {

@@ -6,7 +6,7 @@
 #include "res/texts.h"
 #include "station/failure_hint.h"
 #include "station/port_gone.h"
-#include "station/text_fill.h"
+#include "text/text_fill.h"
 
 namespace tovan::station {
 namespace {

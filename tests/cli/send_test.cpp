@@ -25,7 +25,6 @@
 #include "platform/serial_line.h"
 #include "res/texts.h"
 #include "station/port_selector.h"
-#include "station/text_fill.h"
 #include "tests/support/child_process.h"
 #include "tests/support/csv_reader.h"
 #include "tests/support/decimal_comma_locale.h"
@@ -34,6 +33,7 @@
 #include "tests/support/json_reader.h"
 #include "tests/support/random_bytes.h"
 #include "tests/support/serving_device.h"
+#include "text/text_fill.h"
 
 namespace tovan::cli {
 

@@ -23,7 +23,6 @@
 #include "cli/station_command.h"
 #include "res/texts.h"
 #include "station/log_record.h"
-#include "station/text_fill.h"
 #include "station/port_wait.h"
 #include "tests/support/child_process.h"
 #include "tests/support/csv_reader.h"
@@ -34,6 +33,7 @@
 #include "tests/support/random_bytes.h"
 #include "tests/support/serving_device.h"
 #include "tests/support/terminal_screen.h"
+#include "text/text_fill.h"
 
 namespace tovan::cli {
 

@@ -14,12 +14,12 @@
 #include <thread>
 
 #include "station/device_log.h"
-#include "station/json_line.h"
 #include "tests/support/control_bytes.h"
 #include "tests/support/csv_reader.h"
 #include "tests/support/decimal_comma_locale.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/json_reader.h"
+#include "text/json_line.h"
 
 namespace tovan::station {
 namespace {

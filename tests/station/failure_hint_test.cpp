@@ -17,8 +17,8 @@
 #include "platform/system_error.h"
 #include "res/texts.h"
 #include "station/failure_hint.h"
-#include "station/text_fill.h"
 #include "tests/support/fake_ports.h"
+#include "text/text_fill.h"
 
 namespace tovan::station {
 namespace {

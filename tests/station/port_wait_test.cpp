@@ -10,8 +10,8 @@
 #include "res/texts.h"
 #include "station/failure_hint.h"
 #include "station/port_wait.h"
-#include "station/text_fill.h"
 #include "tests/support/fake_ports.h"
+#include "text/text_fill.h"
 
 namespace tovan::station {
 namespace {

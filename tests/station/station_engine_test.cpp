@@ -22,12 +22,12 @@
 #include "res/texts.h"
 #include "station/exit_codes.h"
 #include "station/station.h"
-#include "station/text_fill.h"
 #include "tests/support/fake_ports.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/json_reader.h"
 #include "tests/support/random_bytes.h"
 #include "tests/support/serving_device.h"
+#include "text/text_fill.h"
 
 namespace tovan::station {
 namespace {

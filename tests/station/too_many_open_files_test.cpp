@@ -15,10 +15,10 @@
 #include "res/texts.h"
 #include "station/device_result.h"
 #include "station/failure_hint.h"
-#include "station/text_fill.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/pty_pair.h"
 #include "tests/support/random_bytes.h"
+#include "text/text_fill.h"
 #include "transfer/port_setup.h"
 
 namespace tovan::station {

@@ -23,7 +23,7 @@
 #include "station/exit_codes.h"
 #include "station/port_wait.h"
 #include "station/stop_request.h"
-#include "station/text_fill.h"
+#include "text/text_fill.h"
 #include "station_bench.h"
 #include "tests/desktop/platform_differences.h"
 #include "tests/support/decimal_comma_locale.h"
@@ -201,11 +201,11 @@ protected:
     {
         const auto counts = [](const std::string& tally) { return tally.substr(0, tally.rfind("　")); };
         return counts(drive::text(w, kIdTally)) ==
-               counts(station::fill_text(text::kStationTally, {std::to_string(completed), std::to_string(failed),
-                                                               std::to_string(interrupted), "0"}));
+               counts(fill_text(text::kStationTally, {std::to_string(completed), std::to_string(failed),
+                                                      std::to_string(interrupted), "0"}));
     }
-    std::string ask_stop(unsigned devices) { return station::fill_text(text::kStationAskStop, {std::to_string(devices)}); }
-    std::string done_at() { return station::fill_text(text::kTileLast, {text::kTileDone, ""}); }
+    std::string ask_stop(unsigned devices) { return fill_text(text::kStationAskStop, {std::to_string(devices)}); }
+    std::string done_at() { return fill_text(text::kTileLast, {text::kTileDone, ""}); }
 
     test::StationBench bench;
     fs::path dir = fs::temp_directory_path() /
@@ -244,7 +244,7 @@ TEST_F(StationWindowTest, DevicesPluggedOverTimeAreFlashedOnceEachAsTheirTilesSh
     const std::string hex = sha256_hex(image_sha);
     ASSERT_TRUE(until([&] { return drive::text(w, kIdShaFull) == hex; }));
     EXPECT_EQ(drive::text(w, kIdShaShort), hex.substr(0, 12));
-    EXPECT_EQ(drive::text(w, kIdImageInfo), station::fill_text(text::kStationImageInfo, {"fw.bin", "3000"}));
+    EXPECT_EQ(drive::text(w, kIdImageInfo), fill_text(text::kStationImageInfo, {"fw.bin", "3000"}));
 
     bench.plug(0);
     ASSERT_TRUE(until_state(0, TileState::Storing));
@@ -301,7 +301,7 @@ TEST_F(StationWindowTest, APortHeldAsItAppearsNamesItsHolderThenIsFlashedOnceFre
         GTEST_SKIP() << "this bench cannot hold a port";
     const std::size_t slot = slot_of(6);
     const std::string busy =
-        station::fill_text(text::kTilePortBusy, {" (pid 4242 ModemManager)", std::to_string(int(station::kBusyWaitSeconds))});
+        fill_text(text::kTilePortBusy, {" (pid 4242 ModemManager)", std::to_string(int(station::kBusyWaitSeconds))});
     ASSERT_TRUE(until([&] { return tile(slot, TilePart::Next) == busy; })) << tile(slot, TilePart::Next);
     EXPECT_EQ(bench.downloads(6), 0u);
     EXPECT_TRUE(lines_of(log_path).empty());
@@ -326,7 +326,7 @@ TEST_F(StationWindowTest, ARefusingDeviceShowsTheDevicesWordsAndCountsAsFailed)
     ASSERT_TRUE(until_told_to_remove(slot));
     EXPECT_EQ(state(slot), state_text(TileState::Failed));
     EXPECT_EQ(tile(slot, TilePart::Next), std::string(text::kRefusedCrc) + "\n" + text::kTileRemove);
-    EXPECT_EQ(tile(slot, TilePart::Last).rfind(station::fill_text(text::kTileLast, {text::kTileFailed, ""}), 0), 0u);
+    EXPECT_EQ(tile(slot, TilePart::Last).rfind(fill_text(text::kTileLast, {text::kTileFailed, ""}), 0), 0u);
     EXPECT_TRUE(until([&] { return tally_is(0, 1); }));
     EXPECT_TRUE(bench.last_image(2).empty());
 }
@@ -518,13 +518,13 @@ TEST_F(StationWindowTest, ALogThatCannotBeOpenedIsNamedAndNothingIsTaken)
     open();
     ASSERT_TRUE(until([&] { return !window->running() && drive::enabled(w, kIdStart); }));
     EXPECT_EQ(window->exit_status(), station::kExitLog);
-    EXPECT_EQ(drive::text(w, kIdNotice), station::fill_text(text::kStationLogFailed, {utf8(log_path)}));
+    EXPECT_EQ(drive::text(w, kIdNotice), fill_text(text::kStationLogFailed, {utf8(log_path)}));
     EXPECT_FALSE(drive::item_shown(w, tile_item(0, TilePart::State)));
     // The cause in the system's words and code, in a box naming the log.
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text,
-              station::fill_text(text::kStationLogFailedBox, {utf8(log_path), error_description(test::kNoFolderCode),
-                                                              std::to_string(test::kNoFolderCode)}));
+              fill_text(text::kStationLogFailedBox, {utf8(log_path), error_description(test::kNoFolderCode),
+                                                     std::to_string(test::kNoFolderCode)}));
 }
 
 // A log on a full disk: the device whose record could not be written keeps
@@ -543,9 +543,9 @@ TEST_F(StationWindowTest, ALogOnAFullDiskStopsTakingDevicesOnEveryTileAndSaysWhy
     ASSERT_TRUE(until([&] { return !window->running(); }));
     EXPECT_EQ(window->exit_status(), station::kExitLog);
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, station::fill_text(text::kStationLogFailedBox,
-                                                {test::kFullDiskFile, error_description(test::kFullDiskCode),
-                                                 std::to_string(test::kFullDiskCode)}));
+    EXPECT_EQ(boxes[0].text, fill_text(text::kStationLogFailedBox,
+                                       {test::kFullDiskFile, error_description(test::kFullDiskCode),
+                                        std::to_string(test::kFullDiskCode)}));
     EXPECT_EQ(state(idle), state_text(TileState::Halted));
     EXPECT_EQ(tile(idle, TilePart::Next), text::kTileHaltedLog);
     EXPECT_EQ(state(slot), state_text(TileState::Done));
@@ -569,13 +569,13 @@ TEST_F(StationWindowTest, AnImageGoneAfterTheStartStopsTakingDevicesOnEveryTileA
     const std::size_t slot = slot_of(25);
     ASSERT_TRUE(until([&] { return !window->running(); }));
     EXPECT_EQ(window->exit_status(), station::kExitImage);
-    EXPECT_EQ(drive::text(w, kIdNotice), station::fill_text(text::kStationImageChanged, {utf8(image_path)}));
+    EXPECT_EQ(drive::text(w, kIdNotice), fill_text(text::kStationImageChanged, {utf8(image_path)}));
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text,
-              station::fill_text(text::kStationImageChangedBox,
-                                 {utf8(image_path), station::fill_text(text::kStationSystemError,
-                                                                       {error_description(kNoFileCode),
-                                                                        std::to_string(kNoFileCode)})}));
+              fill_text(text::kStationImageChangedBox,
+                        {utf8(image_path), fill_text(text::kStationSystemError,
+                                                     {error_description(kNoFileCode),
+                                                      std::to_string(kNoFileCode)})}));
     EXPECT_EQ(state(idle), state_text(TileState::Halted));
     EXPECT_EQ(tile(idle, TilePart::Next), text::kTileHaltedImage);
     EXPECT_EQ(state(slot), state_text(TileState::Failed));
@@ -699,14 +699,14 @@ TEST_F(StationWindowTest, PortsPastTheLastTileAreRefusedOrNamedAndNeverFlashed)
     open({}, named(kMaxTiles + 1));
     ASSERT_TRUE(until([&] { return !window->running() && drive::enabled(w, kIdStart); }));
     EXPECT_EQ(window->exit_status(), station::kExitUsage);
-    EXPECT_EQ(drive::text(w, kIdNotice), station::fill_text(text::kStationTooManyPorts, {std::to_string(kMaxTiles)}));
+    EXPECT_EQ(drive::text(w, kIdNotice), fill_text(text::kStationTooManyPorts, {std::to_string(kMaxTiles)}));
     EXPECT_FALSE(drive::item_shown(w, tile_item(0, TilePart::State)));
 
     window.reset();
     open({}, named(kMaxTiles));
     bench.plug(22);
     const std::string beyond =
-        station::fill_text(text::kStationBeyondLimit, {std::to_string(kMaxTiles), bench.port(22)});
+        fill_text(text::kStationBeyondLimit, {std::to_string(kMaxTiles), bench.port(22)});
     ASSERT_TRUE(until([&] { return drive::text(w, kIdNotice) == beyond; })) << drive::text(w, kIdNotice);
     EXPECT_TRUE(drive::item_shown(w, tile_item(kMaxTiles - 1, TilePart::State)));
     std::string last = "p";

@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "res/station_texts.h"
-#include "station/text_fill.h"
+#include "text/text_fill.h"
 #include "ui/station/station_setup.h"
 
 namespace tovan::station_ui {
@@ -76,7 +76,7 @@ TEST(StationSetup, FieldsMakeTheConfigurationOrSayWhatToFix)
         {fields("fw.bin", "", "", ""), text::kStationNoSlots},
         {fields("fw.bin", sha.substr(1), "COM3", ""), text::kStationBadSha},
         {fields("fw.bin", sha + " " + sha, "COM3", ""), text::kStationBadSha},
-        {fields("fw.bin", "", "", "usb:xyz"), station::fill_text(text::kStationBadMatch, {"usb:xyz"})},
+        {fields("fw.bin", "", "", "usb:xyz"), fill_text(text::kStationBadMatch, {"usb:xyz"})},
     };
     for (const Case& c : cases) {
         station::StationConfig config;

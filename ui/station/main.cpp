@@ -10,7 +10,7 @@
 #include "platform/standard_streams.h"
 #include "res/station_texts.h"
 #include "settings/settings_path.h"
-#include "station/text_fill.h"
+#include "text/text_fill.h"
 #include "ui/kit/close_signals.h"
 #include "ui/kit/message_box.h"
 #include "ui/kit/modal.h"
@@ -35,7 +35,7 @@ int main(int argc, char** argv)
     station_ui::StationSetup setup = station_ui::load_setup(settings);
     std::string fault;
     if (station_ui::apply_command_line(args, setup, fault) != 0) {
-        kit::message_box(station::fill_text(text::kStationBadArgument, {fault, text::kStationUsage}));
+        kit::message_box(fill_text(text::kStationBadArgument, {fault, text::kStationUsage}));
         return 2;
     }
 

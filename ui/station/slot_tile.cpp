@@ -6,7 +6,7 @@
 
 #include "res/station_texts.h"
 #include "station/port_wait.h"
-#include "station/text_fill.h"
+#include "text/text_fill.h"
 #include "ui/station/port_words.h"
 #include "ui/station/tile_advice.h"
 #include "ui/station/tile_fit.h"
@@ -125,14 +125,14 @@ void SlotTile::storing(unsigned index, unsigned count, unsigned left_ms)
 {
     show_state(TileState::Storing);
     set(TilePart::Next,
-        station::fill_text(text::kTileStoringNext,
-                           {std::to_string((left_ms + 999) / 1000), std::to_string(index + 1), std::to_string(count)}));
+        fill_text(text::kTileStoringNext,
+                  {std::to_string((left_ms + 999) / 1000), std::to_string(index + 1), std::to_string(count)}));
 }
 
 void SlotTile::port_busy(const std::string& holders)
 {
     set(TilePart::Next,
-        station::fill_text(text::kTilePortBusy, {holders, std::to_string(int(station::kBusyWaitSeconds))}));
+        fill_text(text::kTilePortBusy, {holders, std::to_string(int(station::kBusyWaitSeconds))}));
 }
 
 void SlotTile::finished(const station::DeviceResult& result)
@@ -146,7 +146,7 @@ void SlotTile::finished(const station::DeviceResult& result)
     show_state(state);
     words_ = tile_advice(result);
     set(TilePart::Next, words_);
-    set(TilePart::Last, station::fill_text(text::kTileLast, {tile_look(state).words, time_of_day(result.ended)}));
+    set(TilePart::Last, fill_text(text::kTileLast, {tile_look(state).words, time_of_day(result.ended)}));
 }
 
 void SlotTile::remove_device()

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "res/station_texts.h"
-#include "station/text_fill.h"
+#include "text/text_fill.h"
 
 namespace tovan::station_ui {
 
@@ -156,7 +156,7 @@ int config_from(const StationSetup& setup, station::StationConfig& config, std::
     for (const std::string& word : words_of(setup.match)) {
         station::DeviceMatch match;
         if (station::parse_match(word, match) != 0) {
-            problem = station::fill_text(text::kStationBadMatch, {word});
+            problem = fill_text(text::kStationBadMatch, {word});
             return -1;
         }
         config.matches.push_back(match);

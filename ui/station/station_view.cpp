@@ -6,7 +6,7 @@
 #include "platform/system_error.h"
 #include "res/station_texts.h"
 #include "station/failure_hint.h"
-#include "station/text_fill.h"
+#include "text/text_fill.h"
 #include "ui/kit/message_box.h"
 #include "ui/station/station_layout.h"
 
@@ -28,9 +28,9 @@ std::string tally_text(const station::Tally& tally)
     char per_hour[32];
     std::snprintf(per_hour, sizeof per_hour, "%.1f", tally.per_hour);
     // The interrupted are counted among the failed; the window tells them apart.
-    return station::fill_text(text::kStationTally,
-                              {std::to_string(tally.completed), std::to_string(tally.failed - tally.interrupted),
-                               std::to_string(tally.interrupted), per_hour});
+    return fill_text(text::kStationTally,
+                     {std::to_string(tally.completed), std::to_string(tally.failed - tally.interrupted),
+                      std::to_string(tally.interrupted), per_hour});
 }
 
 }  // namespace
@@ -148,18 +148,18 @@ void StationView::stopped() { halt(text::kTileHaltedStopped); }
 // and the log's path go in a box.
 void StationView::log_failed(const station::event::Notice& failed)
 {
-    notice(station::fill_text(text::kStationLogFailed, {failed.log}));
+    notice(fill_text(text::kStationLogFailed, {failed.log}));
     halt(text::kTileHaltedLog);
     switch (failed.refusal) {
     case station::LogRefusal::Image:
-        kit::message_box(station::fill_text(text::kStationLogIsImageBox, {failed.log}));
+        kit::message_box(fill_text(text::kStationLogIsImageBox, {failed.log}));
         break;
     case station::LogRefusal::NotALog:
-        kit::message_box(station::fill_text(text::kStationLogNotOursBox, {failed.log}));
+        kit::message_box(fill_text(text::kStationLogNotOursBox, {failed.log}));
         break;
     case station::LogRefusal::None:
-        kit::message_box(station::fill_text(text::kStationLogFailedBox, {failed.log, error_description(failed.error),
-                                                                        std::to_string(failed.error)}));
+        kit::message_box(fill_text(text::kStationLogFailedBox, {failed.log, error_description(failed.error),
+                                                               std::to_string(failed.error)}));
         break;
     }
 }
@@ -168,25 +168,25 @@ void StationView::log_failed(const station::event::Notice& failed)
 // started again. The system's words and code go in the box where there are some.
 void StationView::image_changed(const station::event::Notice& changed)
 {
-    notice(station::fill_text(text::kStationImageChanged, {changed.image}));
+    notice(fill_text(text::kStationImageChanged, {changed.image}));
     halt(text::kTileHaltedImage);
     const std::string detail =
         changed.error == 0
             ? std::string()
-            : station::fill_text(text::kStationSystemError,
-                                 {error_description(changed.error), std::to_string(changed.error)});
-    kit::message_box(station::fill_text(text::kStationImageChangedBox, {changed.image, detail}));
+            : fill_text(text::kStationSystemError,
+                        {error_description(changed.error), std::to_string(changed.error)});
+    kit::message_box(fill_text(text::kStationImageChangedBox, {changed.image, detail}));
 }
 
 void StationView::image_checked(const station::event::ImageChecked& checked)
 {
     const std::string hex = sha256_hex(checked.sha256);
     window_.SetItemText(kIdImageInfo,
-                        station::fill_text(text::kStationImageInfo, {checked.name, std::to_string(checked.length)}));
+                        fill_text(text::kStationImageInfo, {checked.name, std::to_string(checked.length)}));
     window_.SetItemText(kIdShaShort, hex.substr(0, kShaShownDigits));
     window_.SetItemText(kIdShaFull, hex);
     if (checked.length == 0) {
-        notice(station::fill_text(text::kStationEmptyImage, {checked.name}));
+        notice(fill_text(text::kStationEmptyImage, {checked.name}));
         if (!checked.expected) {
             window_.SetItemText(kIdShaMark, text::kStationEmptyMark);
             window_.SetItemColours(kIdShaMark, kDiffersRed, kWhite);
@@ -215,7 +215,7 @@ void StationView::image_failed(const station::event::ImageFailed& failed)
     if (failed.other_sha256)
         notice(text::kStationShaRefused);
     else
-        notice(station::fill_text(text::kStationImageFailed, {failed.image, failed.message}));
+        notice(fill_text(text::kStationImageFailed, {failed.image, failed.message}));
 }
 
 void StationView::progress(SlotTile& tile, const DownloadEvent& event)
@@ -239,7 +239,7 @@ void StationView::show(const station::StationEvent& event)
                    [&](const ev::ImageChecked& e) { image_checked(e); },
                    [&](const ev::ImageFailed& e) { image_failed(e); },
                    [&](const ev::PortsRefused& e) {
-                       notice(e.limit != 0 ? station::fill_text(text::kStationTooManyPorts, {std::to_string(e.limit)})
+                       notice(e.limit != 0 ? fill_text(text::kStationTooManyPorts, {std::to_string(e.limit)})
                                            : text::kStationPortsTwice);
                    },
                    [&](const ev::SlotAdded& e) {
@@ -282,7 +282,7 @@ void StationView::show(const station::StationEvent& event)
                    [&](const ev::Notice& e) {
                        switch (e.about) {
                        case ev::Notice::About::LogReopened:
-                           notice(station::fill_text(text::kStationLogReopened, {e.log}));
+                           notice(fill_text(text::kStationLogReopened, {e.log}));
                            break;
                        case ev::Notice::About::LogFailed:
                            log_failed(e);
@@ -291,17 +291,17 @@ void StationView::show(const station::StationEvent& event)
                            image_changed(e);
                            break;
                        case ev::Notice::About::MatchNotUsb:
-                           notice(station::fill_text(text::kStationMatchNotUsb, {e.port, e.pattern}));
+                           notice(fill_text(text::kStationMatchNotUsb, {e.port, e.pattern}));
                            break;
                        case ev::Notice::About::MatchesNothing:
-                           notice(station::fill_text(text::kStationMatchesNothing, {e.pattern}));
+                           notice(fill_text(text::kStationMatchesNothing, {e.pattern}));
                            break;
                        case ev::Notice::About::PortHeld:
-                           notice(station::fill_text(text::kStationPortHeld,
-                                                     {e.port, station::holders_text({e.holder})}));
+                           notice(fill_text(text::kStationPortHeld,
+                                            {e.port, station::holders_text({e.holder})}));
                            break;
                        case ev::Notice::About::BeyondLimit:
-                           notice(station::fill_text(text::kStationBeyondLimit, {std::to_string(e.limit), e.port}));
+                           notice(fill_text(text::kStationBeyondLimit, {std::to_string(e.limit), e.port}));
                            break;
                        }
                    },

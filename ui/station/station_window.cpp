@@ -6,7 +6,7 @@
 #include "res/texts.h"
 #include "settings/settings_path.h"
 #include "station/exit_codes.h"
-#include "station/text_fill.h"
+#include "text/text_fill.h"
 #include "transfer/error_text.h"
 #include "ui/kit/message_box.h"
 #include "ui/kit/screens.h"
@@ -168,7 +168,7 @@ void StationWindow::OnStart()
 void StationWindow::OnStop()
 {
     const std::size_t busy = view_.on_the_wire();
-    if (busy > 0 && !kit::ask_yes_no(station::fill_text(text::kStationAskStop, {std::to_string(busy)})))
+    if (busy > 0 && !kit::ask_yes_no(fill_text(text::kStationAskStop, {std::to_string(busy)})))
         return;
     stop();
 }
@@ -206,7 +206,7 @@ void StationWindow::OnCancel()
     if (engine_.running()) {
         const std::size_t busy = view_.on_the_wire();
         const std::string question = busy > 0
-                                         ? station::fill_text(text::kStationAskStop, {std::to_string(busy)})
+                                         ? fill_text(text::kStationAskStop, {std::to_string(busy)})
                                          : std::string(text::kStationAskClose);
         if (!kit::ask_yes_no(question))
             return;

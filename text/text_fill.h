@@ -3,8 +3,8 @@
 #include <initializer_list>
 #include <string>
 
-namespace tovan::station {
+namespace tovan {
 
 std::string fill_text(const char* pattern, std::initializer_list<std::string> values);
 
-}  // namespace tovan::station
+}  // namespace tovan

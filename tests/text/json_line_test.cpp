@@ -1,10 +1,10 @@
 // JSON lines: what scripts read must parse and carry the text unchanged.
 #include <gtest/gtest.h>
 
-#include "station/json_line.h"
 #include "tests/support/json_reader.h"
+#include "text/json_line.h"
 
-namespace tovan::station {
+namespace tovan {
 namespace {
 
 TEST(JsonLine, TextsSurviveARoundTrip)
@@ -47,4 +47,4 @@ TEST(JsonLine, InvalidUtf8BecomesReplacementCharacters)
 }
 
 }  // namespace
-}  // namespace tovan::station
+}  // namespace tovan

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace tovan::station {
+namespace tovan {
 
 class JsonLine {
 public:
@@ -45,4 +45,4 @@ std::string json_array(const Items& items, ItemJson item_json)
     return list + "]";
 }
 
-}  // namespace tovan::station
+}  // namespace tovan

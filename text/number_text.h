@@ -4,10 +4,10 @@
 #pragma once
 #include <string>
 
-namespace tovan::station {
+namespace tovan {
 
 // `value` with `decimals` digits after the point, as "%.<decimals>f" in the C
 // locale: fixed_text(0.0127, 3) is "0.013".
 std::string fixed_text(double value, int decimals);
 
-}  // namespace tovan::station
+}  // namespace tovan

@@ -1,9 +1,9 @@
 // The one escaping of text from outside the program, byte by byte.
 #include <gtest/gtest.h>
 
-#include "station/outside_text.h"
+#include "text/outside_text.h"
 
-namespace tovan::station {
+namespace tovan {
 namespace {
 
 TEST(OutsideText, EscapesEveryByteThatIsNoPrintableCharacter)
@@ -32,4 +32,4 @@ TEST(OutsideText, KeepsLineEndsOnlyWhenAsked)
 }
 
 }  // namespace
-}  // namespace tovan::station
+}  // namespace tovan

@@ -1,6 +1,6 @@
-#include "station/outside_text.h"
+#include "text/outside_text.h"
 
-namespace tovan::station {
+namespace tovan {
 namespace {
 
 void append_hex(std::string& out, unsigned char byte)
@@ -87,4 +87,4 @@ std::size_t shown_columns(std::string_view text)
     return columns;
 }
 
-}  // namespace tovan::station
+}  // namespace tovan

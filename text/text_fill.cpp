@@ -1,8 +1,8 @@
-#include "station/text_fill.h"
+#include "text/text_fill.h"
 
 #include <cstring>
 
-namespace tovan::station {
+namespace tovan {
 
 std::string fill_text(const char* pattern, std::initializer_list<std::string> values)
 {
@@ -19,4 +19,4 @@ std::string fill_text(const char* pattern, std::initializer_list<std::string> va
     return out;
 }
 
-}  // namespace tovan::station
+}  // namespace tovan

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-namespace tovan::station {
+namespace tovan {
 
 enum class LineEnds { Escape, Keep };
 
@@ -30,4 +30,4 @@ bool c1_control(std::string_view character);
 // How many characters `text` shows: a column each, as the terminal lines count them.
 std::size_t shown_columns(std::string_view text);
 
-}  // namespace tovan::station
+}  // namespace tovan

@@ -1,12 +1,12 @@
-#include "station/json_line.h"
+#include "text/json_line.h"
 
 #include <cmath>
 #include <cstdio>
 
-#include "station/number_text.h"
-#include "station/outside_text.h"
+#include "text/number_text.h"
+#include "text/outside_text.h"
 
-namespace tovan::station {
+namespace tovan {
 
 std::string json_string(std::string_view text)
 {
@@ -107,4 +107,4 @@ JsonLine& JsonLine::add_json(std::string_view name, std::string_view json)
     return *this;
 }
 
-}  // namespace tovan::station
+}  // namespace tovan

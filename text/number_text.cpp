@@ -1,8 +1,8 @@
-#include "station/number_text.h"
+#include "text/number_text.h"
 
 #include <charconv>
 
-namespace tovan::station {
+namespace tovan {
 
 std::string fixed_text(double value, int decimals)
 {
@@ -12,4 +12,4 @@ std::string fixed_text(double value, int decimals)
     return error == std::errc{} ? std::string(text, end) : std::string();
 }
 
-}  // namespace tovan::station
+}  // namespace tovan
