@@ -13,7 +13,7 @@
 #pragma once
 #include <functional>
 
-#include "station/device_hooks.h"
+#include "station/settle_countdown.h"
 #include "station/monotonic_clock.h"
 #include "station/station_config.h"
 #include "station/station_events.h"
@@ -26,7 +26,7 @@ bool poll_twice_a_second(const StopRequest& stop);
 
 // What the station waits with, injectable for tests.
 struct StationIo {
-    SettleFn settle = sleep_settle;
+    SettleCountdown settle = sleep_settle;
     // Waits until the next look at the ports; true when a stop came first.
     std::function<bool(const StopRequest& stop)> next_poll = poll_twice_a_second;
     std::function<double()> clock = monotonic_seconds;  // seconds, monotonic
