@@ -36,6 +36,6 @@ struct SendIo {
 // else 0 when every device completed, or the status of the first failed
 // device in port order; 9 when all completed but a record could not be kept. A stop requested meanwhile ends every download once
 // the unit on its wire is answered.
-int run_send(const SendOptions& options, const SendIo& io, station::StopRequest& stop);
+[[nodiscard]] int run_send(const SendOptions& options, const SendIo& io, station::StopRequest& stop);
 
 }  // namespace tovan::cli

@@ -27,7 +27,7 @@ struct DeviceJob {
     const StopRequest* taken_out = nullptr;
 };
 
-DeviceResult download_to_device(std::size_t slot, const std::string& port, const DeviceJob& job,
-                                StationObserver& observer, const StopRequest& stop);
+[[nodiscard]] DeviceResult download_to_device(std::size_t slot, const std::string& port, const DeviceJob& job,
+                                              StationObserver& observer, const StopRequest& stop);
 
 }  // namespace tovan::station

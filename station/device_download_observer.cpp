@@ -38,7 +38,6 @@ void DeviceDownloadObserver::notify(const DownloadEvent& event)
                    [this](const download::Message& e) {
                        messages_ += (messages_.empty() ? "" : "\n") + e.text;
                    },
-                   [this](const download::Finished& e) { outcome_ = e.outcome; },
                    [](const auto&) {},
                },
                event);

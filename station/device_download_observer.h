@@ -26,7 +26,6 @@ public:
 
     void notify(const DownloadEvent& event) override;
 
-    const DownloadOutcome& outcome() const { return outcome_; }
     // The system's messages, in order, one per line.
     const std::string& messages() const { return messages_; }
     const ImageLayout& layout() const { return layout_; }
@@ -46,7 +45,6 @@ private:
     bool removed_ = false;
     ImageLayout layout_;
     unsigned settle_wait_ = 0;
-    DownloadOutcome outcome_;
     std::string messages_;
 };
 

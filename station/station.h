@@ -22,7 +22,7 @@
 namespace tovan::station {
 
 // The real station looks at the ports twice a second.
-bool poll_twice_a_second(const StopRequest& stop);
+[[nodiscard]] bool poll_twice_a_second(const StopRequest& stop);
 
 // What the station waits with, injectable for tests.
 struct StationIo {
@@ -39,6 +39,7 @@ struct StationIo {
 // the one expected, 9 when the log cannot be opened: those three before any
 // device is sent the image. Blocks the calling thread: a window runs it on a
 // thread of its own and requests `stop` to end it.
-int run_station(const StationConfig& config, const StationIo& io, StopRequest& stop, StationObserver& observer);
+[[nodiscard]] int run_station(const StationConfig& config, const StationIo& io, StopRequest& stop,
+                              StationObserver& observer);
 
 }  // namespace tovan::station

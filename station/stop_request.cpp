@@ -10,6 +10,7 @@ void StopRequest::request(ExitCode status)
     if (requested())
         return;
     status_.store(status);
+    requested_.store(true);
     changed_.notify_all();
     // Under the lock, so that whoever replaces the notice waits for it to end.
     if (notify_)

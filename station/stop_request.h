@@ -1,5 +1,9 @@
-// A request to end a send early, raised once (by a signal) and seen by every
-// download thread: between units, and in its settling waits.
+// A request to stop, raised once and seen from other threads: between a
+// download's units, in its settling waits, and by the loops that poll it.
+// The station and send use one for the run's stop (a signal, the station
+// window's stop), which carries the exit status it asks for; and plain ones,
+// without a status, for one device taken out (its download and settling waits
+// end) and for a device watch that has ended.
 #pragma once
 #include <atomic>
 #include <condition_variable>
@@ -12,10 +16,14 @@ namespace tovan::station {
 
 class StopRequest {
 public:
-    // Asks every download to stop before its next unit. The first request's
-    // status stays; later ones change nothing.
+    // Asks every download to stop before its next unit, with the exit status
+    // the run ends with. The first request's status stays; later ones change
+    // nothing.
     void request(ExitCode status);
-    bool requested() const { return status_.load() != kExitCompleted; }
+    // A request whose reader asks only whether it came: exit_status() stays
+    // kExitCompleted.
+    void request() { request(kExitCompleted); }
+    bool requested() const { return requested_.load(); }
     // The status the first request asked for; kExitCompleted before any.
     ExitCode exit_status() const { return status_.load(); }
     // Waits `ms` milliseconds, or until a stop is requested. True when stopped.
@@ -27,6 +35,7 @@ public:
 private:
     mutable std::mutex mutex_;
     mutable std::condition_variable changed_;
+    std::atomic<bool> requested_{false};
     std::atomic<ExitCode> status_{kExitCompleted};
     std::function<void()> notify_;
 };

@@ -158,13 +158,15 @@ void CTovanDlg::OnBnClickedStart()
     // download never completes on a device.
     download_observer_ = std::make_unique<DialogDownloadObserver>(*this);
     BlockSessionEnd(text::kTransferHoldsSession);
-    transfer_.start(
+    // Starts: the press returned above while a transfer ran.
+    (void)transfer_.start(
         [this, image = file_text_] {
             WorkerDownloadObserver worker_observer(transfer_, *download_observer_);
-            run_download(line_, image,
-                         {.observer = worker_observer,
-                          .settle = settle_wait_,
-                          .image = {.source = ImageCheck::TakenAtStart}});
+            // The outcome reaches the window as the Finished event.
+            (void)run_download(line_, image,
+                               {.observer = worker_observer,
+                                .settle = settle_wait_,
+                                .image = {.source = ImageCheck::TakenAtStart}});
         },
         [this] {
             download_observer_.reset();

@@ -21,12 +21,12 @@ public:
     ~CTovanDlg() override;
 
     // Opens and configures the port; shows every failure itself. 0 or -1.
-    int OpenPort(const std::string& port_name);
+    [[nodiscard]] int OpenPort(const std::string& port_name);
     // Closes the port when one is open.
     void ClosePort();
     // Reads the device's reply; on anything but an accept the user is told
     // why, and a failed read closes the port. 0 or -1.
-    int CheckReply();
+    [[nodiscard]] int CheckReply();
 
     // Starts the download beside the window and returns at once.
     void OnBnClickedStart();
@@ -45,9 +45,6 @@ public:
     bool port_open() const { return line_.is_open(); }
     bool file_chosen() const { return file_chosen_ != 0; }
     bool transfer_running() const { return transfer_.running(); }
-    const std::string& file_text() const { return file_text_; }
-    const std::string& port_text() const { return port_text_; }
-    const SettleWait& settle_wait() const { return settle_wait_; }
     // The download's settling waits, on the transfer's worker: they sleep
     // unless replaced.
     void set_settle_wait(SettleWait wait) { settle_wait_ = std::move(wait); }

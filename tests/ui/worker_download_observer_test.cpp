@@ -51,7 +51,8 @@ TEST(WorkerDownloadObserverTest, EveryEventOfADownloadReachesTheWindowsThreadInO
             EXPECT_EQ(device.start(faults), 0);
             EXPECT_EQ(open_port(line, device->slave_path(), failure), 0);
             EXPECT_EQ(configure_port(line, failure), 0);
-            run_download(line, image.string(), {observer});
+            // The events told are what is compared, the outcome among them.
+            (void)run_download(line, image.string(), {observer});
             line.close();
             device.stop();
         };
