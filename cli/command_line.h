@@ -27,6 +27,6 @@ struct CommandLine {
 };
 
 // 0, or -1 with `error` naming what is wrong.
-int parse_command_line(int argc, const char* const* argv, CommandLine& line, std::string& error);
+[[nodiscard]] int parse_command_line(int argc, const char* const* argv, CommandLine& line, std::string& error);
 
 }  // namespace tovan::cli

@@ -20,6 +20,6 @@ struct DownloadTimes {
 
 DownloadTimes download_times(const ImageLayout& layout);
 
-int run_info(const std::string& image, bool json, std::FILE* out, std::FILE* err);
+[[nodiscard]] int run_info(const std::string& image, bool json, std::FILE* out, std::FILE* err);
 
 }  // namespace tovan::cli

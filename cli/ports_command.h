@@ -8,6 +8,6 @@ namespace tovan::cli {
 
 // Where this platform has no port listing it says so on `err` and returns
 // kExitUnsupported.
-int run_ports(const DiscoveryRoots& roots, bool json, std::FILE* out, std::FILE* err);
+[[nodiscard]] int run_ports(const DiscoveryRoots& roots, bool json, std::FILE* out, std::FILE* err);
 
 }  // namespace tovan::cli

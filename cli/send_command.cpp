@@ -72,7 +72,7 @@ int run_send(const SendOptions& options, const SendIo& io, StopRequest& stop)
     std::vector<StopRequest> taken_out(options.ports.size());
     const auto end_waits = [&taken_out, &stop] {
         for (StopRequest& request : taken_out)
-            request.request(stop.exit_status());
+            request.request();
     };
     stop.on_request([&reporter, &end_waits] {
         reporter->stopping();

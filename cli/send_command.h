@@ -1,5 +1,5 @@
 // `tovan-cli send`: one download per port, all at once, each on its own
-// thread with its own serial line and hooks; the run ends when all have
+// thread with its own serial line and download observer; the run ends when all have
 // ended, with a summary.
 #pragma once
 #include <cstdio>
@@ -9,7 +9,7 @@
 
 #include "cli/reporter.h"
 #include "platform/port_listing.h"
-#include "station/device_hooks.h"
+#include "station/settle_countdown.h"
 #include "station/stop_request.h"
 #include "transfer/sha256.h"
 
@@ -29,13 +29,13 @@ struct SendOptions {
 struct SendIo {
     std::FILE* out = stdout;
     std::FILE* err = stderr;
-    station::SettleFn settle = station::sleep_settle;
+    station::SettleCountdown settle = station::sleep_settle;
 };
 
 // The exit status: the stop's (130 or 143) when it interrupted a download;
 // else 0 when every device completed, or the status of the first failed
 // device in port order; 9 when all completed but a record could not be kept. A stop requested meanwhile ends every download once
 // the unit on its wire is answered.
-int run_send(const SendOptions& options, const SendIo& io, station::StopRequest& stop);
+[[nodiscard]] int run_send(const SendOptions& options, const SendIo& io, station::StopRequest& stop);
 
 }  // namespace tovan::cli

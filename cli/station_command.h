@@ -17,6 +17,6 @@ struct StationIo : station::StationIo {
 };
 
 // run_station() of the engine, shown as `mode` asks: its exit status.
-int run_station(const StationOptions& options, const StationIo& io, station::StopRequest& stop);
+[[nodiscard]] int run_station(const StationOptions& options, const StationIo& io, station::StopRequest& stop);
 
 }  // namespace tovan::cli

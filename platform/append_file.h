@@ -50,7 +50,7 @@ public:
 
 private:
     // Writes `text` whole at the end and flushes it to the disk: 0 or -1.
-    int write_whole(const std::string& text);
+    [[nodiscard]] int write_whole(const std::string& text);
     // Cuts a regular file back to `length`; a cut that fails is left alone.
     void cut_back(std::uint64_t length);
 

@@ -8,7 +8,7 @@ namespace tovan::stop_listener {
 
 // Makes `source` the listener and starts counting requests afresh; false when
 // another source listens.
-bool claim(StopSource* source, SecondStop second);
+[[nodiscard]] bool claim(StopSource* source, SecondStop second);
 // No source listens any more. Returns once no handler uses the former
 // listener, so that it may be destroyed.
 void release();

@@ -49,12 +49,12 @@ public:
     void hold_system_end(unsigned limit_ms, std::function<void()> cut);
 
     // Makes the waitable handle. 0, or -1 with last_error().
-    int open();
+    [[nodiscard]] int open();
     // Opens the source when it is not, and takes the system's requests from
     // now on; one source in the process at a time. SIGHUP stays ignored when
     // the program was started so (nohup). `notify` may be empty. 0, or -1
     // with last_error(); the signals then keep their former handling.
-    int listen(SecondStop second, Notify notify);
+    [[nodiscard]] int listen(SecondStop second, Notify notify);
 
     // Asks to stop. The first request's status stays. On POSIX only an
     // atomic exchange and a write(): a signal handler's call.

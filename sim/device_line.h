@@ -26,7 +26,7 @@ public:
     DeviceLine& operator=(const DeviceLine&) = delete;
 
     // Opens the line for serving. 0 or -1 with errno.
-    virtual int open() = 0;
+    [[nodiscard]] virtual int open() = 0;
     bool is_open() const { return fd() >= 0; }
     // The path the host opens (or, for an existing tty, the path served on).
     virtual const std::string& path() const = 0;

@@ -36,14 +36,14 @@ public:
     // Creates the pseudo-terminal (and the link), or opens the port. 0 or -1
     // with errno; EEXIST when something other than a symlink is at the link's
     // path.
-    int open();
+    [[nodiscard]] int open();
     // The slave's path, for the host to open; with a port, the port's path.
     const std::string& slave_path() const;
     // Serves downloads until one ends (or, when keep_serving, until stop()).
     // Returns 0 when the last download completed, else 1. Serving one
     // download, it also ends when the host closes the line after sending its
     // first byte, or stays silent for host_timeout_ms.
-    int run();
+    [[nodiscard]] int run();
     // Makes run() return soon; safe from another thread.
     void stop();
     // Every download seen so far, oldest first.
@@ -61,8 +61,8 @@ private:
 
     // Used by tovan-sim's console (sim/main.cpp) only, through the friend below.
     void narrate_units(bool on);      // one line per unit on stderr
-    int wait_for_host_release();      // 0 once the host has closed the line, -1 on stop()
-                                      // or after host_timeout_ms
+    // 0 once the host has closed the line, -1 on stop() or after host_timeout_ms.
+    [[nodiscard]] int wait_for_host_release();
     friend class SimConsole;
 };
 

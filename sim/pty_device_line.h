@@ -16,7 +16,7 @@ public:
 
     // Creates the pseudo-terminal, raw and non-blocking, and the link if set:
     // a stale symlink there is replaced, anything else fails with EEXIST.
-    int open() override;
+    [[nodiscard]] int open() override;
     // The slave's path.
     const std::string& path() const override { return slave_path_; }
 
@@ -30,7 +30,7 @@ public:
 
 private:
     int fd() const override { return master_; }
-    int make_link();
+    [[nodiscard]] int make_link();
 
     std::string slave_path_;
     const std::string link_path_;

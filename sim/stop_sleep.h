@@ -8,6 +8,6 @@ namespace tovan::sim {
 
 // Sleeps until the monotonic time `deadline`; false when a stop was requested
 // first.
-bool sleep_until(Nanos deadline, const StopSource& stop);
+[[nodiscard]] bool sleep_until(Nanos deadline, const StopSource& stop);
 
 }  // namespace tovan::sim

@@ -16,7 +16,7 @@ class TtyDeviceLine final : public DeviceLine {
 public:
     explicit TtyDeviceLine(std::string path) : path_(std::move(path)) {}
 
-    int open() override;
+    [[nodiscard]] int open() override;
     const std::string& path() const override { return path_; }
 
     // Closes the terminal, putting it back as the open found it.
@@ -28,12 +28,12 @@ public:
 
 private:
     int fd() const override { return static_cast<int>(serial_.native_handle()); }
-    int read_waits_for_a_byte();
+    [[nodiscard]] int read_waits_for_a_byte();
     // After a refused speed: true when the driver still has the speed the
     // open found, so the refusal is that of a port with no line speed.
     bool keeps_its_own_speed(const LineSettings& asked);
     // Closes what the open got to; -1 with errno set to `code`.
-    int fail(int code);
+    [[nodiscard]] int fail(int code);
 
     const std::string path_;
     SerialLine serial_;

@@ -32,13 +32,13 @@ DeviceResult download_to_device(std::size_t slot, const std::string& port, const
         result.message = port_failure_text(result.port_failure);
         observer.notify(ending(slot, result.message));
     } else {
-        DeviceHooks hooks(slot, observer, job.settle, stop, job.taken_out);
-        result.outcome = run_download(line, job.image, hooks.roles(job.checked));
+        DeviceDownloadObserver device_observer(slot, observer, job.settle, stop, job.taken_out);
+        result.outcome = run_download(line, job.image, device_observer.roles(job.checked));
         result.unit = result.outcome.unit;
-        result.layout = hooks.layout();
-        result.settle_wait = hooks.settle_wait();
-        result.message = hooks.messages();
-        result.removed_while_storing = hooks.removed_while_storing();
+        result.layout = device_observer.layout();
+        result.settle_wait = device_observer.settle_wait();
+        result.message = device_observer.messages();
+        result.removed_while_storing = device_observer.removed_while_storing();
         if (result.removed_while_storing) {
             result.message = fill_text(text::kCliRemovedWhileStoring,
                                        {std::to_string(result.settle_wait),

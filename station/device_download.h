@@ -1,5 +1,5 @@
 // One device's download as send and station run it: open and set up the
-// port, run the one download sequence with the device's hooks, and collect
+// port, run the one download sequence with the device's observer, and collect
 // how it ended; what it shows goes to `observer` as the events of `slot`. The
 // caller reports the end, once the record is kept.
 #pragma once
@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "station/device_hooks.h"
+#include "station/device_download_observer.h"
 #include "station/device_result.h"
 #include "station/station_events.h"
 #include "station/stop_request.h"
@@ -20,14 +20,14 @@ using OpenFn = std::function<int(SerialLine& line, const std::string& port, Port
 
 struct DeviceJob {
     std::string image;
-    SettleFn settle;
+    SettleCountdown settle;
     const ImageDigest* checked = nullptr;  // when set, the bytes read must be this image
     OpenFn open = open_port;
     // Requested once the device is seen taken out, and on every stop.
     const StopRequest* taken_out = nullptr;
 };
 
-DeviceResult download_to_device(std::size_t slot, const std::string& port, const DeviceJob& job,
-                                StationObserver& observer, const StopRequest& stop);
+[[nodiscard]] DeviceResult download_to_device(std::size_t slot, const std::string& port, const DeviceJob& job,
+                                              StationObserver& observer, const StopRequest& stop);
 
 }  // namespace tovan::station

@@ -32,24 +32,24 @@ public:
     // and left as it was: `image`, the image being sent (by this name or
     // another), or a file that holds something other than records of ours
     // (a new or an empty file is a log).
-    int open(const std::string& path, const std::string& image, LogContext context, std::string& failure,
-             int* error = nullptr, LogRefusal* refusal = nullptr);
+    [[nodiscard]] int open(const std::string& path, const std::string& image, LogContext context, std::string& failure,
+                           int* error = nullptr, LogRefusal* refusal = nullptr);
     // The record of one device's attempt. 0, or -1 as open().
-    int write(const DeviceResult& result, const PortInfo& identity, std::string& failure, int* error = nullptr,
-              LogRefusal* refusal = nullptr);
+    [[nodiscard]] int write(const DeviceResult& result, const PortInfo& identity, std::string& failure,
+                            int* error = nullptr, LogRefusal* refusal = nullptr);
 
 private:
     // Under the file's lock: readies the log as open() says, then appends
     // `record` when there is one, all in one write. 0, or -1.
-    int append(const LogRecord* record);
+    [[nodiscard]] int append(const LogRecord* record);
     // What goes before the next record: what closes a torn last record, and
     // the header of an empty CSV log; and the columns of a CSV log. 0, or -1
     // (with refused_ set when the file is not a log to append to).
-    int lead_in(bool opening, std::string& text, std::vector<std::string>& columns);
+    [[nodiscard]] int lead_in(bool opening, std::string& text, std::vector<std::string>& columns);
     // Tells why the last append failed, as open() says; `pattern` words a
     // failure of the system. Returns -1.
-    int fail(const char* pattern, const std::string& port, std::string& failure, int* error,
-             LogRefusal* refusal) const;
+    [[nodiscard]] int fail(const char* pattern, const std::string& port, std::string& failure, int* error,
+                           LogRefusal* refusal) const;
 
     std::function<void(const std::string&)> notice_;
     std::mutex mutex_;

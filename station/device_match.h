@@ -15,7 +15,7 @@ struct DeviceMatch {
 };
 
 // 0, or -1 when `text` looks like a selector but is not a well-formed one.
-int parse_match(const std::string& text, DeviceMatch& match);
+[[nodiscard]] int parse_match(const std::string& text, DeviceMatch& match);
 
 bool device_matches(const DeviceMatch& match, const PortInfo& port);
 // The match as a user writes it: the pattern, or the selector.

@@ -16,7 +16,7 @@ DeviceWatch::DeviceWatch(const std::string& port, const DiscoveryRoots& roots, S
         while (!poll_twice_a_second(ended_)) {
             look.refresh();
             if (!same_device(then, look.seen(port))) {
-                taken_out.request(kExitWrite);
+                taken_out.request();
                 return;
             }
         }
@@ -25,8 +25,7 @@ DeviceWatch::DeviceWatch(const std::string& port, const DiscoveryRoots& roots, S
 
 DeviceWatch::~DeviceWatch()
 {
-    // Any status: only that the download has ended counts.
-    ended_.request(kExitInterrupted);
+    ended_.request();
     if (thread_.joinable())
         thread_.join();
 }

@@ -19,7 +19,7 @@ struct ImageRefusal {
 // 0, or -1 with `refusal` (the run then ends with exit 4). `digest`, when
 // given, is filled once the image was read through, also when its SHA-256 is
 // not the one expected.
-int pass_image_gate(const std::string& path, const std::optional<Sha256Digest>& expected, ImageDigest* digest,
-                    ImageRefusal& refusal);
+[[nodiscard]] int pass_image_gate(const std::string& path, const std::optional<Sha256Digest>& expected,
+                                  ImageDigest* digest, ImageRefusal& refusal);
 
 }  // namespace tovan::station

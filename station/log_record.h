@@ -49,7 +49,7 @@ std::string csv_header();
 // The columns of a CSV log whose first line is `header`, which names only
 // columns a record has (a log begun by an older version names fewer). 0, or
 // -1 for a header of any other file.
-int csv_columns_of(const std::string& header, std::vector<std::string>& columns);
+[[nodiscard]] int csv_columns_of(const std::string& header, std::vector<std::string>& columns);
 // Whether `line` can be the first line of a JSON log: a record, or one a
 // crash cut short after its first key (before it, no record is known).
 bool json_log_line(std::string_view line);

@@ -19,7 +19,7 @@ struct PortSelector {
 bool looks_like_selector(const std::string& text);
 
 // 0, or -1 when `text` is no well-formed selector.
-int parse_selector(const std::string& text, PortSelector& selector);
+[[nodiscard]] int parse_selector(const std::string& text, PortSelector& selector);
 // The selector as a user writes it, which parse_selector() reads back.
 std::string selector_text(const PortSelector& selector);
 
@@ -38,11 +38,11 @@ struct PortRequest {
 // The ports to send to, in request order. A plain port name passes as it
 // stands; a selector must match exactly one device (--all-matching: at least
 // one). On -1, `error` says why and lists the candidates.
-int resolve_ports(const std::vector<PortRequest>& requests, const DiscoveryRoots& roots,
-                  std::vector<std::string>& ports, std::string& error);
+[[nodiscard]] int resolve_ports(const std::vector<PortRequest>& requests, const DiscoveryRoots& roots,
+                                std::vector<std::string>& ports, std::string& error);
 
 // -1, with `error` naming the port, when two of `ports` name one device (by
 // its canonical path or its device number); else 0.
-int refuse_named_twice(const std::vector<std::string>& ports, std::string& error);
+[[nodiscard]] int refuse_named_twice(const std::vector<std::string>& ports, std::string& error);
 
 }  // namespace tovan::station

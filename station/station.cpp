@@ -163,7 +163,7 @@ int Station::run()
     for (auto& [path, slot] : slots_) {
         // A stop cuts short the waits that watch for the device's removal.
         if (stop_.requested() && slot.taken_out)
-            slot.taken_out->request(stop_.exit_status());
+            slot.taken_out->request();
         if (slot.thread.joinable())
             slot.thread.join();
     }
@@ -259,7 +259,7 @@ void Station::watch(Slot& slot, const PortIdentity& now, const PortInfo& info)
     if (same && slot.serial.empty())
         slot.serial = info.serial;
     if (slot.state == Slot::Sending && !same)
-        slot.taken_out->request(kExitWrite);
+        slot.taken_out->request();
     if (slot.state == Slot::Remove && !same) {
         slot.state = Slot::Empty;
         observer_.notify(event::Removed{slot.index});

@@ -13,7 +13,7 @@
 #pragma once
 #include <functional>
 
-#include "station/device_hooks.h"
+#include "station/settle_countdown.h"
 #include "station/monotonic_clock.h"
 #include "station/station_config.h"
 #include "station/station_events.h"
@@ -22,14 +22,14 @@
 namespace tovan::station {
 
 // The real station looks at the ports twice a second.
-bool poll_twice_a_second(const StopRequest& stop);
+[[nodiscard]] bool poll_twice_a_second(const StopRequest& stop);
 
 // What the station waits with, injectable for tests. No lock of the station
 // is held while they are called, but where `clock` says.
 struct StationIo {
     // On each slot's download thread, several at once: blocks for the wait,
     // ending early once its stop is requested; `tick` tells the observer.
-    SettleFn settle = sleep_settle;
+    SettleCountdown settle = sleep_settle;
     // On the thread running run_station, between two looks at the ports:
     // waits until the next look (the downloads go on meanwhile); true when
     // a stop came first.
@@ -46,6 +46,7 @@ struct StationIo {
 // the one expected, 9 when the log cannot be opened: those three before any
 // device is sent the image. Blocks the calling thread: a window runs it on a
 // thread of its own and requests `stop` to end it.
-int run_station(const StationConfig& config, const StationIo& io, StopRequest& stop, StationObserver& observer);
+[[nodiscard]] int run_station(const StationConfig& config, const StationIo& io, StopRequest& stop,
+                              StationObserver& observer);
 
 }  // namespace tovan::station

@@ -6,11 +6,23 @@ namespace tovan::station {
 
 void StopRequest::request(ExitCode status)
 {
+    if (status != kExitCompleted)
+        raise(status);
+}
+
+void StopRequest::request()
+{
+    raise(kExitCompleted);
+}
+
+void StopRequest::raise(ExitCode status)
+{
     // Held through the telling, so that whoever replaces the notice waits
     // for it to end, and a second request for the stop it asked for.
     std::lock_guard telling(telling_);
-    if (status == kExitCompleted || status_.load() != kExitCompleted)
+    if (asked_)
         return;
+    asked_ = true;
     status_.store(status);
     if (notify_)
         notify_();

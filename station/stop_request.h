@@ -1,5 +1,9 @@
-// A request to end a send early, raised once (by a signal) and seen by every
-// download thread: between units, and in its settling waits.
+// A request to stop, raised once and seen from other threads: between a
+// download's units, in its settling waits, and by the loops that poll it.
+// The station and send use one for the run's stop (a signal, the station
+// window's stop), which carries the exit status it asks for; and plain ones,
+// without a status, for one device taken out (its download and settling waits
+// end) and for a device watch that has ended.
 #pragma once
 #include <atomic>
 #include <condition_variable>
@@ -12,10 +16,14 @@ namespace tovan::station {
 
 class StopRequest {
 public:
-    // Asks every download to stop before its next unit, from any thread. The
-    // first request's status stays; later ones change nothing, and wait
-    // while the first is still being told. kExitCompleted asks for nothing.
+    // Asks every download to stop before its next unit, from any thread,
+    // with the exit status the run ends with. The first request's status
+    // stays; later ones change nothing, and wait while the first is still
+    // being told. kExitCompleted asks for nothing.
     void request(ExitCode status);
+    // A request whose reader asks only whether it came: exit_status() stays
+    // kExitCompleted.
+    void request();
     // True once the first request has been told (see on_request).
     bool requested() const { return stopped_.load(); }
     // The status the first request asked for; kExitCompleted before any.
@@ -33,8 +41,11 @@ public:
     void on_request(std::function<void()> notify);
 
 private:
-    // Held by the first request until it is told; guards notify_.
+    void raise(ExitCode status);
+
+    // Held by the first request until it is told; guards asked_ and notify_.
     std::mutex telling_;
+    bool asked_ = false;
     // Guards stopped_ for the waiters.
     mutable std::mutex mutex_;
     mutable std::condition_variable changed_;

@@ -53,8 +53,8 @@ struct DownloadRoles {
 // Reads the reply to the unit just written, each read told to `observer`. On
 // anything but an accept the user is told why, and after a failed read the
 // port is closed; a read that the lines' stop cut short is neither. 0 or -1.
-int check_reply(SerialLine& line, DownloadObserver& observer, ReplyResult& result);
+[[nodiscard]] int check_reply(SerialLine& line, DownloadObserver& observer, ReplyResult& result);
 
-DownloadOutcome run_download(SerialLine& line, const std::string& image_path, const DownloadRoles& roles);
+[[nodiscard]] DownloadOutcome run_download(SerialLine& line, const std::string& image_path, const DownloadRoles& roles);
 
 }  // namespace tovan

@@ -28,14 +28,14 @@ struct ImageFault {
 };
 
 // Opens the image at `path` and lays it out. 0, or -1 with `fault`.
-int open_image(ImageFile& image, const std::string& path, ImageLayout& layout, ImageFault& fault);
+[[nodiscard]] int open_image(ImageFile& image, const std::string& path, ImageLayout& layout, ImageFault& fault);
 
 // A read of `image` that failed, or came back short.
 ImageFault read_fault(const ImageFile& image);
 
 // Opens the image and checks that it can be sent; with `digest`, reads it
 // through for its SHA-256 as well. 0, or -1 with `fault`.
-int check_image(const std::string& path, ImageDigest* digest, ImageFault& fault);
+[[nodiscard]] int check_image(const std::string& path, ImageDigest* digest, ImageFault& fault);
 
 // The image's bytes as a download reads them, in file order, against the
 // digest of the image as it was checked.

@@ -20,11 +20,11 @@ struct PortFailure {
 Timeouts port_timeouts();
 
 // Opens the port for exclusive use. On failure the line stays closed.
-int open_port(SerialLine& line, const std::string& port_name, PortFailure& failure);
+[[nodiscard]] int open_port(SerialLine& line, const std::string& port_name, PortFailure& failure);
 
 // Purges the queues, then applies the time-outs and the line settings. On
 // failure the line stays open but unconfigured.
-int configure_port(SerialLine& line, PortFailure& failure);
+[[nodiscard]] int configure_port(SerialLine& line, PortFailure& failure);
 
 // The message for a failed step, with its code.
 std::string port_failure_text(const PortFailure& failure);

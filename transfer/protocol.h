@@ -36,10 +36,10 @@ struct ImageLayout {
 };
 
 // The layout of an image of `length` bytes; empty when length >= kImageLimit.
-std::optional<ImageLayout> layout_for(std::uint64_t length);
+[[nodiscard]] std::optional<ImageLayout> layout_for(std::uint64_t length);
 
 // The layout that a download length announces; empty when no image has it.
-std::optional<ImageLayout> layout_from_download_length(std::uint32_t download_length);
+[[nodiscard]] std::optional<ImageLayout> layout_from_download_length(std::uint32_t download_length);
 
 // 0x51 0x22, the download length big-endian, two zero filler bytes.
 std::array<std::uint8_t, kFrameSize> make_start_frame(const ImageLayout& layout);

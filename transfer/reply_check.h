@@ -26,7 +26,7 @@ public:
     virtual void reply_read(const std::uint8_t* frame, std::size_t delivered, bool failed) = 0;
 };
 
-ReplyResult read_reply(SerialLine& line, ReplyObserver* observer = nullptr);
+[[nodiscard]] ReplyResult read_reply(SerialLine& line, ReplyObserver* observer = nullptr);
 
 // What the user is told when the reply was not an accept.
 std::string reply_failure_text(const ReplyResult& result);

@@ -17,7 +17,7 @@ public:
     // Runs the main dialog modally; false: the application ends afterwards.
     bool InitInstance();
     // Releases the settings; the process's exit status.
-    int ExitInstance();
+    [[nodiscard]] int ExitInstance();
 
     const std::string& settings_path() const { return settings_path_; }
 

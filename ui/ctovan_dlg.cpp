@@ -13,7 +13,7 @@
 #include "ui/kit/file_open_dialog.h"
 #include "ui/kit/message_box.h"
 #include "ui/kit/screens.h"
-#include "ui/window_thread_hooks.h"
+#include "ui/worker_download_observer.h"
 
 namespace tovan::ui {
 
@@ -26,7 +26,10 @@ constexpr char kKeyFile[] = "FileName";
 constexpr char kKeyX[] = "X";
 constexpr char kKeyY[] = "Y";
 
-void sleep_ms(unsigned ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+void sleep_out(const event::Settle& settle)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(settle.ms));
+}
 
 }  // namespace
 
@@ -35,7 +38,7 @@ CTovanDlg::CTovanDlg(SettingsFile& settings, kit::Dialog* owner)
       settings_(settings),
       file_text_(text::kFilePrompt),
       port_text_(text::kPortPrompt),
-      settle_wait_(sleep_ms)
+      settle_wait_(sleep_out)
 {
 }
 
@@ -140,9 +143,9 @@ void CTovanDlg::ClosePort() { line_.close(); }
 
 int CTovanDlg::CheckReply()
 {
-    StartHooks hooks(*this);
+    DialogDownloadObserver observer(*this);
     ReplyResult reply;
-    return check_reply(line_, hooks, reply);
+    return check_reply(line_, observer, reply);
 }
 
 void CTovanDlg::OnBnClickedStart()
@@ -153,20 +156,20 @@ void CTovanDlg::OnBnClickedStart()
     // before it goes on. The image's name is taken now, as the press saw it;
     // its digest as the download starts, and a file changed under the
     // download never completes on a device.
-    start_hooks_ = std::make_unique<StartHooks>(*this);
+    download_observer_ = std::make_unique<DialogDownloadObserver>(*this);
     BlockSessionEnd(text::kTransferHoldsSession);
-    transfer_.start(
+    // Starts: the press returned above while a transfer ran.
+    (void)transfer_.start(
         [this, image = file_text_] {
-            WindowThreadHooks hooks(transfer_, *start_hooks_);
-            const auto wait = [this](const event::Settle& settle) {
-                if (settle_wait_)
-                    settle_wait_(settle.ms);
-            };
-            run_download(line_, image,
-                         {.observer = hooks, .settle = wait, .image = {.source = ImageCheck::TakenAtStart}});
+            WorkerDownloadObserver worker_observer(transfer_, *download_observer_);
+            // The outcome reaches the window as the Finished event.
+            (void)run_download(line_, image,
+                               {.observer = worker_observer,
+                                .settle = settle_wait_,
+                                .image = {.source = ImageCheck::TakenAtStart}});
         },
         [this] {
-            start_hooks_.reset();
+            download_observer_.reset();
             AllowSessionEnd();
             if (close_requested_)
                 OnCancel();

@@ -2,20 +2,17 @@
 // and the port box, and the flags that decide when Start may be used. Every
 // user action is one of its handlers.
 #pragma once
-#include <functional>
 #include <memory>
 #include <string>
 
 #include "settings/settings_file.h"
 #include "platform/serial_line.h"
+#include "transfer/download.h"
 #include "ui/kit/background_task.h"
 #include "ui/kit/dialog.h"
-#include "ui/start_hooks.h"
+#include "ui/dialog_download_observer.h"
 
 namespace tovan::ui {
-
-// Waits out one settling wait of `ms` milliseconds, on the transfer's worker.
-using SettleWait = std::function<void(unsigned ms)>;
 
 class CTovanDlg : public kit::Dialog {
 public:
@@ -24,12 +21,12 @@ public:
     ~CTovanDlg() override;
 
     // Opens and configures the port; shows every failure itself. 0 or -1.
-    int OpenPort(const std::string& port_name);
+    [[nodiscard]] int OpenPort(const std::string& port_name);
     // Closes the port when one is open.
     void ClosePort();
     // Reads the device's reply; on anything but an accept the user is told
     // why, and a failed read closes the port. 0 or -1.
-    int CheckReply();
+    [[nodiscard]] int CheckReply();
 
     // Starts the download beside the window and returns at once.
     void OnBnClickedStart();
@@ -48,10 +45,8 @@ public:
     bool port_open() const { return line_.is_open(); }
     bool file_chosen() const { return file_chosen_ != 0; }
     bool transfer_running() const { return transfer_.running(); }
-    const std::string& file_text() const { return file_text_; }
-    const std::string& port_text() const { return port_text_; }
-    const SettleWait& settle_wait() const { return settle_wait_; }
-    // The settling waits sleep on the worker unless replaced.
+    // The download's settling waits, on the transfer's worker: they sleep
+    // unless replaced.
     void set_settle_wait(SettleWait wait) { settle_wait_ = std::move(wait); }
     // The worker the download runs on.
     kit::BackgroundTask& transfer_task() { return transfer_; }
@@ -76,7 +71,7 @@ private:
     bool initialising_ = false;
     bool close_requested_ = false;  // by a signal, while the close path had to wait
     SettleWait settle_wait_;
-    std::unique_ptr<StartHooks> start_hooks_;  // what the running download shows
+    std::unique_ptr<DialogDownloadObserver> download_observer_;  // what the running download shows
     // While it runs, the close path and the port button wait for its end.
     kit::BackgroundTask transfer_;
 };

@@ -163,9 +163,9 @@ public:
         kit::set_main_window(dialog.get());
         // The wait runs on the transfer's worker; what the test does in it
         // runs on the window's thread, as everything that looks at windows must.
-        dialog->set_settle_wait([this](unsigned ms) {
+        dialog->set_settle_wait([this](const event::Settle& settle) {
             dialog->transfer_task().call_on_window_thread([&] {
-                waits.push_back(ms);
+                waits.push_back(settle.ms);
                 if (on_wait)
                     on_wait();
             });

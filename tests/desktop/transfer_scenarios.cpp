@@ -136,7 +136,7 @@ TEST_F(TransferTest, ADialogDestroyedMidTransferFirstServesTheTransferToItsEnd)
 {
     const auto image = random_bytes(3 * kBlockData, 13);
     ready(image);
-    dialog->set_settle_wait([](unsigned) {});
+    dialog->set_settle_wait([](const event::Settle&) {});
     modals.then(press_ok());
     press(res::kIdStartButton);
     ASSERT_TRUE(dialog->transfer_running());

@@ -1,4 +1,6 @@
-// A stop request told to a front end that is slow to take it: the notice
+// The stop request: the first request decides the status; a plain one (a
+// device taken out, a watch ended) is seen like any other and asks for no
+// exit status. Told to a front end that is slow to take it, the notice
 // comes before the stop is seen, holds up no one waiting, and is never
 // called once it has been replaced.
 #include <gtest/gtest.h>
@@ -99,6 +101,34 @@ TEST(StopRequestTest, ARequestForNoStopIsNone)
     EXPECT_TRUE(stop.requested());
     EXPECT_EQ(stop.exit_status(), kExitHungUp);
     EXPECT_EQ(calls, 1);
+}
+
+TEST(StopRequestTest, TheFirstRequestDecidesTheStatus)
+{
+    StopRequest stop;
+    EXPECT_FALSE(stop.requested());
+    stop.request(kExitTerminated);
+    stop.request(kExitInterrupted);
+    EXPECT_TRUE(stop.requested());
+    EXPECT_EQ(stop.exit_status(), kExitTerminated);
+
+    StopRequest plain;
+    plain.request();
+    plain.request(kExitInterrupted);
+    EXPECT_TRUE(plain.requested());
+    EXPECT_EQ(plain.exit_status(), kExitCompleted);
+}
+
+TEST(StopRequestTest, APlainRequestWakesAWaiterAndTellsItsNotice)
+{
+    StopRequest stop;
+    int notices = 0;
+    stop.on_request([&] { ++notices; });
+    std::thread requester([&] { stop.request(); });
+    EXPECT_TRUE(stop.wait_for(20000));
+    requester.join();
+    stop.request();
+    EXPECT_EQ(notices, 1);
 }
 
 }  // namespace

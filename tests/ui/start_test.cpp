@@ -198,7 +198,7 @@ TEST_F(UiTest, TheWindowsEventLoopRunsThroughBlockWritesReplyReadsAndSettlingWai
     std::condition_variable cv;
     bool released = false;
     bool released_by_window = false;
-    dialog->set_settle_wait([&](unsigned) {
+    dialog->set_settle_wait([&](const event::Settle&) {
         QTimer::singleShot(0, dialog->widget(), [&] {
             std::lock_guard lock(m);
             released = true;

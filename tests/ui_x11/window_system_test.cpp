@@ -151,7 +151,9 @@ TEST_F(WindowSystemTest, WindowAnswersEveryPingThroughAPacedTransfer)
     ASSERT_EQ(paced.start({}, 115200), 0);
     EXPECT_EQ(settings.write_string(kSettingsSection, "COM", paced->slave_path()), 0);
     start_dialog();
-    dialog->set_settle_wait([](unsigned ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); });
+    dialog->set_settle_wait([](const event::Settle& settle) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(settle.ms));
+    });
     ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog->widget()));
     const auto image = random_bytes(kBlockData + 1000, 12);
     modals.then(pick_file(write_image("image.bin", image)));

@@ -19,7 +19,7 @@ public:
     // On the window's thread: starts `work` on a worker thread and returns at
     // once; `done` runs on the window's thread after `work` has returned.
     // False, and nothing started, while earlier work still runs.
-    bool start(std::function<void()> work, std::function<void()> done = {});
+    [[nodiscard]] bool start(std::function<void()> work, std::function<void()> done = {});
     // True from start() until `done` has run.
     bool running() const;
 

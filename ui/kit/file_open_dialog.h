@@ -13,7 +13,7 @@ struct FileChoice {
 };
 
 // True when the user confirmed a choice.
-bool choose_file_to_open(const std::string& remembered_file, const char* filter,
-                         const char* default_suffix, FileChoice& choice);
+[[nodiscard]] bool choose_file_to_open(const std::string& remembered_file, const char* filter,
+                                       const char* default_suffix, FileChoice& choice);
 
 }  // namespace tovan::kit

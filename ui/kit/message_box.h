@@ -12,6 +12,6 @@ void set_application_name(const std::string& name);
 
 void message_box(const std::string& text);
 // True only when Yes is chosen.
-bool ask_yes_no(const std::string& text);
+[[nodiscard]] bool ask_yes_no(const std::string& text);
 
 }  // namespace tovan::kit

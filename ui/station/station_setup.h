@@ -34,7 +34,7 @@ StationSetup load_setup(const SettingsFile& settings);
 // --expect-sha256, --port and --match (repeatable), --log, --start, and where
 // port discovery looks (--sysfs-root, --dev-root, --proc-root). 0, or -1 with
 // the argument at fault in `fault`.
-int apply_command_line(const std::vector<std::string>& args, StationSetup& setup, std::string& fault);
+[[nodiscard]] int apply_command_line(const std::vector<std::string>& args, StationSetup& setup, std::string& fault);
 
 // The ports field with the port of a list entry added after what it holds,
 // blank-separated: the entry's name without its identity, once.
@@ -42,6 +42,6 @@ std::string with_port(const std::string& field, const std::string& entry);
 
 // The station's configuration from the fields. 0, or -1 with the text that
 // says what to fix in `problem`.
-int config_from(const StationSetup& setup, station::StationConfig& config, std::string& problem);
+[[nodiscard]] int config_from(const StationSetup& setup, station::StationConfig& config, std::string& problem);
 
 }  // namespace tovan::station_ui

@@ -157,7 +157,8 @@ void StationWindow::OnStart()
     exit_status_ = 0;
     awake_.emplace(AwakeNeed::SystemAndDisplay);
     BlockSessionEnd(text::kStationHoldsSession);
-    engine_.start(
+    // Starts: OnStart returned above while the engine ran.
+    (void)engine_.start(
         // The status is read on the window's thread once the worker is joined.
         [this, config = std::move(config), io = io_, stop = stop_.get()] {
             exit_status_ = station::run_station(config, io, *stop, poster_);

@@ -8,7 +8,7 @@ namespace tovan::kit {
 
 // Appends an item (a separator when the text is null) to the window's native
 // system menu; false where there is none to add to.
-bool append_native_menu_item(QWidget& window, unsigned command, const char* text);
+[[nodiscard]] bool append_native_menu_item(QWidget& window, unsigned command, const char* text);
 
 // The command of an appended item that a native window message carries; 0 for
 // any other message.

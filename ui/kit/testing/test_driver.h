@@ -119,7 +119,7 @@ std::vector<std::string> system_menu(Window window);
 
 // The window as the screen shows it, frame included, written as a PNG file
 // (path in UTF-8). 0 or -1.
-int save_picture(Window window, const std::string& path);
+[[nodiscard]] int save_picture(Window window, const std::string& path);
 // The backend's name for pictures: "qt" or "windows".
 const char* backend_name();
 
@@ -132,6 +132,6 @@ void handle_events();
 std::vector<int> close_signals();
 // Sends one to this process and returns once it has reached the window's
 // queue. 0, or -1 when it could not be sent.
-int raise_close_signal(int number);
+[[nodiscard]] int raise_close_signal(int number);
 
 }  // namespace tovan::kit::testing

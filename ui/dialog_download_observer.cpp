@@ -1,4 +1,4 @@
-#include "ui/start_hooks.h"
+#include "ui/dialog_download_observer.h"
 
 #include "res/dialog_templates.h"
 #include "ui/info_boxes.h"
@@ -6,11 +6,11 @@
 
 namespace tovan::ui {
 
-StartHooks::StartHooks(kit::Dialog& window) : window_(window) {}
+DialogDownloadObserver::DialogDownloadObserver(kit::Dialog& window) : window_(window) {}
 
-StartHooks::~StartHooks() = default;
+DialogDownloadObserver::~DialogDownloadObserver() = default;
 
-void StartHooks::notify(const DownloadEvent& event)
+void DialogDownloadObserver::notify(const DownloadEvent& event)
 {
     std::visit(OnEvent{
                    [this](const event::Started& e) { started(e.layout); },
@@ -31,7 +31,7 @@ void StartHooks::notify(const DownloadEvent& event)
                event);
 }
 
-void StartHooks::started(const ImageLayout& layout)
+void DialogDownloadObserver::started(const ImageLayout& layout)
 {
     window_.EnableItem(res::kIdFileButton, false);
     window_.EnableItem(res::kIdStartButton, false);
@@ -42,7 +42,7 @@ void StartHooks::started(const ImageLayout& layout)
     progress_->ShowWindow();
 }
 
-void StartHooks::finished(const DownloadOutcome& outcome)
+void DialogDownloadObserver::finished(const DownloadOutcome& outcome)
 {
     window_.EnableItem(res::kIdFileButton, true);
     // After a start frame that was not written, Start waits for a new choice

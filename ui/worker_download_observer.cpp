@@ -1,8 +1,8 @@
-#include "ui/window_thread_hooks.h"
+#include "ui/worker_download_observer.h"
 
 namespace tovan::ui {
 
-void WindowThreadHooks::notify(const DownloadEvent& event)
+void WorkerDownloadObserver::notify(const DownloadEvent& event)
 {
     task_.call_on_window_thread([&] { observer_.notify(event); });
 }

@@ -1,7 +1,4 @@
-#include "station/device_hooks.h"
-
-#include <algorithm>
-#include <chrono>
+#include "station/device_download_observer.h"
 
 #include "res/texts.h"
 #include "text/text_fill.h"
@@ -16,26 +13,14 @@ std::string image_changed_text(const Sha256Digest& read, const Sha256Digest& che
 
 }  // namespace
 
-void sleep_settle(unsigned ms, const StopRequest& stop, const std::function<void(unsigned left_ms)>& tick)
-{
-    using namespace std::chrono;
-    const auto until = steady_clock::now() + milliseconds(ms);
-    for (auto left = until - steady_clock::now(); left > steady_clock::duration::zero();
-         left = until - steady_clock::now()) {
-        const auto left_ms = static_cast<unsigned>(ceil<milliseconds>(left).count());
-        tick(left_ms);
-        if (stop.wait_for(std::min(left_ms, 1000U)))
-            return;
-    }
-}
-
-DeviceHooks::DeviceHooks(std::size_t slot, StationObserver& observer, SettleFn settle, const StopRequest& stop,
-                         const StopRequest* taken_out)
+DeviceDownloadObserver::DeviceDownloadObserver(std::size_t slot, StationObserver& observer,
+                                               SettleCountdown settle, const StopRequest& stop,
+                                               const StopRequest* taken_out)
     : slot_(slot), observer_(observer), settle_(std::move(settle)), stop_(stop), taken_out_(taken_out)
 {
 }
 
-DownloadRoles DeviceHooks::roles(const ImageDigest* checked)
+DownloadRoles DeviceDownloadObserver::roles(const ImageDigest* checked)
 {
     DownloadRoles roles{*this, StopToken([this] { return stop_.requested() || removed_; }),
                         [this](const tovan::event::Settle& s) { wait(s); }};
@@ -44,7 +29,7 @@ DownloadRoles DeviceHooks::roles(const ImageDigest* checked)
     return roles;
 }
 
-void DeviceHooks::notify(const DownloadEvent& event)
+void DeviceDownloadObserver::notify(const DownloadEvent& event)
 {
     namespace download = tovan::event;
     std::visit(OnEvent{
@@ -53,14 +38,13 @@ void DeviceHooks::notify(const DownloadEvent& event)
                    [this](const download::Message& e) {
                        messages_ += (messages_.empty() ? "" : "\n") + e.text;
                    },
-                   [this](const download::Finished& e) { outcome_ = e.outcome; },
                    [](const auto&) {},
                },
                event);
     observer_.notify(event::Progress{slot_, event});
 }
 
-void DeviceHooks::wait(const tovan::event::Settle& wait)
+void DeviceDownloadObserver::wait(const tovan::event::Settle& wait)
 {
     bool first = true;
     settle_(wait.ms, taken_out_ ? *taken_out_ : stop_, [&](unsigned left_ms) {

@@ -10,12 +10,12 @@
 
 namespace tovan::ui {
 
-class StartHooks : public DownloadObserver {
+class DialogDownloadObserver : public DownloadObserver {
 public:
     // `window` holds the File and Start buttons and owns the progress window;
-    // it outlives the hooks.
-    explicit StartHooks(kit::Dialog& window);
-    ~StartHooks() override;
+    // it outlives the observer.
+    explicit DialogDownloadObserver(kit::Dialog& window);
+    ~DialogDownloadObserver() override;
 
     void notify(const DownloadEvent& event) override;
 

@@ -14,7 +14,7 @@
 #include "transfer/download.h"
 #include "transfer/port_setup.h"
 #include "ui/kit/background_task.h"
-#include "ui/window_thread_hooks.h"
+#include "ui/worker_download_observer.h"
 
 namespace tovan::test {
 namespace {
@@ -34,7 +34,7 @@ public:
     std::set<std::thread::id> threads;
 };
 
-TEST(WindowThreadHooksTest, EveryEventOfADownloadReachesTheWindowsThreadInOrder)
+TEST(WorkerDownloadObserverTest, EveryEventOfADownloadReachesTheWindowsThreadInOrder)
 {
     const fs::path image = fs::temp_directory_path() / ("tovan-forward-" + std::to_string(::getpid()) + ".bin");
     write_file(image, random_bytes(2 * kBlockData + 100, 14));
@@ -51,7 +51,8 @@ TEST(WindowThreadHooksTest, EveryEventOfADownloadReachesTheWindowsThreadInOrder)
             EXPECT_EQ(device.start(faults), 0);
             EXPECT_EQ(open_port(line, device->slave_path(), failure), 0);
             EXPECT_EQ(configure_port(line, failure), 0);
-            run_download(line, image.string(), {observer});
+            // The events told are what is compared, the outcome among them.
+            (void)run_download(line, image.string(), {observer});
             line.close();
             device.stop();
         };
@@ -61,7 +62,7 @@ TEST(WindowThreadHooksTest, EveryEventOfADownloadReachesTheWindowsThreadInOrder)
         KindsSeen window;
         kit::BackgroundTask task;
         ASSERT_TRUE(task.start([&] {
-            ui::WindowThreadHooks hooks(task, window);
+            ui::WorkerDownloadObserver hooks(task, window);
             download(hooks);
         }));
         task.wait();

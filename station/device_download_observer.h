@@ -1,33 +1,24 @@
 // One device's side of its download: forwards what the download shows to the
-// station's observer as the slot's events, runs the settling waits through an
-// injectable sleep, and feeds the download's stop from the stop request and
+// station's observer as the slot's events, runs the settling waits as an
+// injectable countdown, and feeds the download's stop from the stop request and
 // the device taken out.
 #pragma once
 #include <cstddef>
-#include <functional>
 
+#include "station/settle_countdown.h"
 #include "station/station_events.h"
 #include "station/stop_request.h"
 #include "transfer/download.h"
 
 namespace tovan::station {
 
-// Waits `ms` milliseconds, calling `tick` with the time still to go first and
-// then about once a second; ends early once `stop` is requested. On the
-// download's thread, `tick` too, with no lock held.
-using SettleFn = std::function<void(unsigned ms, const StopRequest& stop,
-                                    const std::function<void(unsigned left_ms)>& tick)>;
-
-// The real wait, on the monotonic clock.
-void sleep_settle(unsigned ms, const StopRequest& stop, const std::function<void(unsigned left_ms)>& tick);
-
-class DeviceHooks : public DownloadObserver {
+class DeviceDownloadObserver : public DownloadObserver {
 public:
     // `taken_out`, when given, is requested once the device is seen taken out
     // (and on every stop): the settling waits end then too, and the download
     // ends as interrupted, with removed_while_storing() set.
-    DeviceHooks(std::size_t slot, StationObserver& observer, SettleFn settle, const StopRequest& stop,
-                const StopRequest* taken_out = nullptr);
+    DeviceDownloadObserver(std::size_t slot, StationObserver& observer, SettleCountdown settle,
+                           const StopRequest& stop, const StopRequest* taken_out = nullptr);
 
     // The download's roles: this observer, the stop, the settling waits; the
     // bytes read are checked against `checked` when it is given.
@@ -35,7 +26,6 @@ public:
 
     void notify(const DownloadEvent& event) override;
 
-    const DownloadOutcome& outcome() const { return outcome_; }
     // The system's messages, in order, one per line.
     const std::string& messages() const { return messages_; }
     const ImageLayout& layout() const { return layout_; }
@@ -49,13 +39,12 @@ private:
 
     std::size_t slot_;
     StationObserver& observer_;
-    SettleFn settle_;
+    SettleCountdown settle_;
     const StopRequest& stop_;
     const StopRequest* taken_out_;
     bool removed_ = false;
     ImageLayout layout_;
     unsigned settle_wait_ = 0;
-    DownloadOutcome outcome_;
     std::string messages_;
 };
 

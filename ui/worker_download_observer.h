@@ -8,9 +8,9 @@
 
 namespace tovan::ui {
 
-class WindowThreadHooks : public DownloadObserver {
+class WorkerDownloadObserver : public DownloadObserver {
 public:
-    WindowThreadHooks(kit::BackgroundTask& task, DownloadObserver& window_observer)
+    WorkerDownloadObserver(kit::BackgroundTask& task, DownloadObserver& window_observer)
         : task_(task), observer_(window_observer)
     {
     }
