@@ -75,8 +75,12 @@ std::string holders_text(const std::vector<PortHolder>& holders)
             continue;
         }
         ++named;
-        text += (text.empty() ? " (pid " : ", pid ") + std::to_string(holder.pid) +
-                (holder.command.empty() ? "" : " " + outside_text(holder.command));
+        text += text.empty() ? " (pid " : ", pid ";
+        text += std::to_string(holder.pid);
+        if (!holder.command.empty()) {
+            text += ' ';
+            text += outside_text(holder.command);
+        }
     }
     if (more > 0)
         text += fill_text(text::kHoldersMore, {std::to_string(more)});
