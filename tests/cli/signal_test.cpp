@@ -39,10 +39,13 @@ protected:
     }
 
     // A device paced at `baud` (0: as fast as the line goes).
-    void start_device(unsigned baud)
+    // `keep_serving`: the device stays on its line after the download, as a
+    // device does while it stores the image, rather than hanging up.
+    void start_device(unsigned baud, bool keep_serving = false)
     {
         sim::SimConfig config;
         config.baud = baud;
+        config.keep_serving = keep_serving;
         config.keep_image = true;
         ASSERT_EQ(device.start(config), 0);
     }
@@ -164,7 +167,8 @@ INSTANTIATE_TEST_SUITE_P(Signals, MidBlockSignal,
 
 TEST_F(SignalTest, ASignalInASettlingWaitEndsItThere)
 {
-    start_device(0);
+    // A device that hung up in the wait would be reported taken out instead.
+    start_device(0, true);
     const auto cli = start_cli(write_image(1000), {"--json"});
     std::vector<test::Json> lines;
     ASSERT_TRUE(read_until(*cli, lines, "settle")) << stderr_text();
@@ -185,7 +189,7 @@ TEST_F(SignalTest, ASignalInASettlingWaitEndsItThere)
               std::string::npos)
         << err;
     EXPECT_NE(err.find("keep it powered until its lamp goes out"), std::string::npos) << err;
-    EXPECT_EQ(device.wait(), 0);
+    EXPECT_EQ(device.stop(), 0);
     EXPECT_EQ(device->last_image(), image);
 }
 
