@@ -22,7 +22,10 @@ DeviceDownloadObserver::DeviceDownloadObserver(std::size_t slot, StationObserver
 
 DownloadRoles DeviceDownloadObserver::roles(const ImageDigest* checked)
 {
-    DownloadRoles roles{*this, StopToken([this] { return stop_.requested() || removed_; }),
+    // The run's stop by its status, which is set before the stop's notice
+    // ends the settling waits: a wait cut short is never taken as waited out.
+    DownloadRoles roles{*this,
+                        StopToken([this] { return stop_.exit_status() != kExitCompleted || removed_; }),
                         [this](const tovan::event::Settle& s) { wait(s); }};
     if (checked)
         roles.image = {ImageCheck::Given, *checked, image_changed_text};
@@ -51,7 +54,10 @@ void DeviceDownloadObserver::wait(const tovan::event::Settle& wait)
         observer_.notify(event::Settling{slot_, wait.index, wait.count, left_ms, first});
         first = false;
     });
-    if (taken_out_ && taken_out_->requested() && !stop_.requested())
+    // The run's stop carries its status before it is seen as requested (its
+    // notice, which ends these waits, is told first): a wait it ended is no
+    // device taken out.
+    if (taken_out_ && taken_out_->requested() && stop_.exit_status() == kExitCompleted)
         removed_ = true;
 }
 
