@@ -42,10 +42,7 @@ int run_send(const SendOptions& options, const SendIo& io, StopRequest& stop)
         reporter->notice(fill_text(text::kCliEmptyImage, {outside_text(options.image)}));
     using About = station::event::Notice::About;
     const auto log_notice = [&reporter, &options](const std::string& text, About about, int error) {
-        station::event::Notice notice;
-        notice.text = text;
-        notice.about = about;
-        notice.log = options.log;
+        station::event::Notice notice = station::event::notice_of(text, about, options.log);
         notice.error = error;
         reporter->notice(notice);
     };

@@ -65,17 +65,6 @@ struct Slot {
     std::thread thread;
 };
 
-// A notice with its words, its kind and the log; what else its kind names is
-// set by the caller.
-event::Notice notice_of(const std::string& text, event::Notice::About about, const std::string& log)
-{
-    event::Notice notice;
-    notice.text = text;
-    notice.about = about;
-    notice.log = log;
-    return notice;
-}
-
 class Station {
 public:
     Station(const StationConfig& config, const StationIo& io, StopRequest& stop, StationObserver& observer,
@@ -215,7 +204,7 @@ void Station::tell_unmatched()
         if (std::none_of(listing.begin(), listing.end(),
                          [&match](const PortInfo& port) { return device_matches(match, port); })) {
             const std::string text = match_text(match);
-            event::Notice notice = notice_of(fill_text(text::kCliMatchesNothing, {text}),
+            event::Notice notice = event::notice_of(fill_text(text::kCliMatchesNothing, {text}),
                                              event::Notice::About::MatchesNothing, config_.log);
             notice.pattern = text;
             observer_.notify(notice);
@@ -229,7 +218,7 @@ void Station::tell_not_usb(const std::string& port, const std::string& pattern)
 {
     if (!told_not_usb_.insert(port).second)
         return;
-    event::Notice notice = notice_of(fill_text(text::kCliMatchNotUsb, {outside_text(port), outside_text(pattern)}),
+    event::Notice notice = event::notice_of(fill_text(text::kCliMatchNotUsb, {outside_text(port), outside_text(pattern)}),
                                      event::Notice::About::MatchNotUsb, config_.log);
     notice.port = port;
     notice.pattern = pattern;
@@ -351,7 +340,7 @@ bool Station::room_for(const std::string& port)
     if (limit == 0 || matched_slots_ < limit - config_.ports.size())
         return true;
     if (told_beyond_.insert(port).second) {
-        event::Notice notice = notice_of(fill_text(text::kCliBeyondLimit, {outside_text(port), std::to_string(limit)}),
+        event::Notice notice = event::notice_of(fill_text(text::kCliBeyondLimit, {outside_text(port), std::to_string(limit)}),
                                          event::Notice::About::BeyondLimit, config_.log);
         notice.port = port;
         notice.limit = limit;
@@ -371,7 +360,7 @@ bool Station::claim(const std::string& port)
         return true;
     claims_.erase(port);
     if (held_elsewhere_.insert(port).second) {
-        event::Notice notice = notice_of(fill_text(text::kCliPortHeld, {outside_text(port), holders_text({refusal.holder})}),
+        event::Notice notice = event::notice_of(fill_text(text::kCliPortHeld, {outside_text(port), holders_text({refusal.holder})}),
                                          event::Notice::About::PortHeld, config_.log);
         notice.port = port;
         notice.holder = refusal.holder;
@@ -404,7 +393,7 @@ void Station::send(Slot& slot, const PortInfo& identity)
     LogRefusal refusal = LogRefusal::None;
     if (log_ && log_->write(result, identity, failure, &error, &refusal) != 0) {
         halt(kExitLog);
-        event::Notice notice = notice_of(failure, event::Notice::About::LogFailed, config_.log);
+        event::Notice notice = event::notice_of(failure, event::Notice::About::LogFailed, config_.log);
         notice.error = error;
         notice.refusal = refusal;
         observer_.notify(notice);
@@ -447,7 +436,7 @@ void Station::tell_image_changed(const DeviceResult& result)
     halt(kExitImage);
     if (image_changed_.exchange(true))
         return;
-    event::Notice notice = notice_of(fill_text(text::kCliStationImageChanged, {config_.image}),
+    event::Notice notice = event::notice_of(fill_text(text::kCliStationImageChanged, {config_.image}),
                                      event::Notice::About::ImageChanged, config_.log);
     notice.image = config_.image;
     notice.error = result.outcome.error_code;
@@ -491,14 +480,14 @@ int run_station(const StationConfig& config, const StationIo& io, StopRequest& s
         return not_started(kExitImage);
     }
     DeviceLog log([&observer, &config](const std::string& text) {
-        observer.notify(notice_of(text, event::Notice::About::LogReopened, config.log));
+        observer.notify(event::notice_of(text, event::Notice::About::LogReopened, config.log));
     });
     if (!config.log.empty()) {
         std::string failure;
         int error = 0;
         LogRefusal refusal = LogRefusal::None;
         if (log.open(config.log, config.image, {name, digest, config.version}, failure, &error, &refusal) != 0) {
-            event::Notice notice = notice_of(failure, event::Notice::About::LogFailed, config.log);
+            event::Notice notice = event::notice_of(failure, event::Notice::About::LogFailed, config.log);
             notice.error = error;
             notice.refusal = refusal;
             observer.notify(notice);

@@ -136,6 +136,16 @@ struct Notice {
     int error = 0;        // LogFailed, ImageChanged: the system's code, 0 when none
     LogRefusal refusal = LogRefusal::None;  // LogFailed: the file refused as the log, and why
 };
+// A notice with its words, its kind and the log; what else its kind names is
+// set by the caller.
+inline Notice notice_of(const std::string& text, Notice::About about, const std::string& log)
+{
+    Notice notice;
+    notice.text = text;
+    notice.about = about;
+    notice.log = log;
+    return notice;
+}
 // A stop was asked for: the units on the wire finish, then the station ends.
 struct Stopping {};
 // The station's end, on every way out: also when it did not start (ports
