@@ -64,82 +64,86 @@ void JsonReporter::emit(const JsonLine& line)
     log(out(), line.text() + "\n");
 }
 
-void JsonReporter::on_refused(int exit_status, const std::string& message)
+void JsonReporter::show(const StationEvent& event)
 {
-    // No device was tried.
-    emit(JsonLine()
-             .add("event", "summary")
-             .add("exit", exit_status)
-             .add("message", message)
-             .add_json("devices", devices_json({})));
+    namespace on = station::event;
+    std::visit(OnEvent{
+                   [this](const on::Progress& e) { progress(view(e.slot), e.event); },
+                   [this](const on::Settling& e) {
+                       const DeviceView& v = view(e.slot);
+                       if (e.first)
+                           emit(this->event("settle", v)
+                                    .add("index", v.settle_index + 1)
+                                    .add("count", v.settle_count)
+                                    .add("ms", v.settle_left_ms));
+                   },
+                   [this](const on::SlotMessage& e) {
+                       if (e.about == on::SlotMessage::About::PortBusy)
+                           emit(this->event("busy", view(e.slot))
+                                    .add("seconds", static_cast<unsigned>(kBusyWaitSeconds))
+                                    .add("message", e.text));
+                   },
+                   [this](const on::Finished& e) { finished(view(e.slot), e.result); },
+                   [this](const on::Plugged& e) {
+                       emit(this->event("appeared", view(e.slot))
+                                .add("vid", e.identity.vendor_id)
+                                .add("pid", e.identity.product_id)
+                                .add("serial", e.identity.serial)
+                                .add("product", e.identity.product));
+                   },
+                   [this](const on::Removed& e) { emit(this->event("removed", view(e.slot))); },
+                   [this](const on::Notice& e) { emit(notice_json(e, now())); },
+                   [this](const on::Stopping&) { emit(JsonLine().add("event", "stopping").add("time", now())); },
+                   [this](const on::Ended& e) { ended(e); },
+                   [](const auto&) {},
+               },
+               event);
 }
 
-void JsonReporter::on_notice(const station::event::Notice& notice)
+void JsonReporter::progress(const DeviceView& v, const DownloadEvent& event)
 {
-    emit(notice_json(notice, now()));
+    std::visit(OnEvent{
+                   [&](const tovan::event::Started&) {
+                       emit(this->event("start", v)
+                                .add("length", v.layout.length)
+                                .add("download_length", v.layout.download_length())
+                                .add("blocks", v.layout.blocks)
+                                .add("settling_waits", v.layout.settling_waits()));
+                   },
+                   [&](const tovan::event::UnitAccepted& e) {
+                       const double elapsed = now() - v.since;
+                       emit(this->event("block", v)
+                                .add("unit", e.unit.index)
+                                .add("kind", unit_kind_name(e.unit.kind))
+                                .add("bytes", v.bytes)
+                                .add("total", static_cast<std::uint64_t>(v.layout.download_length()))
+                                .add("rate", elapsed > 0 ? static_cast<double>(v.bytes) / elapsed : 0.0));
+                   },
+                   [&](const tovan::event::UnitWritten& e) {
+                       const Unit& unit = e.unit;
+                       JsonLine line = this->event("write", v);
+                       line.add("kind", unit_kind_name(unit.kind))
+                           .add("unit", unit.index)
+                           .add("length", static_cast<std::uint64_t>(unit.size))
+                           .add("first", first_bytes(unit, ""))
+                           .add("last", last_bytes(unit, ""));
+                       if (trace().sector_crcs)
+                           line.add_json("crc", json_array(sector_crcs(unit),
+                                                           [](unsigned crc) { return json_string(crc_hex(crc)); }));
+                       emit(line);
+                   },
+                   [&](const tovan::event::ReplyRead& e) {
+                       emit(this->event("read", v)
+                                .add("failed", e.failed)
+                                .add("delivered", static_cast<std::uint64_t>(e.delivered))
+                                .add("bytes", hex_bytes(e.frame, e.delivered, "")));
+                   },
+                   [](const auto&) {},
+               },
+               event);
 }
 
-void JsonReporter::on_stopping()
-{
-    emit(JsonLine().add("event", "stopping").add("time", now()));
-}
-
-void JsonReporter::on_port_busy(const DeviceView& v, const std::string& text)
-{
-    emit(event("busy", v).add("seconds", static_cast<unsigned>(kBusyWaitSeconds)).add("message", text));
-}
-
-void JsonReporter::on_started(const DeviceView& v)
-{
-    emit(event("start", v)
-             .add("length", v.layout.length)
-             .add("download_length", v.layout.download_length())
-             .add("blocks", v.layout.blocks)
-             .add("settling_waits", v.layout.settling_waits()));
-}
-
-void JsonReporter::on_accepted(const DeviceView& v, const Unit& unit)
-{
-    const double elapsed = now() - v.since;
-    emit(event("block", v)
-             .add("unit", unit.index)
-             .add("kind", unit_kind_name(unit.kind))
-             .add("bytes", v.bytes)
-             .add("total", static_cast<std::uint64_t>(v.layout.download_length()))
-             .add("rate", elapsed > 0 ? static_cast<double>(v.bytes) / elapsed : 0.0));
-}
-
-void JsonReporter::on_settling(const DeviceView& v, bool first)
-{
-    if (first)
-        emit(event("settle", v)
-                 .add("index", v.settle_index + 1)
-                 .add("count", v.settle_count)
-                 .add("ms", v.settle_left_ms));
-}
-
-void JsonReporter::on_written(const DeviceView& v, const Unit& unit)
-{
-    JsonLine line = event("write", v);
-    line.add("kind", unit_kind_name(unit.kind))
-        .add("unit", unit.index)
-        .add("length", static_cast<std::uint64_t>(unit.size))
-        .add("first", first_bytes(unit, ""))
-        .add("last", last_bytes(unit, ""));
-    if (trace().sector_crcs)
-        line.add_json("crc", json_array(sector_crcs(unit), [](unsigned crc) { return json_string(crc_hex(crc)); }));
-    emit(line);
-}
-
-void JsonReporter::on_read(const DeviceView& v, const std::uint8_t* frame, std::size_t delivered, bool failed)
-{
-    emit(event("read", v)
-             .add("failed", failed)
-             .add("delivered", static_cast<std::uint64_t>(delivered))
-             .add("bytes", hex_bytes(frame, delivered, "")));
-}
-
-void JsonReporter::on_finished(const DeviceView& v, const DeviceResult& result)
+void JsonReporter::finished(const DeviceView& v, const DeviceResult& result)
 {
     if (result.outcome.result == DownloadResult::Refused && !result.port_failed)
         emit(event("refusal", v)
@@ -161,34 +165,20 @@ void JsonReporter::on_finished(const DeviceView& v, const DeviceResult& result)
     emit(done);
 }
 
-void JsonReporter::on_summary(const std::vector<DeviceResult>& results, int exit_status)
+// A send's summary lists its devices (none, with why, when it did not
+// start); a station's gives its tally.
+void JsonReporter::ended(const station::event::Ended& e)
 {
-    emit(JsonLine().add("event", "summary").add("exit", exit_status).add_json("devices", devices_json(results)));
-}
-
-void JsonReporter::on_plugged(const DeviceView& v, const PortInfo& identity)
-{
-    emit(event("appeared", v)
-             .add("vid", identity.vendor_id)
-             .add("pid", identity.product_id)
-             .add("serial", identity.serial)
-             .add("product", identity.product));
-}
-
-void JsonReporter::on_removed(const DeviceView& v)
-{
-    emit(event("removed", v));
-}
-
-void JsonReporter::on_station_end(int exit_status)
-{
-    const Tally& tally = *current_tally();
-    emit(JsonLine()
-             .add("event", "summary")
-             .add("exit", exit_status)
-             .add("completed", tally.completed)
-             .add("failed", tally.failed)
-             .add("devices_per_hour", tally.per_hour));
+    JsonLine line;
+    line.add("event", "summary").add("exit", e.exit_status);
+    if (e.results) {
+        if (!e.refusal.empty())
+            line.add("message", e.refusal);
+        line.add_json("devices", devices_json(*e.results));
+    } else {
+        line.add("completed", e.tally.completed).add("failed", e.tally.failed).add("devices_per_hour", e.tally.per_hour);
+    }
+    emit(line);
 }
 
 }  // namespace tovan::cli

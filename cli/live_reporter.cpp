@@ -46,10 +46,32 @@ LiveSlot live_slot(const DeviceView& v, double now)
 
 }  // namespace
 
-LiveReporter::LiveReporter(std::FILE* out, std::FILE* err, TraceOptions trace, const std::vector<std::string>& ports,
-                           std::function<double()> clock)
-    : PlainReporter(out, err, trace, ports, std::move(clock)), resize_watch_([this] { resized(); })
+LiveReporter::LiveReporter(std::FILE* out, std::FILE* err, TraceOptions trace, std::function<double()> clock)
+    : PlainReporter(out, err, trace, std::move(clock)), resize_watch_([this] { resized(); })
 {
+}
+
+void LiveReporter::show(const StationEvent& event)
+{
+    namespace on = station::event;
+    // What the live lines show is drawn there in place of the plain lines.
+    const bool drawn = std::visit(OnEvent{
+                                      [](const on::Progress& e) {
+                                          return std::holds_alternative<tovan::event::UnitAccepted>(e.event);
+                                      },
+                                      [](const on::Settling&) { return true; },
+                                      [](const on::Finished&) { return true; },
+                                      [](const on::RemoveDevice&) { return true; },
+                                      [](const on::Removed&) { return true; },
+                                      [](const on::TallyChanged&) { return true; },
+                                      [](const on::Ended& e) { return !e.results; },
+                                      [](const auto&) { return false; },
+                                  },
+                                  event);
+    if (drawn)
+        redraw();
+    else
+        PlainReporter::show(event);
 }
 
 void LiveReporter::log(std::FILE* stream, const std::string& text)

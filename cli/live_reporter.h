@@ -11,16 +11,10 @@ namespace tovan::cli {
 
 class LiveReporter final : public PlainReporter {
 public:
-    LiveReporter(std::FILE* out, std::FILE* err, TraceOptions trace, const std::vector<std::string>& ports,
-                 std::function<double()> clock);
+    LiveReporter(std::FILE* out, std::FILE* err, TraceOptions trace, std::function<double()> clock);
 
 private:
-    void on_accepted(const DeviceView&, const Unit&) override { redraw(); }
-    void on_settling(const DeviceView&, bool) override { redraw(); }
-    void on_finished(const DeviceView&, const DeviceResult&) override { redraw(); }
-    void on_remove(const DeviceView&) override { redraw(); }
-    void on_removed(const DeviceView&) override { redraw(); }
-    void on_tally() override { redraw(); }
+    void show(const station::StationEvent& event) override;
     void on_resized() override { redraw(); }
     // Writes above the live lines.
     void log(std::FILE* stream, const std::string& text) override;

@@ -72,13 +72,7 @@ OutputMode output_mode(const CommandLine& line)
 int send(const CommandLine& line)
 {
     SendOptions options;
-    std::string error;
-    if (resolve_ports(line.ports, line.roots, options.ports, error) != 0) {
-        const auto reporter = make_reporter(output_mode(line), stdout, stderr, {}, {}, station::monotonic_seconds);
-        reporter->notice("tovan-cli: " + error);
-        reporter->refused(kExitUsage, error);
-        return kExitUsage;
-    }
+    options.ports = line.ports;
     options.image = line.image;
     options.mode = output_mode(line);
     options.trace = {line.trace, line.trace_crc};

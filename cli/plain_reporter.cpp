@@ -63,65 +63,68 @@ std::string summary_table(const std::vector<DeviceResult>& results)
 
 }  // namespace
 
-void PlainReporter::on_started(const DeviceView& v)
+void PlainReporter::show(const StationEvent& event)
 {
-    log(out(), fill_text(text::kCliSending, {outside_text(v.port), std::to_string(v.layout.length), std::to_string(v.layout.blocks),
-                                             std::to_string(v.layout.tail_wire_size())}) +
-                   "\n");
+    namespace on = station::event;
+    std::visit(
+        OnEvent{
+            [this, &event](const on::Progress& e) {
+                progress(view(e.slot), e.event);
+                TextReporter::show(event);  // the wire trace
+            },
+            [this](const on::Settling& e) {
+                const DeviceView& v = view(e.slot);
+                if (e.first)
+                    log(out(), label(v) + "settling " + std::to_string(v.settle_index + 1) + "/" +
+                                   std::to_string(v.settle_count) + ": " +
+                                   std::to_string((v.settle_left_ms + 999) / 1000) + " s\n");
+            },
+            [this](const on::Finished& e) { log(out(), label(view(e.slot)) + "done: " + view(e.slot).outcome + "\n"); },
+            [this](const on::Plugged& e) {
+                log(out(), fill_text(text::kCliPlugged, {outside_text(view(e.slot).port), usb_identity(e.identity)}) +
+                               "\n");
+            },
+            [this](const on::RemoveDevice& e) {
+                const DeviceView& v = view(e.slot);
+                log(out(), fill_text(text::kCliRemoveDevice, {outside_text(v.port), v.outcome}) + "\n");
+            },
+            [this](const on::Removed& e) {
+                log(out(), fill_text(text::kCliRemoved, {outside_text(view(e.slot).port)}) + "\n");
+            },
+            [this](const on::TallyChanged&) { log(out(), tally_text(*current_tally()) + "\n"); },
+            // A send that did not start has no table.
+            [this](const on::Ended& e) {
+                if (!e.results)
+                    log(out(), tally_text(*current_tally()) + "\n");
+                else if (e.refusal.empty())
+                    log(out(), summary_table(*e.results));
+            },
+            [this, &event](const auto&) { TextReporter::show(event); },
+        },
+        event);
 }
 
-void PlainReporter::on_accepted(const DeviceView& v, const Unit& unit)
+void PlainReporter::progress(const DeviceView& v, const DownloadEvent& event)
 {
-    log(out(), label(v) + "block " + std::to_string(unit.index) + "/" + std::to_string(v.layout.blocks + 1) +
-                   " accepted, " + progress_text(v, now()) + "\n");
-}
-
-void PlainReporter::on_settling(const DeviceView& v, bool first)
-{
-    if (first)
-        log(out(), label(v) + "settling " + std::to_string(v.settle_index + 1) + "/" +
-                       std::to_string(v.settle_count) + ": " + std::to_string((v.settle_left_ms + 999) / 1000) +
-                       " s\n");
-}
-
-void PlainReporter::on_completed(const DeviceView& v)
-{
-    log(out(), prefixed(label(v), std::string(text::kCompletionCaption) + "\n" + text::kCompletionText));
-}
-
-void PlainReporter::on_finished(const DeviceView& v, const DeviceResult&)
-{
-    log(out(), label(v) + "done: " + v.outcome + "\n");
-}
-
-void PlainReporter::on_summary(const std::vector<DeviceResult>& results, int)
-{
-    log(out(), summary_table(results));
-}
-
-void PlainReporter::on_plugged(const DeviceView& v, const PortInfo& identity)
-{
-    log(out(), fill_text(text::kCliPlugged, {outside_text(v.port), usb_identity(identity)}) + "\n");
-}
-
-void PlainReporter::on_remove(const DeviceView& v)
-{
-    log(out(), fill_text(text::kCliRemoveDevice, {outside_text(v.port), v.outcome}) + "\n");
-}
-
-void PlainReporter::on_removed(const DeviceView& v)
-{
-    log(out(), fill_text(text::kCliRemoved, {outside_text(v.port)}) + "\n");
-}
-
-void PlainReporter::on_tally()
-{
-    log(out(), tally_text(*current_tally()) + "\n");
-}
-
-void PlainReporter::on_station_end(int)
-{
-    on_tally();
+    std::visit(OnEvent{
+                   [&](const tovan::event::Started&) {
+                       log(out(), fill_text(text::kCliSending,
+                                            {outside_text(v.port), std::to_string(v.layout.length),
+                                             std::to_string(v.layout.blocks), std::to_string(v.layout.tail_wire_size())}) +
+                                      "\n");
+                   },
+                   [&](const tovan::event::UnitAccepted& e) {
+                       log(out(), label(v) + "block " + std::to_string(e.unit.index) + "/" +
+                                      std::to_string(v.layout.blocks + 1) + " accepted, " + progress_text(v, now()) +
+                                      "\n");
+                   },
+                   [&](const tovan::event::Completed&) {
+                       log(out(), prefixed(label(v), std::string(text::kCompletionCaption) + "\n" +
+                                                         text::kCompletionText));
+                   },
+                   [](const auto&) {},
+               },
+               event);
 }
 
 }  // namespace tovan::cli

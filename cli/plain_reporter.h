@@ -1,5 +1,6 @@
 // Plain lines, for output that is no terminal: a line for every accepted
-// block, settling wait and device's end, then the summary table.
+// block, settling wait and device's end, then a send's summary table or a
+// station's tally.
 #pragma once
 #include "cli/text_reporter.h"
 
@@ -10,17 +11,10 @@ public:
     using TextReporter::TextReporter;
 
 protected:
-    void on_started(const DeviceView& view) override;
-    void on_accepted(const DeviceView& view, const Unit& unit) override;
-    void on_settling(const DeviceView& view, bool first) override;
-    void on_completed(const DeviceView& view) override;
-    void on_finished(const DeviceView& view, const DeviceResult& result) override;
-    void on_summary(const std::vector<DeviceResult>& results, int exit_status) override;
-    void on_plugged(const DeviceView& view, const PortInfo& identity) override;
-    void on_remove(const DeviceView& view) override;
-    void on_removed(const DeviceView& view) override;
-    void on_tally() override;
-    void on_station_end(int exit_status) override;
+    void show(const station::StationEvent& event) override;
+
+private:
+    void progress(const DeviceView& view, const DownloadEvent& event);
 };
 
 }  // namespace tovan::cli

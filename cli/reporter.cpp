@@ -14,15 +14,9 @@ namespace tovan::cli {
 
 using namespace station;
 
-Reporter::Reporter(std::FILE* out, std::FILE* err, TraceOptions trace, const std::vector<std::string>& ports,
-                   std::function<double()> clock)
+Reporter::Reporter(std::FILE* out, std::FILE* err, TraceOptions trace, std::function<double()> clock)
     : clock_(std::move(clock)), out_(out), err_(err), trace_(trace)
 {
-    for (const std::string& port : ports) {
-        DeviceView view;
-        view.port = port;
-        views_.push_back(view);
-    }
 }
 
 void Reporter::log(std::FILE* stream, const std::string& text)
@@ -41,182 +35,141 @@ void Reporter::flush(std::FILE* stream, bool written)
         out_error_ = errno != 0 ? errno : EIO;
 }
 
-void Reporter::image_failed(const std::string& image, const std::string& message, const std::string& hint)
+void Reporter::notify(const StationEvent& event)
 {
     std::lock_guard lock(mutex_);
-    // Nothing has been shown yet: the message is all there is.
-    Reporter::log(err_, image + ": " + message + "\n" + hint + "\n");
-}
-
-void Reporter::refused(int exit_status, const std::string& message)
-{
-    std::lock_guard lock(mutex_);
-    on_refused(exit_status, message);
-    report_output_error();
-}
-
-void Reporter::started(std::size_t device, const ImageLayout& layout)
-{
-    std::lock_guard lock(mutex_);
-    DeviceView& v = views_[device];
-    v.layout = layout;
-    v.started = true;
-    v.since = clock_();
-    on_started(v);
-}
-
-void Reporter::accepted(std::size_t device, const Unit& unit)
-{
-    std::lock_guard lock(mutex_);
-    if (unit.kind == UnitKind::StartFrame)
+    if (!take_in(event))
         return;
-    DeviceView& v = views_[device];
-    v.bytes += unit.size;
-    on_accepted(v, unit);
+    show(event);
+    if (std::holds_alternative<station::event::Ended>(event))
+        report_output_error();
 }
 
-void Reporter::settling(std::size_t device, unsigned index, unsigned count, unsigned left_ms, bool first)
+bool Reporter::take_in(const StationEvent& event)
 {
-    std::lock_guard lock(mutex_);
-    DeviceView& v = views_[device];
-    v.settling = true;
-    v.settle_index = index;
-    v.settle_count = count;
-    v.settle_left_ms = left_ms;
-    on_settling(v, first);
+    namespace on = station::event;
+    return std::visit(
+        OnEvent{
+            // The digest is shown by the window only; an empty image is told, and sent.
+            [this](const on::ImageChecked& e) {
+                if (e.length == 0)
+                    log(err_, fill_text(text::kCliEmptyImage, {outside_text(e.image)}) + "\n");
+                return true;
+            },
+            [this](const on::ImageFailed& e) {
+                // Nothing has been shown yet: the message is all there is.
+                Reporter::log(err_, e.image + ": " + e.message + "\n" + e.hint + "\n");
+                return true;
+            },
+            [this](const on::PortsRefused& e) {
+                log(err_, "tovan-cli: " + e.message + "\n");
+                return true;
+            },
+            // The slots are added in order, and so are the views.
+            [this](const on::SlotAdded& e) {
+                DeviceView view;
+                view.port = e.port;
+                view.waiting = e.waits;
+                views_.push_back(view);
+                return true;
+            },
+            [this](const on::Plugged& e) {
+                DeviceView& v = views_[e.slot];
+                DeviceView fresh;
+                fresh.port = v.port;
+                v = fresh;
+                return true;
+            },
+            [this](const on::Progress& e) { return take_in(views_[e.slot], e.event); },
+            [this](const on::Settling& e) {
+                DeviceView& v = views_[e.slot];
+                v.settling = true;
+                v.settle_index = e.index;
+                v.settle_count = e.count;
+                v.settle_left_ms = e.left_ms;
+                return true;
+            },
+            [this](const on::SlotMessage& e) {
+                log(err_, prefixed(label(views_[e.slot]), e.text));
+                return true;
+            },
+            [this](const on::Finished& e) {
+                DeviceView& v = views_[e.slot];
+                v.done = true;
+                v.end_time = clock_();
+                v.settling = false;
+                v.outcome = outcome_name(e.result);
+                if (!e.hint.empty())
+                    log(err_, label(v) + e.hint + "\n");
+                return true;
+            },
+            [this](const on::RemoveDevice& e) {
+                views_[e.slot].remove = true;
+                return true;
+            },
+            [this](const on::Removed& e) {
+                views_[e.slot].remove = false;
+                views_[e.slot].waiting = true;
+                return true;
+            },
+            [this](const on::TallyChanged& e) {
+                tally_ = e.tally;
+                has_tally_ = true;
+                return true;
+            },
+            [this](const on::Notice& e) {
+                log(err_, e.text + "\n");
+                return true;
+            },
+            [this](const on::Stopping&) {
+                log(err_, std::string(text::kCliStopping) + "\n");
+                return true;
+            },
+            // A send has no tally.
+            [this](const on::Ended& e) {
+                tally_ = e.tally;
+                has_tally_ = !e.results;
+                return true;
+            },
+        },
+        event);
 }
 
-void Reporter::message(std::size_t device, const std::string& text)
+bool Reporter::take_in(DeviceView& v, const DownloadEvent& event)
 {
-    std::lock_guard lock(mutex_);
-    log(err_, prefixed(label(views_[device]), text));
-}
-
-void Reporter::port_busy(std::size_t device, const std::string& text)
-{
-    std::lock_guard lock(mutex_);
-    log(err_, prefixed(label(views_[device]), text));
-    on_port_busy(views_[device], text);
-}
-
-void Reporter::completed(std::size_t device)
-{
-    std::lock_guard lock(mutex_);
-    on_completed(views_[device]);
-}
-
-void Reporter::written(std::size_t device, const Unit& unit)
-{
-    std::lock_guard lock(mutex_);
-    on_written(views_[device], unit);
-}
-
-void Reporter::reply_read(std::size_t device, const std::uint8_t* frame, std::size_t delivered, bool failed)
-{
-    std::lock_guard lock(mutex_);
-    on_read(views_[device], frame, delivered, failed);
-}
-
-void Reporter::finished(std::size_t device, const DeviceResult& result, const std::string& hint)
-{
-    std::lock_guard lock(mutex_);
-    DeviceView& v = views_[device];
-    v.done = true;
-    v.end_time = clock_();
-    v.settling = false;
-    v.outcome = outcome_name(result);
-    if (!hint.empty())
-        log(err_, label(v) + hint + "\n");
-    on_finished(v, result);
-}
-
-void Reporter::summary(const std::vector<DeviceResult>& results, int exit_status)
-{
-    std::lock_guard lock(mutex_);
-    on_summary(results, exit_status);
-    report_output_error();
+    namespace download = tovan::event;
+    return std::visit(OnEvent{
+                          [&](const download::Started& e) {
+                              v.layout = e.layout;
+                              v.started = true;
+                              v.since = clock_();
+                              return true;
+                          },
+                          [&](const download::UnitAccepted& e) {
+                              if (e.unit.kind == UnitKind::StartFrame)
+                                  return false;
+                              v.bytes += e.unit.size;
+                              return true;
+                          },
+                          [&](const download::Message& e) {
+                              log(err_, prefixed(label(v), e.text));
+                              return false;
+                          },
+                          [](const download::Completed&) { return true; },
+                          [this](const download::UnitWritten&) { return trace_.on; },
+                          [this](const download::ReplyRead&) { return trace_.on; },
+                          // The outputs draw their progress from the units accepted.
+                          [](const auto&) { return false; },
+                      },
+                      event);
 }
 
 void Reporter::report_output_error()
 {
     if (out_error_ != 0)
         print_text(err_, "%s\n",
-                     fill_text(text::kCliOutputFailed, {error_description(out_error_), std::to_string(out_error_)})
-                         .c_str());
-}
-
-void Reporter::stopping()
-{
-    std::lock_guard lock(mutex_);
-    log(err_, std::string(text::kCliStopping) + "\n");
-    on_stopping();
-}
-
-void Reporter::notice(const std::string& text)
-{
-    std::lock_guard lock(mutex_);
-    log(err_, text + "\n");
-}
-
-void Reporter::notice(const station::event::Notice& notice)
-{
-    std::lock_guard lock(mutex_);
-    log(err_, notice.text + "\n");
-    on_notice(notice);
-}
-
-std::size_t Reporter::add_slot(const std::string& port)
-{
-    std::lock_guard lock(mutex_);
-    DeviceView view;
-    view.port = port;
-    view.waiting = true;
-    views_.push_back(view);
-    return views_.size() - 1;
-}
-
-void Reporter::plugged(std::size_t device, const PortInfo& identity)
-{
-    std::lock_guard lock(mutex_);
-    DeviceView& v = views_[device];
-    DeviceView fresh;
-    fresh.port = v.port;
-    v = fresh;
-    on_plugged(v, identity);
-}
-
-void Reporter::remove_device(std::size_t device)
-{
-    std::lock_guard lock(mutex_);
-    DeviceView& v = views_[device];
-    v.remove = true;
-    on_remove(v);
-}
-
-void Reporter::removed(std::size_t device)
-{
-    std::lock_guard lock(mutex_);
-    DeviceView& v = views_[device];
-    v.remove = false;
-    v.waiting = true;
-    on_removed(v);
-}
-
-void Reporter::tally(const Tally& tally)
-{
-    std::lock_guard lock(mutex_);
-    tally_ = tally;
-    has_tally_ = true;
-    on_tally();
-}
-
-void Reporter::station_end(const Tally& tally, int exit_status)
-{
-    std::lock_guard lock(mutex_);
-    tally_ = tally;
-    has_tally_ = true;
-    on_station_end(exit_status);
-    report_output_error();
+                   fill_text(text::kCliOutputFailed, {error_description(out_error_), std::to_string(out_error_)})
+                       .c_str());
 }
 
 void Reporter::resized()

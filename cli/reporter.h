@@ -1,8 +1,9 @@
-// The one writer of a send's output, whatever the output is. Every device
-// thread reports here; a mutex keeps each line whole and each device's view
-// of its download current. What the events look like is up to the output:
-// one implementation each for a live terminal, plain lines, JSON lines and
-// quiet. Failure messages go to stderr in every output.
+// The one writer of a send's or a station's output, whatever the output is:
+// the engine's observer. Every device thread reports here; a mutex keeps
+// each line whole and each device's view of its download current. What the
+// events look like is up to the output: one implementation each for a live
+// terminal, plain lines, JSON lines and quiet. Failure messages go to stderr
+// in every output.
 #pragma once
 #include <cstdint>
 #include <cstdio>
@@ -49,76 +50,26 @@ struct DeviceView {
     bool remove = false;   // station: done, and the device is to be taken out
 };
 
-class Reporter {
+class Reporter : public station::StationObserver {
 public:
     // `clock` gives the time in seconds on the monotonic clock.
-    Reporter(std::FILE* out, std::FILE* err, TraceOptions trace, const std::vector<std::string>& ports,
-             std::function<double()> clock);
-    virtual ~Reporter() = default;
+    Reporter(std::FILE* out, std::FILE* err, TraceOptions trace, std::function<double()> clock);
 
-    // An image that cannot be sent: the run ends before a port is touched.
-    void image_failed(const std::string& image, const std::string& message, const std::string& hint);
-    // A send that ends before any device is tried (the image, the log, a port
-    // named twice), after its message was told: its summary.
-    void refused(int exit_status, const std::string& message);
-    void started(std::size_t device, const ImageLayout& layout);
-    void accepted(std::size_t device, const Unit& unit);
-    // A settling wait, `left_ms` still to go; `first` on its first report.
-    void settling(std::size_t device, unsigned index, unsigned count, unsigned left_ms, bool first);
-    void message(std::size_t device, const std::string& text);
-    // Station: the device's port is held by another program as it appeared,
-    // and is waited for; `text` says by whom.
-    void port_busy(std::size_t device, const std::string& text);
-    void completed(std::size_t device);
-    void written(std::size_t device, const Unit& unit);
-    void reply_read(std::size_t device, const std::uint8_t* frame, std::size_t delivered, bool failed);
-    // The device's end, with the hint for a failure.
-    void finished(std::size_t device, const DeviceResult& result, const std::string& hint);
-    // The summary, then (once) whether the output could not be written.
-    void summary(const std::vector<DeviceResult>& results, int exit_status);
-    // A stop was requested: the downloads end once their units are answered.
-    void stopping();
-    // A line on stderr that concerns no one device.
-    void notice(const std::string& text);
-    // The same, about the log, the image or the ports: its text on stderr.
-    void notice(const station::event::Notice& notice);
-
-    // Station: a slot for the port, empty until a device is plugged in; its index.
-    std::size_t add_slot(const std::string& port);
-    // A device was plugged into the slot: its view starts afresh.
-    void plugged(std::size_t device, const PortInfo& identity);
-    // The device's end has been reported: it is to be taken out.
-    void remove_device(std::size_t device);
-    void removed(std::size_t device);
-    void tally(const Tally& tally);
-    // The station's end: the tally, then (once) whether the output could not be written.
-    void station_end(const Tally& tally, int exit_status);
-    // The terminal's size changed.
+    // Takes the event into its slot's view, writes what stderr shows of it
+    // (a device's messages and hint, the notices, a stop), then what the
+    // output shows; at the end, also (once) whether the output could not be
+    // written. From every device's thread and the stop's at once: each call
+    // takes the reporter's mutex and writes under it, so an output that
+    // blocks (a full pipe) holds up every device at its next event.
+    void notify(const station::StationEvent& event) final;
+    // The terminal's size changed: from the resize watch's thread.
     void resized();
 
-    const TraceOptions& trace() const { return trace_; }
-
 protected:
-    // What each output shows of an event; called with the mutex held, after
-    // the device's view took the event in.
-    virtual void on_started(const DeviceView& view) = 0;
-    virtual void on_accepted(const DeviceView& view, const Unit& unit) = 0;
-    virtual void on_settling(const DeviceView& view, bool first) = 0;
-    virtual void on_completed(const DeviceView& view) = 0;
-    virtual void on_written(const DeviceView& view, const Unit& unit) = 0;
-    virtual void on_read(const DeviceView& view, const std::uint8_t* frame, std::size_t delivered,
-                         bool failed) = 0;
-    virtual void on_finished(const DeviceView& view, const DeviceResult& result) = 0;
-    virtual void on_summary(const std::vector<DeviceResult>& results, int exit_status) = 0;
-    virtual void on_refused(int, const std::string&) {}
-    virtual void on_notice(const station::event::Notice&) {}
-    virtual void on_stopping() {}
-    virtual void on_port_busy(const DeviceView&, const std::string&) {}
-    virtual void on_plugged(const DeviceView&, const PortInfo&) {}
-    virtual void on_remove(const DeviceView&) {}
-    virtual void on_removed(const DeviceView&) {}
-    virtual void on_tally() {}
-    virtual void on_station_end(int) {}
+    // What the output shows of an event, with the mutex held, after the
+    // slot's view took it in. A start frame's acceptance is left out, and
+    // the wire trace's events come only when the trace is on.
+    virtual void show(const station::StationEvent& event) = 0;
     virtual void on_resized() {}
 
     // Writes `text` (one or more whole lines) to `stream`.
@@ -128,12 +79,17 @@ protected:
     void flush(std::FILE* stream, bool written = true);
 
     std::FILE* out() const { return out_; }
+    const TraceOptions& trace() const { return trace_; }
+    const DeviceView& view(std::size_t slot) const { return views_[slot]; }
     const std::vector<DeviceView>& views() const { return views_; }
     double now() const { return clock_(); }
     // The station's tally; null for a send.
     const Tally* current_tally() const { return has_tally_ ? &tally_ : nullptr; }
 
 private:
+    // Takes the event in, as notify() says: false when the output does not show it.
+    bool take_in(const station::StationEvent& event);
+    bool take_in(DeviceView& view, const DownloadEvent& event);
     void report_output_error();
 
     std::function<double()> clock_;
@@ -141,7 +97,7 @@ private:
     std::FILE* out_;
     std::FILE* err_;
     TraceOptions trace_;
-    std::vector<DeviceView> views_;
+    std::vector<DeviceView> views_;  // one a slot, in the order added
     int out_error_ = 0;  // why the output could not be written; 0 while it can
     Tally tally_;
     bool has_tally_ = false;
@@ -149,6 +105,6 @@ private:
 
 // The output `mode` asks for, writing to `out` and `err`.
 std::unique_ptr<Reporter> make_reporter(OutputMode mode, std::FILE* out, std::FILE* err, TraceOptions trace,
-                                        const std::vector<std::string>& ports, std::function<double()> clock);
+                                        std::function<double()> clock);
 
 }  // namespace tovan::cli

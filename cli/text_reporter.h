@@ -1,15 +1,16 @@
-// What the outputs read by people share: the wire trace as text lines.
+// What the outputs read by people share: the wire trace as text lines. On
+// its own it is --quiet: nothing on stdout but the trace, when asked for.
 #pragma once
 #include "cli/reporter.h"
 
 namespace tovan::cli {
 
 class TextReporter : public Reporter {
-protected:
+public:
     using Reporter::Reporter;
 
-    void on_written(const DeviceView& view, const Unit& unit) override;
-    void on_read(const DeviceView& view, const std::uint8_t* frame, std::size_t delivered, bool failed) override;
+protected:
+    void show(const station::StationEvent& event) override;
 
 private:
     // "PORT: SECONDS", the start of a trace line.

@@ -1,7 +1,5 @@
 #include "station/port_look.h"
 
-#include "station/port_selector.h"
-
 namespace tovan::station {
 namespace {
 
@@ -28,11 +26,6 @@ bool PortLook::refresh()
     mark_ = mark;
     listing_ = list_ports(roots_);
     return true;
-}
-
-SeenDevice PortLook::seen(const std::string& port) const
-{
-    return {port_identity(port, listing_), listed_port(port, listing_).serial};
 }
 
 }  // namespace tovan::station

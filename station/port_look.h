@@ -1,7 +1,7 @@
 // A look at the ports, as cheap as looks made twice a second must be: each
 // asks for the identity of a device node, and the port listing is read again
 // only when a port may have come or gone. The station looks at its slots this
-// way, and send at each device it is sending to.
+// way, a send's as well.
 #pragma once
 #include <functional>
 #include <string>
@@ -36,8 +36,6 @@ public:
     // changes within one tick of the file system's clock leave one mark.
     bool refresh();
     const std::vector<PortInfo>& listing() const { return listing_; }
-    // The device behind `port` now, as the last listing knows it.
-    SeenDevice seen(const std::string& port) const;
 
 private:
     DiscoveryRoots roots_;

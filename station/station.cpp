@@ -40,12 +40,12 @@ namespace {
 //    looking thread still owns the rest: it reads `identity` and `device`,
 //    learns `serial`, and requests *taken_out when the device is gone.
 //  Sending -> Remove: the download thread, as its last touch of the slot,
-//    once the device's end, RemoveDevice and the tally are told; it then
-//    only returns. (A device held over is put in Remove as its slot is
-//    added, with no thread.)
+//    once the device's end, RemoveDevice and the tally are told (a send's:
+//    once its end is told and kept); it then only returns. (A device held
+//    over is put in Remove as its slot is added, with no thread.)
 //  Remove -> Empty: the looking thread, when the device is seen taken out;
 //    it tells Removed. The ended thread is joined at the next plug-in, or as
-//    the station ends.
+//    the station ends. A send's slot stays in Remove.
 // `state` is atomic as the only field both threads use at once: the looking
 // thread reads it on every look while the download thread stores Remove,
 // and its order keeps a slot's Removed after its Finished.
@@ -67,23 +67,34 @@ struct Slot {
 
 class Station {
 public:
+    // `once`: a send, to every port of `config.ports` at once.
     Station(const StationConfig& config, const StationIo& io, StopRequest& stop, StationObserver& observer,
-            DeviceLog* log, const ImageDigest& digest)
+            DeviceLog* log, const ImageDigest& digest, bool once)
         : config_(config), io_(io), stop_(stop), observer_(observer), log_(log),
-          job_{config.image, io.settle, &digest}, look_(config.roots, io.clock)
+          job_{config.image, io.settle, &digest}, look_(config.roots, io.clock), once_(once)
     {
     }
 
-    // Takes devices until a stop, a failed record or the image changed; then
-    // waits for the downloads under way. The exit status.
+    // Takes devices until a stop, a failed record or the image changed (a
+    // send: sends to its ports); then waits for the downloads under way. The
+    // exit status.
     int run();
+    // Ends the wait between two looks: on a stop, from the thread asking.
+    void wake() { wake_.request(); }
     Tally tally()
     {
         std::lock_guard lock(tally_mutex_);
         return tally_;
     }
+    // A send's ends, in port order, once run() has returned.
+    const std::vector<DeviceResult>& results() const { return results_; }
 
 private:
+    // The run's stop, from the moment it is asked for: its status is set
+    // before its notice, which wakes the looking thread, is told.
+    bool stopped() const { return stop_.requested() || stop_.exit_status() != kExitCompleted; }
+    void send_to_all();
+    int send_status() const;
     void refresh();
     void tell_unmatched();
     void tell_not_usb(const std::string& port, const std::string& pattern);
@@ -95,6 +106,7 @@ private:
     bool taken_elsewhere(const Slot& slot, const std::string& device) const;
     bool held_over(const Slot& slot) const;
     bool sending() const;
+    void begin(Slot& slot, const PortIdentity& now, const PortInfo& info);
     // Stops the taking of devices; the first reason's status is the station's.
     void halt(ExitCode status);
     void tell_image_changed(const DeviceResult& result);
@@ -135,29 +147,68 @@ private:
     double first_plugged_ = -1;
     std::size_t slots_added_ = 0;
     std::size_t matched_slots_ = 0;
+    const bool once_;
+    // Requested on a stop, and for a send once its last download ended.
+    StopRequest wake_;
+    std::atomic<std::size_t> downloads_left_{0};  // a send's
+    std::vector<DeviceResult> results_;           // a send's, by slot
 };
 
 int Station::run()
 {
-    observer_.notify(event::TallyChanged{tally_});
+    if (once_)
+        send_to_all();
+    else
+        observer_.notify(event::TallyChanged{tally_});
     for (;;) {
         look();
-        // Once halted no device is taken, but the ones under way are still
-        // watched until they end.
-        if (halted_ != 0 && !sending())
+        // Once halted no device is taken, nor once a send has begun its
+        // downloads, but the ones under way are still watched until they end.
+        if ((halted_ != 0 || once_) && !sending())
             break;
-        if (io_.next_poll(stop_))
+        if (stopped() || io_.next_poll(wake_))
             break;
     }
     for (auto& [path, slot] : slots_) {
         // A stop cuts short the waits that watch for the device's removal.
-        if (stop_.requested() && slot.taken_out)
+        if (stopped() && slot.taken_out)
             slot.taken_out->request();
         if (slot.thread.joinable())
             slot.thread.join();
     }
-    if (stop_.requested())
+    if (once_)
+        return send_status();
+    if (stopped())
         return stop_.exit_status();
+    return halted_;
+}
+
+// A send: a slot for every port, in the order named, and its download begun
+// whether a device is seen there or not (only the open can tell of some).
+void Station::send_to_all()
+{
+    refresh();
+    results_.resize(config_.ports.size());
+    downloads_left_ = config_.ports.size();
+    for (const auto& [port, info] : watched_) {
+        Slot& slot = slots_[port];
+        slot.port = port;
+        slot.index = slots_added_++;
+        observer_.notify(event::SlotAdded{slot.index, port, false});
+        begin(slot, port_identity(port, look_.listing()), info);
+    }
+}
+
+// The stop's status when it interrupted a download; else the first failed
+// device's, in port order; else a record not kept (halted_ is then kExitLog).
+int Station::send_status() const
+{
+    if (std::any_of(results_.begin(), results_.end(), [](const DeviceResult& r) { return r.interrupted(); }))
+        return stop_.exit_status();
+    for (const DeviceResult& result : results_) {
+        if (!result.completed())
+            return result.exit_code();
+    }
     return halted_;
 }
 
@@ -247,8 +298,13 @@ void Station::watch(Slot& slot, const PortIdentity& now, const PortInfo& info)
     const bool same = same_device({slot.identity, slot.serial}, {now, info.serial});
     if (same && slot.serial.empty())
         slot.serial = info.serial;
-    if (slot.state == Slot::Sending && !same)
+    // A device that could not be seen as its download began (a port only the
+    // open can tell of) is not watched: it would seem taken out at once.
+    if (slot.state == Slot::Sending && slot.identity.present && !same)
         slot.taken_out->request();
+    // A send's port is sent to once.
+    if (once_)
+        return;
     if (slot.state == Slot::Remove && !same) {
         slot.state = Slot::Empty;
         observer_.notify(event::Removed{slot.index});
@@ -259,14 +315,22 @@ void Station::watch(Slot& slot, const PortIdentity& now, const PortInfo& info)
     const std::string device = device_key(slot.port);
     if (taken_elsewhere(slot, device))
         return;
+    begin(slot, now, info);
+}
+
+// The slot's device, seen as `now` and `info`, is sent the image on a thread
+// of its own.
+void Station::begin(Slot& slot, const PortIdentity& now, const PortInfo& info)
+{
     if (slot.thread.joinable())
         slot.thread.join();
     slot.identity = now;
     slot.serial = info.serial;
-    slot.device = device;
+    slot.device = device_key(slot.port);
     slot.taken_out = std::make_unique<StopRequest>();
     slot.state = Slot::Sending;
-    observer_.notify(event::Plugged{slot.index, info});
+    if (!once_)
+        observer_.notify(event::Plugged{slot.index, info});
     slot.thread = std::thread([this, &slot, device = info] { send(slot, device); });
 }
 
@@ -371,7 +435,7 @@ bool Station::claim(const std::string& port)
 
 void Station::send(Slot& slot, const PortInfo& identity)
 {
-    {
+    if (!once_) {
         std::lock_guard lock(tally_mutex_);
         if (first_plugged_ < 0)
             first_plugged_ = io_.clock();
@@ -384,9 +448,12 @@ void Station::send(Slot& slot, const PortInfo& identity)
                             observer_.notify(
                                 event::SlotMessage{index, text, event::SlotMessage::About::PortBusy, holders});
                         }};
-    job.open = [&wait](SerialLine& line, const std::string& port, PortFailure& failure) {
-        return open_when_free(line, port, failure, wait);
-    };
+    // A device appears in a station's port before the program that looked
+    // at it (a modem manager) lets go; a send's port busy is told at once.
+    if (!once_)
+        job.open = [&wait](SerialLine& line, const std::string& port, PortFailure& failure) {
+            return open_when_free(line, port, failure, wait);
+        };
     const DeviceResult result = download_to_device(slot.index, slot.port, job, observer_, stop_);
     std::string failure;
     int error = 0;
@@ -398,10 +465,18 @@ void Station::send(Slot& slot, const PortInfo& identity)
         notice.refusal = refusal;
         observer_.notify(notice);
     }
-    if (result.image_failed())
+    // A station cannot go on with an image that changed; a send ends anyway.
+    if (result.image_failed() && !once_)
         tell_image_changed(result);
-    observer_.notify(event::Finished{slot.index, result,
-                                     failure_hint(result, config_.image, config_.roots, HintFor::Station)});
+    observer_.notify(event::Finished{
+        slot.index, result, failure_hint(result, config_.image, config_.roots, once_ ? HintFor::Send : HintFor::Station)});
+    if (once_) {
+        results_[slot.index] = result;
+        slot.state = Slot::Remove;
+        if (--downloads_left_ == 0)
+            wake_.request();
+        return;
+    }
     observer_.notify(event::RemoveDevice{slot.index});
     tell_counted(result);
     slot.state = Slot::Remove;
@@ -443,30 +518,30 @@ void Station::tell_image_changed(const DeviceResult& result)
     observer_.notify(notice);
 }
 
-}  // namespace
-
-bool poll_twice_a_second(const StopRequest& stop)
+// The end of a run that did not start, with why.
+int not_started(StationObserver& observer, ExitCode status, const std::string& why, bool once)
 {
-    return stop.wait_for(500);
+    event::Ended ended;
+    ended.exit_status = status;
+    if (once)
+        ended.results.emplace();
+    ended.refusal = why;
+    observer.notify(ended);
+    return status;
 }
 
-int run_station(const StationConfig& config, const StationIo& io, StopRequest& stop, StationObserver& observer)
+int run(const StationConfig& config, const StationIo& io, StopRequest& stop, StationObserver& observer, bool once)
 {
-    // A station that does not start ends as one that did: with its (empty) tally.
-    const auto not_started = [&observer](ExitCode status) {
-        observer.notify(event::Ended{{}, status});
-        return status;
-    };
     if (config.max_slots != 0 && config.ports.size() > config.max_slots) {
-        observer.notify(event::PortsRefused{
-            fill_text(text::kCliTooManyPorts, {std::to_string(config.ports.size()), std::to_string(config.max_slots)}),
-            config.max_slots});
-        return not_started(kExitUsage);
+        const std::string text =
+            fill_text(text::kCliTooManyPorts, {std::to_string(config.ports.size()), std::to_string(config.max_slots)});
+        observer.notify(event::PortsRefused{text, config.max_slots});
+        return not_started(observer, kExitUsage, text, once);
     }
     std::string twice;
     if (refuse_named_twice(config.ports, twice) != 0) {
         observer.notify(event::PortsRefused{twice});
-        return not_started(kExitUsage);
+        return not_started(observer, kExitUsage, twice, once);
     }
     // The digest is always taken: every device's bytes are checked against it.
     ImageDigest digest;
@@ -474,10 +549,11 @@ int run_station(const StationConfig& config, const StationIo& io, StopRequest& s
     const int gate = pass_image_gate(config.image, config.expected, &digest, refusal);
     const std::string name = std::filesystem::path(config.image).filename().string();
     if (gate == 0 || refusal.other_sha256)
-        observer.notify(event::ImageChecked{name, digest.length, digest.sha256, config.expected, gate == 0});
+        observer.notify(
+            event::ImageChecked{name, digest.length, digest.sha256, config.expected, gate == 0, config.image});
     if (gate != 0) {
         observer.notify(event::ImageFailed{config.image, refusal.message, refusal.hint, refusal.other_sha256});
-        return not_started(kExitImage);
+        return not_started(observer, kExitImage, refusal.message, once);
     }
     DeviceLog log([&observer, &config](const std::string& text) {
         observer.notify(event::notice_of(text, event::Notice::About::LogReopened, config.log));
@@ -491,19 +567,52 @@ int run_station(const StationConfig& config, const StationIo& io, StopRequest& s
             notice.error = error;
             notice.refusal = refusal;
             observer.notify(notice);
-            return not_started(kExitLog);
+            return not_started(observer, kExitLog, failure, once);
         }
     }
-    stop.on_request([&observer] { observer.notify(event::Stopping{}); });
-    Station station(config, io, stop, observer, config.log.empty() ? nullptr : &log, digest);
+    Station station(config, io, stop, observer, config.log.empty() ? nullptr : &log, digest, once);
+    stop.on_request([&observer, &station] {
+        observer.notify(event::Stopping{});
+        station.wake();
+    });
     // A station waits for devices that no user activity announces.
     const int status = [&station] {
         const AwakeHold awake(AwakeNeed::System);
         return station.run();
     }();
     stop.on_request({});
-    observer.notify(event::Ended{station.tally(), status});
+    event::Ended ended;
+    ended.tally = station.tally();
+    ended.exit_status = status;
+    if (once)
+        ended.results = station.results();
+    observer.notify(ended);
     return status;
+}
+
+}  // namespace
+
+bool poll_twice_a_second(const StopRequest& stop)
+{
+    return stop.wait_for(500);
+}
+
+int run_station(const StationConfig& config, const StationIo& io, StopRequest& stop, StationObserver& observer)
+{
+    return run(config, io, stop, observer, false);
+}
+
+int run_send(const std::vector<PortRequest>& requests, const StationConfig& config, const StationIo& io,
+             StopRequest& stop, StationObserver& observer)
+{
+    StationConfig send = config;
+    send.matches.clear();
+    std::string error;
+    if (resolve_ports(requests, config.roots, send.ports, error) != 0) {
+        observer.notify(event::PortsRefused{error});
+        return not_started(observer, kExitUsage, error, true);
+    }
+    return run(send, io, stop, observer, true);
 }
 
 }  // namespace tovan::station

@@ -10,11 +10,16 @@
 // that station may have sent it the image. A front end with a slot for at
 // most `max_slots` ports gets no more: the rest are not watched. The station knows no window and no
 // terminal: what happens goes to one observer as StationEvents.
+// A send is the same engine run once: every port named gets a slot and is
+// sent the image at once, whether a device is seen there or not, and the run
+// ends when every download has ended.
 #pragma once
 #include <functional>
+#include <vector>
 
 #include "station/settle_countdown.h"
 #include "station/monotonic_clock.h"
+#include "station/port_selector.h"
 #include "station/station_config.h"
 #include "station/station_events.h"
 #include "station/stop_request.h"
@@ -30,9 +35,10 @@ struct StationIo {
     // On each slot's download thread, several at once: blocks for the wait,
     // ending early once its stop is requested; `tick` tells the observer.
     SettleCountdown settle = sleep_settle;
-    // On the thread running run_station, between two looks at the ports:
-    // waits until the next look (the downloads go on meanwhile); true when
-    // a stop came first.
+    // On the thread running run_station or run_send, between two looks at
+    // the ports: waits until the next look (the downloads go on meanwhile),
+    // or until `stop` is requested: true then. The station requests it on a
+    // stop, and a send once its last download has ended.
     std::function<bool(const StopRequest& stop)> next_poll = poll_twice_a_second;
     // Seconds, monotonic. From every thread of the station, at once, and
     // under the tally's lock: it must not block.
@@ -48,5 +54,17 @@ struct StationIo {
 // thread of its own and requests `stop` to end it.
 [[nodiscard]] int run_station(const StationConfig& config, const StationIo& io, StopRequest& stop,
                               StationObserver& observer);
+
+// Sends the image once to each port `requests` names (resolve_ports), all at
+// once; `config.ports` and `config.matches` are not read. Each device is
+// watched through its download as a station's is; a port busy at the start
+// fails at once. The exit status: the stop's (129, 130 or 143) when it
+// interrupted a download; else 0 when every device completed, or the status
+// of the first failed device in the order named; 9 when all completed but a
+// record could not be kept. Before any device is tried: 2 for ports that
+// cannot be resolved or name one device twice, 4 and 9 as run_station.
+// `io.next_poll` paces the looks at the devices.
+[[nodiscard]] int run_send(const std::vector<PortRequest>& requests, const StationConfig& config,
+                           const StationIo& io, StopRequest& stop, StationObserver& observer);
 
 }  // namespace tovan::station

@@ -1,11 +1,14 @@
-// What a station tells its front end: one event type, delivered to one
-// observer function from whichever thread the event happens on. The events
-// of one slot arrive in order: SlotAdded once; then for every device Plugged,
-// Progress, Settling and SlotMessage as its download goes, Finished once
-// its record is written, RemoveDevice, and Removed once it is taken out.
+// What a station or a send tells its front end: one event type, delivered to
+// one observer function from whichever thread the event happens on. The
+// events of one slot arrive in order: SlotAdded once; then for every device
+// Plugged, Progress, Settling and SlotMessage as its download goes, Finished
+// once its record is written, RemoveDevice, and Removed once it is taken out.
+// A send's slot has one device, sent to at once: SlotAdded, then Progress,
+// Settling and SlotMessage, and Finished; its tallies are none, and Ended
+// carries every port's end.
 //
 // Which thread tells what, and the station's lock held while it does:
-//  - the thread calling run_station, which looks at the ports: ImageChecked,
+//  - the thread calling run_station or run_send, which looks at the ports: ImageChecked,
 //    ImageFailed, PortsRefused, SlotAdded, Plugged, Removed, RemoveDevice
 //    for a device held over, the first TallyChanged, the notices about
 //    ports and matches and a log that cannot be opened, and Ended, last,
@@ -27,6 +30,7 @@
 #include <optional>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include "platform/port_listing.h"
 #include "station/device_result.h"
@@ -45,6 +49,7 @@ struct ImageChecked {
     Sha256Digest sha256{};
     std::optional<Sha256Digest> expected;
     bool matches = true;  // no SHA-256 expected, or the one expected
+    std::string image;    // its path
 };
 // The image cannot be sent, or is not the one expected: nothing is flashed.
 struct ImageFailed {
@@ -62,6 +67,9 @@ struct PortsRefused {
 struct SlotAdded {
     std::size_t slot = 0;  // counted from 0 in the order the slots appear
     std::string port;
+    // False for a send's port: its device is sent the image at once, with no
+    // Plugged before, and nothing after its Finished.
+    bool waits = true;
 };
 // A device was plugged in: its USB identity where known.
 struct Plugged {
@@ -148,11 +156,15 @@ inline Notice notice_of(const std::string& text, Notice::About about, const std:
 }
 // A stop was asked for: the units on the wire finish, then the station ends.
 struct Stopping {};
-// The station's end, on every way out: also when it did not start (ports
-// refused, the image, the log), with an empty tally.
+// The run's end, on every way out: also when it did not start (ports
+// refused, the image, the log), with an empty tally and `refusal` saying why.
 struct Ended {
     Tally tally;
     int exit_status = 0;
+    // A send's: every port's end, in the order the ports were named (none
+    // when it did not start). A station's run has none.
+    std::optional<std::vector<DeviceResult>> results;
+    std::string refusal;
 };
 
 }  // namespace event

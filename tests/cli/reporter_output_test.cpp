@@ -57,42 +57,49 @@ protected:
         ASSERT_TRUE(out_file && err_file);
         {
             double now = 1000.0;
-            const auto reporter = make_reporter(GetParam().mode, out_file, err_file, trace,
-                                                {"COM3", "COM4", "COM5"}, [&now] { return now; });
+            const auto reporter = make_reporter(GetParam().mode, out_file, err_file, trace, [&now] { return now; });
             script(*reporter, now);
         }
         out = test::take_text(out_file);
         err = test::take_text(err_file);
     }
 
+    // What a send's engine tells of the run, every wire trace event
+    // included: the output shows those only when its trace is on.
     static void script(Reporter& r, double& now)
     {
+        namespace on = station::event;
         const ImageLayout layout = *layout_for(70000);  // one data block and a tail block
         const auto frame = make_start_frame(layout);
         const std::uint8_t ack[kFrameSize] = {0x06, 0x51, 0x22, 0x00, 0x01, 0x12, 0x34, 0x00};
         const ScriptUnit start(UnitKind::StartFrame, 0, kFrameSize);
         const ScriptUnit block(UnitKind::DataBlock, 1, kBlockWire);
         const ScriptUnit tail(UnitKind::TailBlock, 2, layout.tail_wire_size());
-        const auto send_unit = [&](std::size_t device, const ScriptUnit& u) {
-            if (r.trace().on) {
-                r.written(device, u.unit);
-                r.reply_read(device, ack, kFrameSize, false);
-            }
-            r.accepted(device, u.unit);
+        const auto progress = [&r](std::size_t slot, const DownloadEvent& event) {
+            r.notify(on::Progress{slot, event});
+        };
+        const auto send_unit = [&](std::size_t slot, const ScriptUnit& u) {
+            progress(slot, tovan::event::UnitWritten{u.unit});
+            progress(slot, tovan::event::ReplyRead{ack, kFrameSize, false});
+            progress(slot, tovan::event::UnitAccepted{u.unit});
+        };
+        const auto finished = [&r](std::size_t slot, const DeviceResult& result, const std::string& hint) {
+            r.notify(on::Finished{slot, result, hint});
         };
 
-        r.started(0, layout);
-        r.started(1, layout);
+        r.notify(on::SlotAdded{0, "COM3", false});
+        r.notify(on::SlotAdded{1, "COM4", false});
+        r.notify(on::SlotAdded{2, "COM5", false});
+        progress(0, tovan::event::Started{layout});
+        progress(1, tovan::event::Started{layout});
         now += 0.25;
         send_unit(0, start);
         send_unit(1, start);
         now += 5.5;
         send_unit(0, block);
-        if (r.trace().on) {
-            r.written(1, block.unit);
-            r.reply_read(1, frame.data(), 3, true);
-        }
-        r.message(1, "CRCｴﾗｰ");
+        progress(1, tovan::event::UnitWritten{block.unit});
+        progress(1, tovan::event::ReplyRead{frame.data(), 3, true});
+        progress(1, tovan::event::Message{"CRCｴﾗｰ"});
         DeviceResult refused;
         refused.port = "COM4";
         refused.outcome.result = DownloadResult::Refused;
@@ -101,10 +108,10 @@ protected:
         refused.layout = layout;
         refused.seconds = 5.75;
         refused.message = "CRCｴﾗｰ";
-        r.finished(1, refused, "the device refused unit 1 with code 2\ncheck the image and send it again");
+        finished(1, refused, "the device refused unit 1 with code 2\ncheck the image and send it again");
         now += 1.0;
-        r.started(2, layout);
-        r.stopping();
+        progress(2, tovan::event::Started{layout});
+        r.notify(on::Stopping{});
         send_unit(2, start);
         DeviceResult stopped;
         stopped.port = "COM5";
@@ -113,15 +120,15 @@ protected:
         stopped.layout = layout;
         stopped.seconds = 0.5;
         stopped.message = interruption_text(stopped);
-        r.message(2, stopped.message);
-        r.finished(2, stopped, "");
+        r.notify(on::SlotMessage{2, stopped.message, on::SlotMessage::About::Ending, {}});
+        finished(2, stopped, "");
         now += 0.5;
         send_unit(0, tail);
-        r.settling(0, 0, 1, 15000, true);
+        r.notify(on::Settling{0, 0, 1, 15000, true});
         now += 7.2;
-        r.settling(0, 0, 1, 7800, false);
+        r.notify(on::Settling{0, 0, 1, 7800, false});
         now += 7.8;
-        r.completed(0);
+        progress(0, tovan::event::Completed{});
         DeviceResult completed;
         completed.port = "COM3";
         completed.outcome.bytes_sent = layout.download_length();
@@ -130,8 +137,11 @@ protected:
         completed.unit = 2;
         completed.settle_wait = 1;
         completed.seconds = 22.05;
-        r.finished(0, completed, "");
-        r.summary({completed, refused, stopped}, kExitInterrupted);
+        finished(0, completed, "");
+        on::Ended ended;
+        ended.exit_status = kExitInterrupted;
+        ended.results = {completed, refused, stopped};
+        r.notify(ended);
     }
 
     std::string out, err;
@@ -158,7 +168,7 @@ TEST_P(ReporterOutput, AnImageFailureIsAsKept)
 {
     const std::string name = GetParam().name;
     SendOptions options;
-    options.ports = {"COM3"};
+    options.ports = {{"COM3"}};
     options.image = "no-such-image.bin";
     options.mode = GetParam().mode;
     std::FILE* out_file = std::tmpfile();
@@ -184,23 +194,27 @@ TEST_P(OutsideTextOutput, ReachesTheTerminalEscaped)
     ASSERT_TRUE(out_file && err_file);
     {
         double now = 1000.0;
-        const auto r = make_reporter(GetParam().mode, out_file, err_file, {}, {}, [&now] { return now; });
-        r->tally({});
-        const std::size_t slot = r->add_slot(port);
+        namespace on = station::event;
+        const auto r = make_reporter(GetParam().mode, out_file, err_file, {}, [&now] { return now; });
+        r->notify(on::TallyChanged{});
+        r->notify(on::SlotAdded{0, port});
         PortInfo identity;
         identity.vendor_id = "0403";
         identity.product_id = "6001";
         identity.serial = "SN\x1b[31m\xff\xc2\x9b";
-        r->plugged(slot, identity);
-        r->started(slot, *layout_for(70000));
-        r->message(slot, "CRC\x07ｴﾗｰ");
+        r->notify(on::Plugged{0, identity});
+        r->notify(on::Progress{0, tovan::event::Started{*layout_for(70000)}});
+        r->notify(on::SlotMessage{0, "CRC\x07ｴﾗｰ", on::SlotMessage::About::Ending, {}});
         DeviceResult refused;
         refused.port = port;
         refused.outcome.result = DownloadResult::Refused;
         refused.message = "CRC\x07ｴﾗｰ";
-        r->finished(slot, refused, "the device on " + port + " refused unit 1");
-        r->remove_device(slot);
-        r->summary({refused}, 6);
+        r->notify(on::Finished{0, refused, "the device on " + port + " refused unit 1"});
+        r->notify(on::RemoveDevice{0});
+        on::Ended ended;
+        ended.exit_status = 6;
+        ended.results = {refused};
+        r->notify(ended);
     }
     std::string out = test::take_text(out_file);
     const std::string err = test::take_text(err_file);
@@ -234,8 +248,10 @@ TEST(SummaryTable, ALongPortNameKeepsEveryColumn)
     short_named.outcome.bytes_sent = 150586;
     std::FILE* out_file = std::tmpfile();
     ASSERT_TRUE(out_file);
-    make_reporter(OutputMode::Plain, out_file, stderr, {}, {"x", "y"}, [] { return 0.0; })
-        ->summary({long_named, short_named}, 6);
+    station::event::Ended ended;
+    ended.exit_status = 6;
+    ended.results = {long_named, short_named};
+    make_reporter(OutputMode::Plain, out_file, stderr, {}, [] { return 0.0; })->notify(ended);
     const std::string out = test::take_text(out_file);
 
     std::vector<std::string> lines;

@@ -81,7 +81,8 @@ protected:
     int send(const std::vector<std::string>& ports, OutputMode mode)
     {
         SendOptions options;
-        options.ports = ports;
+        for (const std::string& port : ports)
+            options.ports.push_back({port});
         options.image = image_path;
         options.mode = mode;
         options.log = log;

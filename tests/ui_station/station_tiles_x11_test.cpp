@@ -113,7 +113,7 @@ protected:
         }
         Sha256Digest other{};
         other[0] = 1;
-        window.view.show(ev::ImageChecked{"fw.bin", 3000, {}, other, false});
+        window.view.show(ev::ImageChecked{"fw.bin", 3000, {}, other, false, {}});
         widget()->showMaximized();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(widget()));
         // The window manager maximises it: the window grows past its opening size.
