@@ -3,7 +3,7 @@
 // window's picture file against the screen. The scenarios every backend runs
 // are in tests/desktop.
 #include "platform/windows_text.h"
-#include "tests/desktop/desktop_fixture.h"
+#include "tests/ui/desktop_fixture.h"
 #include "ui/kit/win32/window_text_win32.h"
 
 // Last: its IDOK and IDCANCEL macros would take the kit's constants' names.
