@@ -184,7 +184,7 @@ TEST_F(LayerCheckTest, TheReadmeKeepsEachToolkitInItsRooms)
         {"ui/kit/win32/b.cpp", "QDialog", false},
         {"ui/kit/testing/a_qt.cpp", "QWidget", true},
         {"ui/kit/testing/b_win32.cpp", "gdiplus.h", true},
-        {"tests/windows/a.cpp", "gdiplus.h", true},
+        {"tests/platform/a.cpp", "gdiplus.h", true},
     };
     for (const Case& c : cases)
         write(c.file, std::string("#include <") + c.header + ">\n");

@@ -5,7 +5,7 @@
 #include <QTest>
 #include <QWidget>
 
-#include "tests/desktop/desktop_fixture.h"
+#include "tests/ui/desktop_fixture.h"
 
 namespace tovan::test {
 

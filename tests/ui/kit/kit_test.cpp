@@ -11,13 +11,13 @@
 #include <type_traits>
 
 #include "res/texts.h"
+#include "tests/ui/ui_fixture.h"
 #include "ui/cport_dlg.h"
 #include "ui/info_boxes.h"
 #include "ui/kit/message_box.h"
 #include "ui/kit/modal.h"
-#include "ui/kit/window_post.h"
 #include "ui/kit/qt/dialog_units.h"
-#include "ui_fixture.h"
+#include "ui/kit/window_post.h"
 
 namespace tovan::test {
 namespace {

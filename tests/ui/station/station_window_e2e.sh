@@ -26,19 +26,19 @@ set -eu
 station_exe=$1
 sim=$2
 image=$3
-root=$(cd "$(dirname "$0")/../.." && pwd)
+root=$(cd "$(dirname "$0")/../../.." && pwd)
 
 e2e_name="station window e2e"
 e2e_ports="60 61 62"
 # work, pids, fail, die, e2e_end.
-. "$(dirname "$0")/e2e_run.sh"
+. "$(dirname "$0")/../../support/e2e_run.sh"
 explain() {
   [ ! -s "$work/station.log" ] || { echo "TovanStation.exe printed:"; tail -n 30 "$work/station.log"; }
 }
 
 # plug, unplug; caption, await_window, keys_to, type_to.
-. "$(dirname "$0")/serial_port_map.sh"
-. "$(dirname "$0")/x_windows.sh"
+. "$(dirname "$0")/../../support/serial_port_map.sh"
+. "$(dirname "$0")/../../support/x_windows.sh"
 
 shots=0
 shot() {

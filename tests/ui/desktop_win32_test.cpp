@@ -15,7 +15,7 @@
 #include "res/texts.h"
 #include "res/tovan_icon.xpm"
 #include "platform/windows_text.h"
-#include "test_env.h"
+#include "tests/support/test_env.h"
 
 namespace tovan {
 namespace {

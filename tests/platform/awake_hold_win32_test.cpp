@@ -6,7 +6,7 @@
 #include <optional>
 #include <windows.h>
 
-#include "execution_state.h"
+#include "tests/support/execution_state.h"
 
 namespace tovan {
 namespace {

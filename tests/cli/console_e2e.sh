@@ -20,7 +20,7 @@ image=$4
 e2e_name="console e2e"
 e2e_ports="80 81"
 # work, pids, fail, die, e2e_end.
-. "$(dirname "$0")/e2e_run.sh"
+. "$(dirname "$0")/../support/e2e_run.sh"
 
 # device N OPTION... -- a simulated device behind COMN.
 device() {

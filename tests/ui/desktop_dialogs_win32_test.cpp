@@ -1,9 +1,9 @@
 // The desktop program's boxes on the Win32 backend, what only the real
 // windows show: the version box's static texts, the about box's icon, and a
 // window's picture file against the screen. The scenarios every backend runs
-// are in tests/desktop.
+// are beside it (*_scenarios.cpp).
 #include "platform/windows_text.h"
-#include "tests/desktop/desktop_fixture.h"
+#include "tests/ui/desktop_fixture.h"
 #include "ui/kit/win32/window_text_win32.h"
 
 // Last: its IDOK and IDCANCEL macros would take the kit's constants' names.

@@ -17,9 +17,9 @@
 #include <string>
 #include <vector>
 
-#include "../ui_x11/openbox_session.h"
 #include "res/station_texts.h"
 #include "res/texts.h"
+#include "tests/ui/openbox_session.h"
 #include "transfer/error_text.h"
 #include "ui/kit/testing/test_driver.h"
 #include "ui/station/station_layout.h"

@@ -14,8 +14,8 @@
 #include "platform/line_stop.h"
 #include "platform/port_name.h"
 #include "res/texts.h"
-#include "test_env.h"
 #include "tests/support/all_byte_values.h"
+#include "tests/support/test_env.h"
 #include "transfer/error_text.h"
 #include "transfer/port_setup.h"
 

@@ -25,7 +25,7 @@ root=$(cd "$(dirname "$0")/../.." && pwd)
 
 e2e_name="desktop e2e"
 # work, pids, fail, die, e2e_end.
-. "$(dirname "$0")/e2e_run.sh"
+. "$(dirname "$0")/../support/e2e_run.sh"
 # A failure that ends the run shows what Tovan.exe printed (Wine's messages
 # among it), and the windows on the screen.
 explain() {
@@ -43,7 +43,7 @@ mkdir "$app"
 
 # caption, await_window, await_gone, keys_to, type_to: the program's windows
 # as the X server shows them, and keys to them.
-. "$(dirname "$0")/x_windows.sh"
+. "$(dirname "$0")/../support/x_windows.sh"
 
 # How many windows show on the screen (a menu is one).
 windows_shown() {

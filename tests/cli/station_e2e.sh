@@ -25,11 +25,11 @@ image=$3
 e2e_name="station e2e"
 e2e_ports="30 31 32 33"
 # work, pids, fail, die, e2e_end.
-. "$(dirname "$0")/e2e_run.sh"
+. "$(dirname "$0")/../support/e2e_run.sh"
 explain() { cat "$work/station.err" 2>/dev/null; }
 
 # plug and unplug: devices appearing in the serial-port map.
-. "$(dirname "$0")/serial_port_map.sh"
+. "$(dirname "$0")/../support/serial_port_map.sh"
 
 # The station's events of the kind $1 on COM$2 so far.
 events() {

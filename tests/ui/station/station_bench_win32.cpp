@@ -9,7 +9,7 @@
 
 #include "platform/windows_text.h"
 #include "tests/support/file_bytes.h"
-#include "tests/windows/test_env.h"
+#include "tests/support/test_env.h"
 
 namespace tovan::test {
 

@@ -6,7 +6,7 @@
 
 #include "platform/natural_order.h"
 #include "platform/port_listing.h"
-#include "test_env.h"
+#include "tests/support/test_env.h"
 
 namespace tovan {
 namespace {

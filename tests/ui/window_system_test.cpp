@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <thread>
 
-#include "../ui/ui_fixture.h"
+#include "ui_fixture.h"
 #include "res/texts.h"
 #include "tests/support/serving_device.h"
 #include "ui/cport_dlg.h"

@@ -26,7 +26,7 @@
 // Last: its IDOK and IDCANCEL macros would take the kit's constants' names.
 #include <windows.h>
 
-#include "test_env.h"
+#include "tests/support/test_env.h"
 #include "ui/kit/win32/modal_win32.h"
 
 namespace tovan {

@@ -9,10 +9,10 @@
 
 #include <windows.h>
 
-#include "execution_state.h"
-#include "test_env.h"
+#include "tests/support/execution_state.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/random_bytes.h"
+#include "tests/support/test_env.h"
 #include "transfer/download.h"
 #include "transfer/port_setup.h"
 

@@ -20,9 +20,9 @@ root=$(cd "$(dirname "$0")/../.." && pwd)
 
 e2e_name="installer e2e"
 # work, pids, fail, die, e2e_end.
-. "$(dirname "$0")/e2e_run.sh"
+. "$(dirname "$0")/../support/e2e_run.sh"
 # caption, await_window, await_gone, keys_to.
-. "$(dirname "$0")/x_windows.sh"
+. "$(dirname "$0")/../support/x_windows.sh"
 # The shortcuts the installer makes stay in the prefix: Wine does not mirror
 # them into this machine's menus.
 export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-};winemenubuilder.exe=d"
