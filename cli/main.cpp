@@ -72,11 +72,11 @@ OutputMode output_mode(const CommandLine& line)
 int send(const CommandLine& line)
 {
     SendOptions options;
-    std::string error;
-    if (resolve_ports(line.ports, line.roots, options.ports, error) != 0) {
+    Failure failure;
+    if (resolve_ports(line.ports, line.roots, options.ports, failure) != 0) {
         const auto reporter = make_reporter(output_mode(line), stdout, stderr, {}, {}, station::monotonic_seconds);
-        reporter->notice("tovan-cli: " + error);
-        reporter->refused(kExitUsage, error);
+        reporter->notice("tovan-cli: " + failure.message);
+        reporter->refused(kExitUsage, failure.message);
         return kExitUsage;
     }
     options.image = line.image;
@@ -124,9 +124,9 @@ int run(int argc, char** argv)
     for (const std::string& arg : args)
         arg_pointers.push_back(arg.c_str());
     CommandLine line;
-    std::string error;
-    if (parse_command_line(static_cast<int>(arg_pointers.size()), arg_pointers.data(), line, error) != 0)
-        return usage_error(error);
+    Failure failure;
+    if (parse_command_line(static_cast<int>(arg_pointers.size()), arg_pointers.data(), line, failure) != 0)
+        return usage_error(failure.message);
     switch (line.command) {
     case Command::Help:
         write_text(stdout, tovan::text::kCliUsage);

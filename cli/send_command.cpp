@@ -30,7 +30,7 @@ int run_send(const SendOptions& options, const SendIo& io, StopRequest& stop)
     const bool logging = !options.log.empty();
     const bool hashing = logging || options.expected.has_value();
     ImageDigest digest;
-    ImageRefusal refusal;
+    Failure refusal;
     if (pass_image_gate(options.image, options.expected, hashing ? &digest : nullptr, refusal) != 0) {
         reporter->image_failed(options.image, refusal.message, refusal.hint);
         reporter->refused(kExitImage, refusal.message);
@@ -49,13 +49,12 @@ int run_send(const SendOptions& options, const SendIo& io, StopRequest& stop)
     DeviceLog log([&log_notice](const std::string& text) { log_notice(text, About::LogReopened, 0); });
     std::vector<PortInfo> listing;
     if (logging) {
-        std::string failure;
-        int error = 0;
+        Failure failure;
         if (log.open(options.log, options.image,
-                     {std::filesystem::path(options.image).filename().string(), digest, options.version}, failure,
-                     &error) != 0) {
-            log_notice(failure, About::LogFailed, error);
-            reporter->refused(kExitLog, failure);
+                     {std::filesystem::path(options.image).filename().string(), digest, options.version},
+                     failure) != 0) {
+            log_notice(failure.message, About::LogFailed, failure.code);
+            reporter->refused(kExitLog, failure.message);
             return kExitLog;
         }
         listing = discover_ports(options.roots);
@@ -88,11 +87,10 @@ int run_send(const SendOptions& options, const SendIo& io, StopRequest& stop)
                 const DeviceWatch watch(options.ports[i], options.roots, taken_out[i]);
                 results[i] = download_to_device(i, options.ports[i], device_job, observer, stop);
             }
-            std::string failure;
-            int error = 0;
-            if (logging && log.write(results[i], listed_port(results[i].port, listing), failure, &error) != 0) {
+            Failure failure;
+            if (logging && log.write(results[i], listed_port(results[i].port, listing), failure) != 0) {
                 log_failed = true;
-                log_notice(failure, About::LogFailed, error);
+                log_notice(failure.message, About::LogFailed, failure.code);
             }
             reporter->finished(i, results[i], failure_hint(results[i], options.image, options.roots));
         });

@@ -355,15 +355,15 @@ bool Station::room_for(const std::string& port)
 bool Station::claim(const std::string& port)
 {
     PortClaim& claim = claims_[port];
-    ClaimRefusal refusal;
-    if (claim.claim(port, refusal) == 0 || !refusal.held)
+    Failure failure;
+    if (claim.claim(port, failure) == 0 || failure.cause != FailureCause::PortClaimed)
         return true;
     claims_.erase(port);
     if (held_elsewhere_.insert(port).second) {
-        event::Notice notice = event::notice_of(fill_text(text::kCliPortHeld, {outside_text(port), holders_text({refusal.holder})}),
+        event::Notice notice = event::notice_of(fill_text(text::kCliPortHeld, {outside_text(port), holders_text({failure.holder})}),
                                          event::Notice::About::PortHeld, config_.log);
         notice.port = port;
-        notice.holder = refusal.holder;
+        notice.holder = failure.holder;
         observer_.notify(notice);
     }
     return false;
@@ -384,18 +384,16 @@ void Station::send(Slot& slot, const PortInfo& identity)
                             observer_.notify(
                                 event::SlotMessage{index, text, event::SlotMessage::About::PortBusy, holders});
                         }};
-    job.open = [&wait](SerialLine& line, const std::string& port, PortFailure& failure) {
+    job.open = [&wait](SerialLine& line, const std::string& port, Failure& failure) {
         return open_when_free(line, port, failure, wait);
     };
     const DeviceResult result = download_to_device(slot.index, slot.port, job, observer_, stop_);
-    std::string failure;
-    int error = 0;
-    LogRefusal refusal = LogRefusal::None;
-    if (log_ && log_->write(result, identity, failure, &error, &refusal) != 0) {
+    Failure failure;
+    if (log_ && log_->write(result, identity, failure) != 0) {
         halt(kExitLog);
-        event::Notice notice = event::notice_of(failure, event::Notice::About::LogFailed, config_.log);
-        notice.error = error;
-        notice.refusal = refusal;
+        event::Notice notice = event::notice_of(failure.message, event::Notice::About::LogFailed, config_.log);
+        notice.error = failure.code;
+        notice.refusal = failure.cause;
         observer_.notify(notice);
     }
     if (result.image_failed())
@@ -463,33 +461,32 @@ int run_station(const StationConfig& config, const StationIo& io, StopRequest& s
             config.max_slots});
         return not_started(kExitUsage);
     }
-    std::string twice;
+    Failure twice;
     if (refuse_named_twice(config.ports, twice) != 0) {
-        observer.notify(event::PortsRefused{twice});
+        observer.notify(event::PortsRefused{twice.message});
         return not_started(kExitUsage);
     }
     // The digest is always taken: every device's bytes are checked against it.
     ImageDigest digest;
-    ImageRefusal refusal;
+    Failure refusal;
     const int gate = pass_image_gate(config.image, config.expected, &digest, refusal);
+    const bool other_sha256 = refusal.cause == FailureCause::ImageOtherSha256;
     const std::string name = std::filesystem::path(config.image).filename().string();
-    if (gate == 0 || refusal.other_sha256)
+    if (gate == 0 || other_sha256)
         observer.notify(event::ImageChecked{name, digest.length, digest.sha256, config.expected, gate == 0});
     if (gate != 0) {
-        observer.notify(event::ImageFailed{config.image, refusal.message, refusal.hint, refusal.other_sha256});
+        observer.notify(event::ImageFailed{config.image, refusal.message, refusal.hint, other_sha256});
         return not_started(kExitImage);
     }
     DeviceLog log([&observer, &config](const std::string& text) {
         observer.notify(event::notice_of(text, event::Notice::About::LogReopened, config.log));
     });
     if (!config.log.empty()) {
-        std::string failure;
-        int error = 0;
-        LogRefusal refusal = LogRefusal::None;
-        if (log.open(config.log, config.image, {name, digest, config.version}, failure, &error, &refusal) != 0) {
-            event::Notice notice = event::notice_of(failure, event::Notice::About::LogFailed, config.log);
-            notice.error = error;
-            notice.refusal = refusal;
+        Failure failure;
+        if (log.open(config.log, config.image, {name, digest, config.version}, failure) != 0) {
+            event::Notice notice = event::notice_of(failure.message, event::Notice::About::LogFailed, config.log);
+            notice.error = failure.code;
+            notice.refusal = failure.cause;
             observer.notify(notice);
             return not_started(kExitLog);
         }
