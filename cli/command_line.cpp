@@ -11,18 +11,18 @@ namespace {
 
 // Takes an option's value from "--name=value" or the next argument.
 int take_value(int argc, const char* const* argv, int& i, const std::string& arg, std::string& value,
-               std::string& error)
+               Failure& failure)
 {
     if (const std::size_t eq = arg.find('='); eq != std::string::npos) {
         value = arg.substr(eq + 1);
     } else if (i + 1 < argc) {
         value = argv[++i];
     } else {
-        error = fill_text(text::kCliNeedsValue, {arg});
+        failure = failure_of(0, fill_text(text::kCliNeedsValue, {arg}));
         return -1;
     }
     if (value.empty()) {
-        error = fill_text(text::kCliNeedsValue, {arg.substr(0, arg.find('='))});
+        failure = failure_of(0, fill_text(text::kCliNeedsValue, {arg.substr(0, arg.find('='))}));
         return -1;
     }
     return 0;
@@ -36,11 +36,11 @@ bool option_is(const std::string& arg, const char* name)
 
 }  // namespace
 
-int parse_command_line(int argc, const char* const* argv, CommandLine& line, std::string& error)
+int parse_command_line(int argc, const char* const* argv, CommandLine& line, Failure& failure)
 {
     line = {};
     if (argc < 2) {
-        error = text::kCliNoCommand;
+        failure = failure_of(0, text::kCliNoCommand);
         return -1;
     }
     const std::string command = argv[1];
@@ -59,7 +59,7 @@ int parse_command_line(int argc, const char* const* argv, CommandLine& line, std
     else if (command == "station")
         line.command = Command::Station;
     else {
-        error = fill_text(text::kCliUnknownCommand, {command});
+        failure = failure_of(0, fill_text(text::kCliUnknownCommand, {command}));
         return -1;
     }
 
@@ -81,33 +81,33 @@ int parse_command_line(int argc, const char* const* argv, CommandLine& line, std
         } else if (send && arg == "--trace-crc") {
             line.trace = line.trace_crc = true;
         } else if (send && (option_is(arg, "--port") || option_is(arg, "--all-matching"))) {
-            if (take_value(argc, argv, i, arg, value, error) != 0)
+            if (take_value(argc, argv, i, arg, value, failure) != 0)
                 return -1;
             line.ports.push_back({value, option_is(arg, "--all-matching")});
         } else if (station && (option_is(arg, "--port") || option_is(arg, "--match"))) {
-            if (take_value(argc, argv, i, arg, value, error) != 0)
+            if (take_value(argc, argv, i, arg, value, failure) != 0)
                 return -1;
             line.ports.push_back({value, option_is(arg, "--match")});
         } else if (station && option_is(arg, "--image")) {
-            if (take_value(argc, argv, i, arg, value, error) != 0)
+            if (take_value(argc, argv, i, arg, value, failure) != 0)
                 return -1;
             if (have_image) {
-                error = text::kCliTwoImages;
+                failure = failure_of(0, text::kCliTwoImages);
                 return -1;
             }
             line.image = value;
             have_image = true;
         } else if ((send || station) && (option_is(arg, "--log") || option_is(arg, "--expect-sha256"))) {
-            if (take_value(argc, argv, i, arg, value, error) != 0)
+            if (take_value(argc, argv, i, arg, value, failure) != 0)
                 return -1;
             if (option_is(arg, "--log")) {
                 line.log = value;
             } else if (!(line.expect_sha256 = parse_sha256(value))) {
-                error = fill_text(text::kCliBadSha256, {value});
+                failure = failure_of(0, fill_text(text::kCliBadSha256, {value}));
                 return -1;
             }
         } else if (option_is(arg, "--sysfs-root") || option_is(arg, "--dev-root") || option_is(arg, "--proc-root")) {
-            if (take_value(argc, argv, i, arg, value, error) != 0)
+            if (take_value(argc, argv, i, arg, value, failure) != 0)
                 return -1;
             (option_is(arg, "--sysfs-root") ? line.roots.sysfs
              : option_is(arg, "--dev-root") ? line.roots.dev
@@ -118,22 +118,22 @@ int parse_command_line(int argc, const char* const* argv, CommandLine& line, std
                     break;
             }
             if (have_image) {
-                error = text::kCliTwoImages;
+                failure = failure_of(0, text::kCliTwoImages);
                 return -1;
             }
             line.image = argv[i];
             have_image = true;
         } else {
-            error = fill_text(text::kCliUnknownOption, {arg});
+            failure = failure_of(0, fill_text(text::kCliUnknownOption, {arg}));
             return -1;
         }
     }
     if ((send || station) && line.ports.empty()) {
-        error = send ? text::kCliNoPort : text::kCliNoStationPort;
+        failure = failure_of(0, send ? text::kCliNoPort : text::kCliNoStationPort);
         return -1;
     }
     if (line.command != Command::Ports && !have_image) {
-        error = text::kCliNoImage;
+        failure = failure_of(0, text::kCliNoImage);
         return -1;
     }
     return 0;

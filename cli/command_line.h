@@ -6,6 +6,7 @@
 
 #include "transfer/sha256.h"
 
+#include "platform/failure.h"
 #include "platform/port_listing.h"
 #include "station/port_selector.h"
 
@@ -26,7 +27,7 @@ struct CommandLine {
     DiscoveryRoots roots;
 };
 
-// 0, or -1 with `error` naming what is wrong.
-[[nodiscard]] int parse_command_line(int argc, const char* const* argv, CommandLine& line, std::string& error);
+// 0, or -1 with `failure` naming what is wrong.
+[[nodiscard]] int parse_command_line(int argc, const char* const* argv, CommandLine& line, Failure& failure);
 
 }  // namespace tovan::cli

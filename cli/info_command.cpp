@@ -25,9 +25,9 @@ DownloadTimes download_times(const ImageLayout& layout)
 int run_info(const std::string& image, bool json, std::FILE* out, std::FILE* err)
 {
     ImageDigest digest;
-    ImageFault fault;
-    if (check_image(image, &digest, fault) != 0) {
-        const std::string text = image + ": " + fault.message + "\n" + image_hint(image, fault) + "\n";
+    Failure failure;
+    if (check_image(image, &digest, failure) != 0) {
+        const std::string text = image + ": " + failure.message + "\n" + image_hint(image, failure) + "\n";
         write_text(err, outside_text(text, LineEnds::Keep));
         return kExitImage;
     }

@@ -118,9 +118,9 @@ int run(int argc, char** argv)
     for (const std::string& arg : args)
         arg_pointers.push_back(arg.c_str());
     CommandLine line;
-    std::string error;
-    if (parse_command_line(static_cast<int>(arg_pointers.size()), arg_pointers.data(), line, error) != 0)
-        return usage_error(error);
+    Failure failure;
+    if (parse_command_line(static_cast<int>(arg_pointers.size()), arg_pointers.data(), line, failure) != 0)
+        return usage_error(failure.message);
     switch (line.command) {
     case Command::Help:
         write_text(stdout, tovan::text::kCliUsage);

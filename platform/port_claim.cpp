@@ -42,4 +42,12 @@ PortHolder claimant_of(const std::string& record)
     return holder;
 }
 
+Failure claim_held(int code, const PortHolder& holder)
+{
+    Failure failure = failure_of(code, {}, FailureCause::PortClaimed);
+    failure.kind = ErrorKind::Held;
+    failure.holder = holder;
+    return failure;
+}
+
 }  // namespace tovan

@@ -10,17 +10,10 @@
 #include <memory>
 #include <string>
 
+#include "platform/failure.h"
 #include "platform/port_listing.h"
 
 namespace tovan {
-
-// Why a port was not claimed: another station holds it (`holder`, pid 0 when
-// it cannot be told who), or the platform's error code.
-struct ClaimRefusal {
-    bool held = false;
-    PortHolder holder;
-    int error = 0;
-};
 
 class PortClaim {
 public:
@@ -32,8 +25,10 @@ public:
 
     // Claims the device behind `port` for this program, however the port is
     // named (a link and the node it leads to are one device). 0, or -1 with
-    // `refusal`. Windows: a claim is taken and let go on one thread.
-    [[nodiscard]] int claim(const std::string& port, ClaimRefusal& refusal);
+    // `failure`: cause PortClaimed (kind Held) when another station holds it,
+    // else the platform's code. Windows: a claim is taken and let go on one
+    // thread.
+    [[nodiscard]] int claim(const std::string& port, Failure& failure);
 
 private:
     struct Impl;
@@ -48,5 +43,8 @@ std::string claim_name(const std::string& key);
 // holder: "pid program"; and a record read back.
 std::string claimant_record(int pid);
 PortHolder claimant_of(const std::string& record);
+// The failure of a claim that `holder` holds (pid 0 when it cannot be told
+// who), with the platform's `code` where it gives one.
+Failure claim_held(int code, const PortHolder& holder);
 
 }  // namespace tovan

@@ -87,22 +87,18 @@ PortClaim::~PortClaim()
     ::close(impl_->fd);
 }
 
-int PortClaim::claim(const std::string& port, ClaimRefusal& refusal)
+int PortClaim::claim(const std::string& port, Failure& failure)
 {
-    refusal = {};
     const std::string path = lock_folder() + "/" + claim_name(node_of(port));
     for (;;) {
         const int fd = open_lock(path);
         if (fd < 0) {
-            refusal.error = errno;
+            failure = failure_of(errno);
             return -1;
         }
         if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-            refusal.held = errno == EWOULDBLOCK;
-            if (refusal.held)
-                refusal.holder = holder_in(fd);
-            else
-                refusal.error = errno;
+            const int code = errno;
+            failure = code == EWOULDBLOCK ? claim_held(code, holder_in(fd)) : failure_of(code);
             ::close(fd);
             return -1;
         }

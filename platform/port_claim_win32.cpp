@@ -69,22 +69,19 @@ PortClaim::~PortClaim()
     }
 }
 
-int PortClaim::claim(const std::string& port, ClaimRefusal& refusal)
+int PortClaim::claim(const std::string& port, Failure& failure)
 {
-    refusal = {};
     const std::wstring name = L"Local\\" + wide_from_utf8(claim_name(device_key(port)));
     const HANDLE mutex = ::CreateMutexW(nullptr, FALSE, name.c_str());
     if (!mutex) {
-        refusal.error = static_cast<int>(::GetLastError());
+        failure = failure_of(static_cast<int>(::GetLastError()));
         return -1;
     }
     const DWORD waited = ::WaitForSingleObject(mutex, 0);
     if (waited != WAIT_OBJECT_0 && waited != WAIT_ABANDONED) {
-        refusal.held = waited == WAIT_TIMEOUT;
-        if (refusal.held)
-            refusal.holder = holder_of(name);
-        else
-            refusal.error = static_cast<int>(::GetLastError());
+        // A wait that timed out sets no error code.
+        failure = waited == WAIT_TIMEOUT ? claim_held(0, holder_of(name))
+                                         : failure_of(static_cast<int>(::GetLastError()));
         ::CloseHandle(mutex);
         return -1;
     }

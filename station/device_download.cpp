@@ -29,7 +29,7 @@ DeviceResult download_to_device(std::size_t slot, const std::string& port, const
     if (job.open(line, result.port, result.port_failure) != 0 ||
         configure_port(line, result.port_failure) != 0) {
         result.port_failed = true;
-        result.message = port_failure_text(result.port_failure);
+        result.message = result.port_failure.message;
         observer.notify(ending(slot, result.message));
     } else {
         DeviceDownloadObserver device_observer(slot, observer, job.settle, stop, job.taken_out);

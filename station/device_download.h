@@ -16,7 +16,7 @@
 namespace tovan::station {
 
 // Opens a port for the download; open_port(), or one that waits for it.
-using OpenFn = std::function<int(SerialLine& line, const std::string& port, PortFailure& failure)>;
+using OpenFn = std::function<int(SerialLine& line, const std::string& port, Failure& failure)>;
 
 struct DeviceJob {
     std::string image;

@@ -55,23 +55,19 @@ int first_line(AppendFile& file, std::string& line)
 
 }  // namespace
 
-int DeviceLog::fail(const char* pattern, const std::string& port, std::string& failure, int* error,
-                    LogRefusal* refusal) const
+int DeviceLog::fail(const char* pattern, const std::string& port, Failure& failure) const
 {
-    const int code = refused_ == LogRefusal::None ? file_.last_error() : 0;
     // The log's path and the port come from outside: shown escaped.
     const std::string path = outside_text(path_);
-    if (refused_ != LogRefusal::None) {
-        failure = fill_text(refused_ == LogRefusal::Image ? text::kCliLogIsImage : text::kCliLogNotOurs, {path});
-    } else {
-        const std::string reason = error_description(code), number = std::to_string(code);
-        failure = port.empty() ? fill_text(pattern, {path, reason, number})
-                               : fill_text(pattern, {outside_text(port), path, reason, number});
+    if (refused_ != FailureCause::Other) {
+        const char* words = refused_ == FailureCause::LogIsImage ? text::kCliLogIsImage : text::kCliLogNotOurs;
+        failure = failure_of(0, fill_text(words, {path}), refused_);
+        return -1;
     }
-    if (error)
-        *error = code;
-    if (refusal)
-        *refusal = refused_;
+    const int code = file_.last_error();
+    const std::string reason = error_description(code), number = std::to_string(code);
+    failure = failure_of(code, port.empty() ? fill_text(pattern, {path, reason, number})
+                                            : fill_text(pattern, {outside_text(port), path, reason, number}));
     return -1;
 }
 
@@ -85,7 +81,7 @@ int DeviceLog::lead_in(bool opening, std::string& text, std::vector<std::string>
         return 0;
     }
     if (file_.is_file_at(image_)) {
-        refused_ = LogRefusal::Image;
+        refused_ = FailureCause::LogIsImage;
         return -1;
     }
     std::uint64_t length = 0;
@@ -96,7 +92,7 @@ int DeviceLog::lead_in(bool opening, std::string& text, std::vector<std::string>
         if (first_line(file_, first) != 0)
             return -1;
         if (csv_ ? csv_columns_of(first, columns) != 0 : !json_log_line(first)) {
-            refused_ = LogRefusal::NotALog;
+            refused_ = FailureCause::LogNotALog;
             return -1;
         }
     }
@@ -117,7 +113,7 @@ int DeviceLog::lead_in(bool opening, std::string& text, std::vector<std::string>
 
 int DeviceLog::append(const LogRecord* record)
 {
-    refused_ = LogRefusal::None;
+    refused_ = FailureCause::Other;
     bool reopened = false;
     if (file_.lock(reopened) != 0)
         return -1;
@@ -134,27 +130,25 @@ int DeviceLog::append(const LogRecord* record)
     return status;
 }
 
-int DeviceLog::open(const std::string& path, const std::string& image, LogContext context, std::string& failure,
-                    int* error, LogRefusal* refusal)
+int DeviceLog::open(const std::string& path, const std::string& image, LogContext context, Failure& failure)
 {
     path_ = path;
     image_ = image;
     context_ = std::move(context);
     csv_ = path.size() >= 4 && path.compare(path.size() - 4, 4, ".csv") == 0;
     std::lock_guard lock(mutex_);
-    refused_ = LogRefusal::None;
+    refused_ = FailureCause::Other;
     if (file_.open(path) != 0 || append(nullptr) != 0)
-        return fail(text::kCliLogOpenFailed, {}, failure, error, refusal);
+        return fail(text::kCliLogOpenFailed, {}, failure);
     return 0;
 }
 
-int DeviceLog::write(const DeviceResult& result, const PortInfo& identity, std::string& failure, int* error,
-                     LogRefusal* refusal)
+int DeviceLog::write(const DeviceResult& result, const PortInfo& identity, Failure& failure)
 {
     const LogRecord record = make_record(result, identity, context_);
     std::lock_guard lock(mutex_);
     if (append(&record) != 0)
-        return fail(text::kCliLogWriteFailed, result.port, failure, error, refusal);
+        return fail(text::kCliLogWriteFailed, result.port, failure);
     return 0;
 }
 

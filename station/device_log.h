@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "platform/append_file.h"
+#include "platform/failure.h"
 #include "station/log_record.h"
-#include "station/log_refusal.h"
 
 namespace tovan::station {
 
@@ -25,18 +25,16 @@ public:
 
     // Opens the log and makes it ready for records: the header of a new CSV
     // file, and what closes a record a crash cut short, so that the next
-    // record starts a line of its own. 0, or -1 with `failure` saying why
-    // and, when asked for, `error` the system's code and `refusal` why the
-    // file was refused (then `error` is 0).
+    // record starts a line of its own. 0, or -1 with `failure`: the
+    // system's code, or no code and the cause LogIsImage or LogNotALog when
+    // the file was refused.
     // A file that records would harm is refused, before and at every record,
     // and left as it was: `image`, the image being sent (by this name or
     // another), or a file that holds something other than records of ours
     // (a new or an empty file is a log).
-    [[nodiscard]] int open(const std::string& path, const std::string& image, LogContext context, std::string& failure,
-                           int* error = nullptr, LogRefusal* refusal = nullptr);
+    [[nodiscard]] int open(const std::string& path, const std::string& image, LogContext context, Failure& failure);
     // The record of one device's attempt. 0, or -1 as open().
-    [[nodiscard]] int write(const DeviceResult& result, const PortInfo& identity, std::string& failure,
-                            int* error = nullptr, LogRefusal* refusal = nullptr);
+    [[nodiscard]] int write(const DeviceResult& result, const PortInfo& identity, Failure& failure);
 
 private:
     // Under the file's lock: readies the log as open() says, then appends
@@ -44,12 +42,11 @@ private:
     [[nodiscard]] int append(const LogRecord* record);
     // What goes before the next record: what closes a torn last record, and
     // the header of an empty CSV log; and the columns of a CSV log. 0, or -1
-    // (with refused_ set when the file is not a log to append to).
+    // (with refused_ the cause when the file is not a log to append to).
     [[nodiscard]] int lead_in(bool opening, std::string& text, std::vector<std::string>& columns);
     // Tells why the last append failed, as open() says; `pattern` words a
     // failure of the system. Returns -1.
-    [[nodiscard]] int fail(const char* pattern, const std::string& port, std::string& failure, int* error,
-                           LogRefusal* refusal) const;
+    [[nodiscard]] int fail(const char* pattern, const std::string& port, Failure& failure) const;
 
     std::function<void(const std::string&)> notice_;
     std::mutex mutex_;
@@ -58,7 +55,7 @@ private:
     std::string image_;
     LogContext context_;
     bool csv_ = false;
-    LogRefusal refused_ = LogRefusal::None;
+    FailureCause refused_ = FailureCause::Other;  // Other: not refused
 };
 
 }  // namespace tovan::station

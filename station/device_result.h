@@ -13,7 +13,7 @@ namespace tovan::station {
 struct DeviceResult {
     std::string port;
     bool port_failed = false;      // the port did not open or configure; no download ran
-    PortFailure port_failure;
+    Failure port_failure;          // port_failed: why, with the system's code
     DownloadOutcome outcome;       // the download's outcome when the port was set up
     unsigned unit = 0;             // the unit that was being sent when it ended; the last
                                    // one answered when it was interrupted

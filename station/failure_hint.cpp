@@ -29,7 +29,7 @@ std::string port_hint(const DeviceResult& result, const DiscoveryRoots& roots)
     const int code = result.port_failure.code;
     const std::string& port = result.port;
     const std::string shown = outside_text(port);
-    switch (classify_error(code)) {
+    switch (result.port_failure.kind) {
     case ErrorKind::Missing: return fill_text(text::kHintPortMissing, {shown});
     case ErrorKind::Held:
         if (port_gone(port, roots))
@@ -87,15 +87,15 @@ std::string holders_text(const std::vector<PortHolder>& holders)
     return text.empty() ? text : text + ")";
 }
 
-std::string image_hint(const std::string& path, const ImageFault& fault)
+std::string image_hint(const std::string& path, const Failure& failure)
 {
     const std::string image = outside_text(path);
-    switch (fault.kind) {
-    case ImageFault::Kind::OpenFailed: return image_open_hint(image, fault.error_code);
-    case ImageFault::Kind::TooLarge: return fill_text(text::kHintImageTooLarge, {image, std::to_string(fault.length)});
-    case ImageFault::Kind::ReadFailed: break;
+    switch (failure.cause) {
+    case FailureCause::ImageOpen: return image_open_hint(image, failure.code);
+    case FailureCause::ImageTooLarge:
+        return fill_text(text::kHintImageTooLarge, {image, std::to_string(failure.length)});
+    default: return image_read_hint(image, failure.code);
     }
-    return image_read_hint(image, fault.error_code);
 }
 
 std::string failure_hint(const DeviceResult& result, const std::string& path, const DiscoveryRoots& roots,

@@ -28,7 +28,8 @@ enum class HintFor { Send, Station };
 std::string failure_hint(const DeviceResult& result, const std::string& image, const DiscoveryRoots& roots,
                          HintFor who = HintFor::Send);
 
-// The hint for an image that cannot be sent at all.
-std::string image_hint(const std::string& image, const ImageFault& fault);
+// The hint for an image that cannot be sent at all: `failure` as the image
+// check reports it.
+std::string image_hint(const std::string& image, const Failure& failure);
 
 }  // namespace tovan::station

@@ -7,20 +7,21 @@
 namespace tovan::station {
 
 int pass_image_gate(const std::string& path, const std::optional<Sha256Digest>& expected, ImageDigest* digest,
-                    ImageRefusal& refusal)
+                    Failure& failure)
 {
     ImageDigest taken;
-    ImageFault fault;
     const bool hash = digest != nullptr || expected.has_value();
-    if (check_image(path, hash ? &taken : nullptr, fault) != 0) {
-        refusal = {fault.message, image_hint(path, fault)};
+    if (check_image(path, hash ? &taken : nullptr, failure) != 0) {
+        failure.hint = image_hint(path, failure);
         return -1;
     }
     if (digest)
         *digest = taken;
     if (expected && taken.sha256 != *expected) {
-        refusal = {fill_text(text::kCliImageHashMismatch, {sha256_hex(taken.sha256), sha256_hex(*expected)}),
-                   fill_text(text::kHintImageHash, {path}), true};
+        const std::string message =
+            fill_text(text::kCliImageHashMismatch, {sha256_hex(taken.sha256), sha256_hex(*expected)});
+        failure = failure_of(0, message, FailureCause::ImageOtherSha256);
+        failure.hint = fill_text(text::kHintImageHash, {path});
         return -1;
     }
     return 0;

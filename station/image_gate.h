@@ -9,17 +9,11 @@
 
 namespace tovan::station {
 
-// Why the image did not pass: what the user is told, and how to fix it.
-struct ImageRefusal {
-    std::string message;
-    std::string hint;
-    bool other_sha256 = false;  // the image was read through: its SHA-256 is not the one expected
-};
-
-// 0, or -1 with `refusal` (the run then ends with exit 4). `digest`, when
-// given, is filled once the image was read through, also when its SHA-256 is
-// not the one expected.
+// 0, or -1 with `failure`, its hint saying how to fix it (the run then ends
+// with exit 4); its cause is ImageOtherSha256 when the image was read
+// through but its SHA-256 is not the one expected. `digest`, when given, is
+// filled once the image was read through, also then.
 [[nodiscard]] int pass_image_gate(const std::string& path, const std::optional<Sha256Digest>& expected,
-                                  ImageDigest* digest, ImageRefusal& refusal);
+                                  ImageDigest* digest, Failure& failure);
 
 }  // namespace tovan::station

@@ -94,7 +94,7 @@ PortInfo listed_port(const std::string& port, const std::vector<PortInfo>& listi
 }
 
 int resolve_ports(const std::vector<PortRequest>& requests, const DiscoveryRoots& roots,
-                  std::vector<std::string>& ports, std::string& error)
+                  std::vector<std::string>& ports, Failure& failure)
 {
     ports.clear();
     std::vector<PortInfo> present;
@@ -106,7 +106,7 @@ int resolve_ports(const std::vector<PortRequest>& requests, const DiscoveryRoots
         }
         PortSelector selector;
         if (parse_selector(request.text, selector) != 0) {
-            error = fill_text(text::kCliBadSelector, {request.text});
+            failure = failure_of(0, fill_text(text::kCliBadSelector, {request.text}));
             return -1;
         }
         if (!discovered) {
@@ -120,27 +120,27 @@ int resolve_ports(const std::vector<PortRequest>& requests, const DiscoveryRoots
                 matches.push_back(&port);
         }
         if (matches.empty()) {
-            error = fill_text(text::kCliNoMatch, {request.text}) + "\n" +
-                    (all.empty() ? std::string(text::kCliNoDevices) : candidates_text(all));
+            failure = failure_of(0, fill_text(text::kCliNoMatch, {request.text}) + "\n" +
+                                        (all.empty() ? std::string(text::kCliNoDevices) : candidates_text(all)));
             return -1;
         }
         if (matches.size() > 1 && !request.all_matching) {
-            error = fill_text(text::kCliManyMatches, {request.text, std::to_string(matches.size())}) +
-                    "\n" + candidates_text(matches);
+            failure = failure_of(0, fill_text(text::kCliManyMatches, {request.text, std::to_string(matches.size())}) +
+                                        "\n" + candidates_text(matches));
             return -1;
         }
         for (const PortInfo* port : matches)
             ports.push_back(port->device_path);
     }
-    return refuse_named_twice(ports, error);
+    return refuse_named_twice(ports, failure);
 }
 
-int refuse_named_twice(const std::vector<std::string>& ports, std::string& error)
+int refuse_named_twice(const std::vector<std::string>& ports, Failure& failure)
 {
     std::set<std::string> seen;
     for (const std::string& port : ports) {
         if (!seen.insert(device_key(port)).second) {
-            error = fill_text(text::kCliPortTwice, {port});
+            failure = failure_of(0, fill_text(text::kCliPortTwice, {port}));
             return -1;
         }
     }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/failure.h"
 #include "platform/port_listing.h"
 
 namespace tovan::station {
@@ -37,12 +38,12 @@ struct PortRequest {
 
 // The ports to send to, in request order. A plain port name passes as it
 // stands; a selector must match exactly one device (--all-matching: at least
-// one). On -1, `error` says why and lists the candidates.
+// one). On -1, `failure` says why and lists the candidates.
 [[nodiscard]] int resolve_ports(const std::vector<PortRequest>& requests, const DiscoveryRoots& roots,
-                                std::vector<std::string>& ports, std::string& error);
+                                std::vector<std::string>& ports, Failure& failure);
 
-// -1, with `error` naming the port, when two of `ports` name one device (by
+// -1, with `failure` naming the port, when two of `ports` name one device (by
 // its canonical path or its device number); else 0.
-[[nodiscard]] int refuse_named_twice(const std::vector<std::string>& ports, std::string& error);
+[[nodiscard]] int refuse_named_twice(const std::vector<std::string>& ports, Failure& failure);
 
 }  // namespace tovan::station

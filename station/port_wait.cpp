@@ -16,12 +16,12 @@ constexpr unsigned kRetryMs = 200;
 
 }  // namespace
 
-int open_when_free(SerialLine& line, const std::string& port, PortFailure& failure, const PortWait& wait)
+int open_when_free(SerialLine& line, const std::string& port, Failure& failure, const PortWait& wait)
 {
     const std::string device = device_path_for(port);
     // A device that is no serial line is never worth waiting for, however many hold it.
     if (known_not_terminal(device, wait.roots)) {
-        failure = {PortStep::Open, not_serial_code(), line.open_failure()};
+        failure = port_open_failure(not_serial_code(), line.open_failure());
         return -1;
     }
     const double deadline = wait.clock() + kBusyWaitSeconds;
@@ -32,10 +32,10 @@ int open_when_free(SerialLine& line, const std::string& port, PortFailure& failu
         if (holders.empty()) {
             if (open_port(line, port, failure) == 0)
                 return 0;
-            if (classify_error(failure.code) != ErrorKind::Held || port_gone(port, wait.roots))
+            if (failure.kind != ErrorKind::Held || port_gone(port, wait.roots))
                 return -1;
         } else {
-            failure = {PortStep::Open, port_busy_code(), line.open_failure()};
+            failure = port_open_failure(port_busy_code(), line.open_failure());
         }
         if (!told) {
             const std::string who = holders_text(holders);

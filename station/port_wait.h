@@ -29,6 +29,6 @@ struct PortWait {
 // again. A device node known to be no terminal fails at once, as no serial
 // device. On -1, `failure` says why: the port held all that time, or the
 // wait ended, or another failure of the open.
-[[nodiscard]] int open_when_free(SerialLine& line, const std::string& port, PortFailure& failure, const PortWait& wait);
+[[nodiscard]] int open_when_free(SerialLine& line, const std::string& port, Failure& failure, const PortWait& wait);
 
 }  // namespace tovan::station

@@ -419,15 +419,15 @@ bool Station::room_for(const std::string& port)
 bool Station::claim(const std::string& port)
 {
     PortClaim& claim = claims_[port];
-    ClaimRefusal refusal;
-    if (claim.claim(port, refusal) == 0 || !refusal.held)
+    Failure failure;
+    if (claim.claim(port, failure) == 0 || failure.cause != FailureCause::PortClaimed)
         return true;
     claims_.erase(port);
     if (held_elsewhere_.insert(port).second) {
-        event::Notice notice = event::notice_of(fill_text(text::kCliPortHeld, {outside_text(port), holders_text({refusal.holder})}),
+        event::Notice notice = event::notice_of(fill_text(text::kCliPortHeld, {outside_text(port), holders_text({failure.holder})}),
                                          event::Notice::About::PortHeld, config_.log);
         notice.port = port;
-        notice.holder = refusal.holder;
+        notice.holder = failure.holder;
         observer_.notify(notice);
     }
     return false;
@@ -451,18 +451,16 @@ void Station::send(Slot& slot, const PortInfo& identity)
     // A device appears in a station's port before the program that looked
     // at it (a modem manager) lets go; a send's port busy is told at once.
     if (!once_)
-        job.open = [&wait](SerialLine& line, const std::string& port, PortFailure& failure) {
+        job.open = [&wait](SerialLine& line, const std::string& port, Failure& failure) {
             return open_when_free(line, port, failure, wait);
         };
     const DeviceResult result = download_to_device(slot.index, slot.port, job, observer_, stop_);
-    std::string failure;
-    int error = 0;
-    LogRefusal refusal = LogRefusal::None;
-    if (log_ && log_->write(result, identity, failure, &error, &refusal) != 0) {
+    Failure failure;
+    if (log_ && log_->write(result, identity, failure) != 0) {
         halt(kExitLog);
-        event::Notice notice = event::notice_of(failure, event::Notice::About::LogFailed, config_.log);
-        notice.error = error;
-        notice.refusal = refusal;
+        event::Notice notice = event::notice_of(failure.message, event::Notice::About::LogFailed, config_.log);
+        notice.error = failure.code;
+        notice.refusal = failure.cause;
         observer_.notify(notice);
     }
     // A station cannot go on with an image that changed; a send ends anyway.
@@ -538,36 +536,35 @@ int run(const StationConfig& config, const StationIo& io, StopRequest& stop, Sta
         observer.notify(event::PortsRefused{text, config.max_slots});
         return not_started(observer, kExitUsage, text, once);
     }
-    std::string twice;
+    Failure twice;
     if (refuse_named_twice(config.ports, twice) != 0) {
-        observer.notify(event::PortsRefused{twice});
-        return not_started(observer, kExitUsage, twice, once);
+        observer.notify(event::PortsRefused{twice.message});
+        return not_started(observer, kExitUsage, twice.message, once);
     }
     // The digest is always taken: every device's bytes are checked against it.
     ImageDigest digest;
-    ImageRefusal refusal;
+    Failure refusal;
     const int gate = pass_image_gate(config.image, config.expected, &digest, refusal);
+    const bool other_sha256 = refusal.cause == FailureCause::ImageOtherSha256;
     const std::string name = std::filesystem::path(config.image).filename().string();
-    if (gate == 0 || refusal.other_sha256)
+    if (gate == 0 || other_sha256)
         observer.notify(
             event::ImageChecked{name, digest.length, digest.sha256, config.expected, gate == 0, config.image});
     if (gate != 0) {
-        observer.notify(event::ImageFailed{config.image, refusal.message, refusal.hint, refusal.other_sha256});
+        observer.notify(event::ImageFailed{config.image, refusal.message, refusal.hint, other_sha256});
         return not_started(observer, kExitImage, refusal.message, once);
     }
     DeviceLog log([&observer, &config](const std::string& text) {
         observer.notify(event::notice_of(text, event::Notice::About::LogReopened, config.log));
     });
     if (!config.log.empty()) {
-        std::string failure;
-        int error = 0;
-        LogRefusal refusal = LogRefusal::None;
-        if (log.open(config.log, config.image, {name, digest, config.version}, failure, &error, &refusal) != 0) {
-            event::Notice notice = event::notice_of(failure, event::Notice::About::LogFailed, config.log);
-            notice.error = error;
-            notice.refusal = refusal;
+        Failure failure;
+        if (log.open(config.log, config.image, {name, digest, config.version}, failure) != 0) {
+            event::Notice notice = event::notice_of(failure.message, event::Notice::About::LogFailed, config.log);
+            notice.error = failure.code;
+            notice.refusal = failure.cause;
             observer.notify(notice);
-            return not_started(observer, kExitLog, failure, once);
+            return not_started(observer, kExitLog, failure.message, once);
         }
     }
     Station station(config, io, stop, observer, config.log.empty() ? nullptr : &log, digest, once);
@@ -607,10 +604,10 @@ int run_send(const std::vector<PortRequest>& requests, const StationConfig& conf
 {
     StationConfig send = config;
     send.matches.clear();
-    std::string error;
-    if (resolve_ports(requests, config.roots, send.ports, error) != 0) {
-        observer.notify(event::PortsRefused{error});
-        return not_started(observer, kExitUsage, error, true);
+    Failure failure;
+    if (resolve_ports(requests, config.roots, send.ports, failure) != 0) {
+        observer.notify(event::PortsRefused{failure.message});
+        return not_started(observer, kExitUsage, failure.message, true);
     }
     return run(send, io, stop, observer, true);
 }

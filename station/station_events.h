@@ -34,7 +34,6 @@
 
 #include "platform/port_listing.h"
 #include "station/device_result.h"
-#include "station/log_refusal.h"
 #include "station/tally.h"
 #include "transfer/download_event.h"
 #include "transfer/sha256.h"
@@ -142,7 +141,7 @@ struct Notice {
     PortHolder holder;    // PortHeld: the other station, pid 0 when unknown
     std::size_t limit = 0;  // BeyondLimit: the slots there are
     int error = 0;        // LogFailed, ImageChanged: the system's code, 0 when none
-    LogRefusal refusal = LogRefusal::None;  // LogFailed: the file refused as the log, and why
+    FailureCause refusal = FailureCause::Other;  // LogFailed: LogIsImage or LogNotALog when the file was refused
 };
 // A notice with its words, its kind and the log; what else its kind names is
 // set by the caller.

@@ -11,14 +11,14 @@
 namespace tovan {
 namespace {
 
-DownloadResult result_of(const ImageFault& fault)
+// The outcome of an image that failed its check.
+DownloadResult result_of(const Failure& failure)
 {
-    switch (fault.kind) {
-    case ImageFault::Kind::OpenFailed: return DownloadResult::ImageOpenFailed;
-    case ImageFault::Kind::TooLarge: return DownloadResult::ImageTooLarge;
-    case ImageFault::Kind::ReadFailed: break;
+    switch (failure.cause) {
+    case FailureCause::ImageOpen: return DownloadResult::ImageOpenFailed;
+    case FailureCause::ImageTooLarge: return DownloadResult::ImageTooLarge;
+    default: return DownloadResult::ImageReadFailed;
     }
-    return DownloadResult::ImageReadFailed;
 }
 
 // Tells an observer every read of a reply check.
@@ -110,9 +110,9 @@ int Download::watch_image(const std::string& image_path, DownloadOutcome& outcom
     if (check.source != ImageCheck::TakenAtStart)
         return 0;
     ImageDigest digest;
-    ImageFault fault;
-    if (check_image(image_path, &digest, fault) != 0) {
-        outcome = end(result_of(fault), fault.error_code, fault.message);
+    Failure failure;
+    if (check_image(image_path, &digest, failure) != 0) {
+        outcome = end(result_of(failure), failure.code, failure.message);
         return -1;
     }
     watch_.emplace(digest);
@@ -137,8 +137,8 @@ int Download::fill_sectors(std::size_t& at, std::uint32_t count, std::size_t siz
 
 DownloadOutcome Download::image_read_failure()
 {
-    const ImageFault fault = read_fault(image_);
-    return end_after_progress(DownloadResult::ImageReadFailed, fault.error_code, fault.message);
+    const Failure failure = read_failure(image_);
+    return end_after_progress(DownloadResult::ImageReadFailed, failure.code, failure.message);
 }
 
 // Once the whole image is read: 0 when its bytes are the image checked (or
@@ -247,9 +247,9 @@ int Download::check_line_clear(DownloadOutcome& outcome)
 DownloadOutcome Download::run(const std::string& image_path)
 {
     ImageLayout layout;
-    ImageFault fault;
-    if (open_image(image_, image_path, layout, fault) != 0)
-        return end(result_of(fault), fault.error_code, fault.message);
+    Failure failure;
+    if (open_image(image_, image_path, layout, failure) != 0)
+        return end(result_of(failure), failure.code, failure.message);
     DownloadOutcome outcome;
     if (watch_image(image_path, outcome) != 0)
         return outcome;

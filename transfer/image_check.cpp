@@ -7,37 +7,38 @@
 
 namespace tovan {
 
-int open_image(ImageFile& image, const std::string& path, ImageLayout& layout, ImageFault& fault)
+int open_image(ImageFile& image, const std::string& path, ImageLayout& layout, Failure& failure)
 {
     std::uint64_t length = 0;
     if (image.open(path) != 0 || image.length(length) != 0) {
-        fault = {ImageFault::Kind::OpenFailed, image.last_error(), 0, text::kFileOpenFailed};
+        failure = failure_of(image.last_error(), text::kFileOpenFailed, FailureCause::ImageOpen);
         return -1;
     }
     const auto laid_out = layout_for(length);
     if (!laid_out) {
-        fault = {ImageFault::Kind::TooLarge, 0, length, text::kImageTooLarge};
+        failure = failure_of(0, text::kImageTooLarge, FailureCause::ImageTooLarge);
+        failure.length = length;
         return -1;
     }
     layout = *laid_out;
     return 0;
 }
 
-ImageFault read_fault(const ImageFile& image)
+Failure read_failure(const ImageFile& image)
 {
     if (image.truncated())
-        return {ImageFault::Kind::ReadFailed, 0, 0, text::kImageTruncated};
-    if (image.last_error() == kImageLongerThanLength)
-        return {ImageFault::Kind::ReadFailed, kImageLongerThanLength, 0, text::kImageLongerThanLength};
-    return {ImageFault::Kind::ReadFailed, image.last_error(), 0,
-            format_error(text::kImageReadFailed, image.last_error())};
+        return failure_of(0, text::kImageTruncated, FailureCause::ImageRead);
+    const int code = image.last_error();
+    if (code == kImageLongerThanLength)
+        return failure_of(code, text::kImageLongerThanLength, FailureCause::ImageRead);
+    return failure_of(code, format_error(text::kImageReadFailed, code), FailureCause::ImageRead);
 }
 
-int check_image(const std::string& path, ImageDigest* digest, ImageFault& fault)
+int check_image(const std::string& path, ImageDigest* digest, Failure& failure)
 {
     ImageFile image;
     ImageLayout layout;
-    if (open_image(image, path, layout, fault) != 0)
+    if (open_image(image, path, layout, failure) != 0)
         return -1;
     if (!digest)
         return 0;
@@ -46,14 +47,14 @@ int check_image(const std::string& path, ImageDigest* digest, ImageFault& fault)
     for (std::uint64_t left = layout.length; left > 0;) {
         const std::size_t size = left < buffer.size() ? static_cast<std::size_t>(left) : buffer.size();
         if (image.read_exact(buffer.data(), size) != 0) {
-            fault = read_fault(image);
+            failure = read_failure(image);
             return -1;
         }
         sha.update(buffer.data(), size);
         left -= size;
     }
     if (image.read_end() != 0) {
-        fault = read_fault(image);
+        failure = read_failure(image);
         return -1;
     }
     digest->length = layout.length;

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/failure.h"
 #include "platform/image_file.h"
 #include "transfer/protocol.h"
 #include "transfer/sha256.h"
@@ -18,24 +19,17 @@ struct ImageDigest {
     Sha256Digest sha256{};
 };
 
-// Why an image cannot be sent.
-struct ImageFault {
-    enum class Kind { OpenFailed, TooLarge, ReadFailed };
-    Kind kind = Kind::OpenFailed;
-    int error_code = 0;        // the platform's code, where one failed
-    std::uint64_t length = 0;  // TooLarge: the image's length
-    std::string message;       // what the user is told
-};
+// Opens the image at `path` and lays it out. 0, or -1 with `failure`
+// (ImageOpen, ImageTooLarge).
+[[nodiscard]] int open_image(ImageFile& image, const std::string& path, ImageLayout& layout, Failure& failure);
 
-// Opens the image at `path` and lays it out. 0, or -1 with `fault`.
-[[nodiscard]] int open_image(ImageFile& image, const std::string& path, ImageLayout& layout, ImageFault& fault);
-
-// A read of `image` that failed, or came back short.
-ImageFault read_fault(const ImageFile& image);
+// A read of `image` that failed, or came back short or long (ImageRead).
+Failure read_failure(const ImageFile& image);
 
 // Opens the image and checks that it can be sent; with `digest`, reads it
-// through for its SHA-256 as well. 0, or -1 with `fault`.
-[[nodiscard]] int check_image(const std::string& path, ImageDigest* digest, ImageFault& fault);
+// through for its SHA-256 as well. 0, or -1 with `failure`, its cause one of
+// the image's.
+[[nodiscard]] int check_image(const std::string& path, ImageDigest* digest, Failure& failure);
 
 // The image's bytes as a download reads them, in file order, against the
 // digest of the image as it was checked.

@@ -16,27 +16,35 @@ Timeouts port_timeouts()
     return t;
 }
 
-int open_port(SerialLine& line, const std::string& port_name, PortFailure& failure)
+int open_port(SerialLine& line, const std::string& port_name, Failure& failure)
 {
     if (line.open(port_name) != 0) {
-        failure = {PortStep::Open, line.last_error(), line.open_failure()};
+        failure = port_open_failure(line.last_error(), line.open_failure());
         return -1;
     }
     return 0;
 }
 
-int configure_port(SerialLine& line, PortFailure& failure)
+Failure port_open_failure(int code, OpenFailure how)
 {
+    return failure_of(code, format_error(how == OpenFailure::NullHandle ? text::kOpenNullHandle
+                                                                         : text::kOpenInvalidHandle,
+                                         code));
+}
+
+int configure_port(SerialLine& line, Failure& failure)
+{
+    // The step that failed, in its words with the line's code. Returns -1.
+    const auto failed = [&line, &failure](const char* text_with_code) {
+        failure = failure_of(line.last_error(), format_error(text_with_code, line.last_error()));
+        return -1;
+    };
     line.purge();
-    if (line.set_timeouts(port_timeouts()) != 0) {
-        failure = {PortStep::Timeouts, line.last_error()};
-        return -1;
-    }
+    if (line.set_timeouts(port_timeouts()) != 0)
+        return failed(text::kSetTimeoutsFailed);
     LineSettings settings;
-    if (line.get_settings(settings) != 0) {
-        failure = {PortStep::GetSettings, line.last_error()};
-        return -1;
-    }
+    if (line.get_settings(settings) != 0)
+        return failed(text::kGetStateFailed);
     settings.baud_rate = 115200;
     settings.byte_size = 8;
     settings.parity = 0;
@@ -47,26 +55,9 @@ int configure_port(SerialLine& line, PortFailure& failure)
     settings.out_dsr_flow = false;
     settings.dtr_control = 1;
     settings.rts_control = 1;
-    if (line.set_settings(settings) != 0) {
-        failure = {PortStep::SetSettings, line.last_error()};
-        return -1;
-    }
+    if (line.set_settings(settings) != 0)
+        return failed(text::kSetStateFailed);
     return 0;
-}
-
-std::string port_failure_text(const PortFailure& failure)
-{
-    switch (failure.step) {
-    case PortStep::Open:
-        return format_error(failure.open_failure == OpenFailure::NullHandle ? text::kOpenNullHandle
-                                                                            : text::kOpenInvalidHandle,
-                            failure.code);
-    case PortStep::Timeouts: return format_error(text::kSetTimeoutsFailed, failure.code);
-    case PortStep::GetSettings: return format_error(text::kGetStateFailed, failure.code);
-    case PortStep::SetSettings: return format_error(text::kSetStateFailed, failure.code);
-    case PortStep::None: break;
-    }
-    return {};
 }
 
 }  // namespace tovan

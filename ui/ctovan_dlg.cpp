@@ -121,9 +121,9 @@ void CTovanDlg::OnPaint(kit::PaintContext& dc)
 
 int CTovanDlg::OpenPort(const std::string& port_name)
 {
-    PortFailure failure;
+    Failure failure;
     if (open_port(line_, port_name, failure) != 0) {
-        kit::message_box(port_failure_text(failure));
+        kit::message_box(failure.message);
         EnableItem(res::kIdStartButton, false);
         port_text_ = text::kPortPrompt;
         UpdateData(false);
@@ -132,7 +132,7 @@ int CTovanDlg::OpenPort(const std::string& port_name)
     port_text_ = port_name;
     UpdateData(false);
     if (configure_port(line_, failure) != 0) {
-        kit::message_box(port_failure_text(failure));
+        kit::message_box(failure.message);
         EnableItem(res::kIdFileButton, true);
         return -1;
     }

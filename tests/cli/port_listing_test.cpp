@@ -141,8 +141,8 @@ TEST_F(PortDiscoveryTest, SelectorsResolveToExactlyOneDeviceOrSayWhichMatch)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.requests[0].text);
         std::vector<std::string> resolved;
-        std::string error;
-        ASSERT_EQ(resolve_ports(c.requests, ports.roots(), resolved, error), c.status) << error;
+        Failure failure;
+        ASSERT_EQ(resolve_ports(c.requests, ports.roots(), resolved, failure), c.status) << failure.message;
         if (c.status == 0) {
             std::vector<std::string> want;
             for (const auto& name : c.ports)
@@ -150,7 +150,7 @@ TEST_F(PortDiscoveryTest, SelectorsResolveToExactlyOneDeviceOrSayWhichMatch)
             EXPECT_EQ(resolved, want);
         }
         for (const auto& part : c.error_has)
-            EXPECT_NE(error.find(part), std::string::npos) << error;
+            EXPECT_NE(failure.message.find(part), std::string::npos) << failure.message;
     }
 }
 
@@ -159,9 +159,9 @@ TEST(PortDiscovery, NoSysfsMeansNoPorts)
     DiscoveryRoots roots{"/nonexistent/sys", "/nonexistent/dev", "/nonexistent/proc"};
     EXPECT_TRUE(discover_ports(roots).empty());
     std::vector<std::string> resolved;
-    std::string error;
-    EXPECT_EQ(resolve_ports({{"serial:A1"}}, roots, resolved, error), -1);
-    EXPECT_NE(error.find("no serial devices present"), std::string::npos);
+    Failure failure;
+    EXPECT_EQ(resolve_ports({{"serial:A1"}}, roots, resolved, failure), -1);
+    EXPECT_NE(failure.message.find("no serial devices present"), std::string::npos);
 }
 
 }  // namespace

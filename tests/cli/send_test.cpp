@@ -546,8 +546,8 @@ TEST_F(SendTest, ASelectorFindsTheDeviceThatGetsTheImage)
     fake.add_usb("ttyUSB0", "0403", "6001", "A1", "ftdi_sio", "1-1", device->slave_path());
     fake.add_usb("ttyUSB1", "0403", "6001", "A2", "ftdi_sio", "1-2");
     std::vector<std::string> ports;
-    std::string error;
-    ASSERT_EQ(resolve_ports({{"serial:A1"}}, fake.roots(), ports, error), 0) << error;
+    Failure failure;
+    ASSERT_EQ(resolve_ports({{"serial:A1"}}, fake.roots(), ports, failure), 0) << failure.message;
     EXPECT_EQ(send(ports, OutputMode::Quiet), 0) << stderr_text;
     device.wait();
     EXPECT_EQ(device->last_image(), image);

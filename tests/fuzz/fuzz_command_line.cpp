@@ -11,16 +11,17 @@
 #include "transfer/sha256.h"
 
 using namespace tovan::cli;
+using tovan::Failure;
 using tovan::station::PortRequest;
 
 namespace {
 
-int parse(const std::vector<std::string>& args, CommandLine& line, std::string& error)
+int parse(const std::vector<std::string>& args, CommandLine& line, Failure& failure)
 {
     std::vector<const char*> argv{"tovan-cli"};
     for (const std::string& arg : args)
         argv.push_back(arg.c_str());
-    return parse_command_line(static_cast<int>(argv.size()), argv.data(), line, error);
+    return parse_command_line(static_cast<int>(argv.size()), argv.data(), line, failure);
 }
 
 std::vector<std::string> canonical(const CommandLine& line)
@@ -87,12 +88,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size > 0)
         args = tovan::fuzz::nul_fields(data, size);
     CommandLine line;
-    std::string error;
-    if (parse(args, line, error) != 0) {
-        FUZZ_CHECK(!error.empty());
+    Failure failure;
+    if (parse(args, line, failure) != 0) {
+        FUZZ_CHECK(!failure.message.empty());
         return 0;
     }
-    FUZZ_CHECK(error.empty());
+    FUZZ_CHECK(failure.message.empty());
     FUZZ_CHECK(line.trace || !line.trace_crc);
     if (line.command == Command::Send || line.command == Command::Station)
         FUZZ_CHECK(!line.ports.empty());
@@ -100,7 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(!port.text.empty());
 
     CommandLine again;
-    FUZZ_CHECK(parse(canonical(line), again, error) == 0);
+    FUZZ_CHECK(parse(canonical(line), again, failure) == 0);
     FUZZ_CHECK(same(line, again));
     return 0;
 }

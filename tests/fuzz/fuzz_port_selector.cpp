@@ -70,8 +70,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const std::string nowhere = (fuzz::scratch().path() / "none").string();
     std::vector<std::string> ports;
-    std::string error;
-    const int resolved = resolve_ports(requests, {nowhere, nowhere, nowhere}, ports, error);
+    Failure failure;
+    const int resolved = resolve_ports(requests, {nowhere, nowhere, nowhere}, ports, failure);
     bool any_selector = false;
     std::set<std::string> texts;
     bool repeated = false;
@@ -82,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (any_selector || repeated)
         FUZZ_CHECK(resolved == -1);
     if (resolved != 0) {
-        FUZZ_CHECK(!error.empty());
+        FUZZ_CHECK(!failure.message.empty());
         return 0;
     }
     FUZZ_CHECK(ports.size() == requests.size());

@@ -18,7 +18,7 @@ ScriptedLine::ScriptedLine(SerialLine& line, std::uint32_t read_wait_ms)
         return;
     const std::string port = ::ptsname(master_);
     probe_ = ::open(port.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    PortFailure failure;
+    Failure failure;
     if (probe_ < 0 || open_port(line, port, failure) != 0 || configure_port(line, failure) != 0)
         return;
     Timeouts quick;

@@ -26,21 +26,22 @@ TEST(PortClaimTest, AClaimedDeviceIsRefusedUnderAnyNameNamingItsHolderUntilLetGo
     const fs::path link = fs::temp_directory_path() / ("tovan-claim-link-" + std::to_string(::getpid()));
     fs::remove(link);
     fs::create_symlink(device.slave, link);
-    ClaimRefusal refusal;
+    Failure failure;
     {
         PortClaim first;
-        ASSERT_EQ(first.claim(device.slave, refusal), 0) << refusal.error;
+        ASSERT_EQ(first.claim(device.slave, failure), 0) << failure.code;
         PortClaim second;
-        EXPECT_EQ(second.claim(link.string(), refusal), -1);
-        EXPECT_TRUE(refusal.held);
-        EXPECT_EQ(refusal.holder.pid, ::getpid());
-        EXPECT_EQ(refusal.holder.command, program_name(program_path()));
+        EXPECT_EQ(second.claim(link.string(), failure), -1);
+        EXPECT_EQ(failure.cause, FailureCause::PortClaimed);
+        EXPECT_EQ(failure.kind, ErrorKind::Held);
+        EXPECT_EQ(failure.holder.pid, ::getpid());
+        EXPECT_EQ(failure.holder.command, program_name(program_path()));
         // Another device is no one's yet.
         PortClaim beside;
-        EXPECT_EQ(beside.claim(other.slave, refusal), 0) << refusal.error;
+        EXPECT_EQ(beside.claim(other.slave, failure), 0) << failure.code;
     }
     PortClaim again;
-    EXPECT_EQ(again.claim(link.string(), refusal), 0) << refusal.error;
+    EXPECT_EQ(again.claim(link.string(), failure), 0) << failure.code;
     fs::remove(link);
 }
 
@@ -56,8 +57,8 @@ TEST(PortClaimTest, AStationKilledWhileHoldingThePortLeavesItFree)
     ASSERT_GE(child, 0);
     if (child == 0) {
         PortClaim claim;
-        ClaimRefusal refusal;
-        const char said = claim.claim(device.slave, refusal) == 0 ? 'y' : 'n';
+        Failure failure;
+        const char said = claim.claim(device.slave, failure) == 0 ? 'y' : 'n';
         (void)::write(ready[1], &said, 1);
         ::pause();
         ::_exit(0);
@@ -69,15 +70,15 @@ TEST(PortClaimTest, AStationKilledWhileHoldingThePortLeavesItFree)
     EXPECT_EQ(said, 'y');
 
     PortClaim claim;
-    ClaimRefusal refusal;
-    EXPECT_EQ(claim.claim(device.slave, refusal), -1);
-    EXPECT_TRUE(refusal.held);
-    EXPECT_EQ(refusal.holder.pid, child);
+    Failure failure;
+    EXPECT_EQ(claim.claim(device.slave, failure), -1);
+    EXPECT_EQ(failure.cause, FailureCause::PortClaimed);
+    EXPECT_EQ(failure.holder.pid, child);
     ASSERT_EQ(::kill(child, SIGKILL), 0);
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFSIGNALED(status));
-    EXPECT_EQ(claim.claim(device.slave, refusal), 0) << refusal.error;
+    EXPECT_EQ(claim.claim(device.slave, failure), 0) << failure.code;
 }
 
 }  // namespace

@@ -17,27 +17,27 @@ namespace {
 
 TEST(PortClaimWin32Test, AClaimedPortIsRefusedUnderAnyNameNamingItsHolderUntilLetGo)
 {
-    ClaimRefusal refusal;
+    Failure failure;
     {
         PortClaim first;
-        ASSERT_EQ(first.claim("COM250", refusal), 0) << refusal.error;
+        ASSERT_EQ(first.claim("COM250", failure), 0) << failure.code;
         for (const char* name : {"com250", "\\\\.\\COM250", "\\\\?\\com250"}) {
             std::thread([&] {
                 PortClaim second;
-                EXPECT_EQ(second.claim(name, refusal), -1) << name;
+                EXPECT_EQ(second.claim(name, failure), -1) << name;
             }).join();
-            EXPECT_TRUE(refusal.held) << name;
+            EXPECT_EQ(failure.cause, FailureCause::PortClaimed) << name;
         }
-        EXPECT_EQ(refusal.holder.pid, static_cast<int>(::GetCurrentProcessId()));
-        EXPECT_EQ(refusal.holder.command, program_name(program_path()));
+        EXPECT_EQ(failure.holder.pid, static_cast<int>(::GetCurrentProcessId()));
+        EXPECT_EQ(failure.holder.command, program_name(program_path()));
         std::thread([&] {
             PortClaim beside;
-            EXPECT_EQ(beside.claim("COM251", refusal), 0) << refusal.error;
+            EXPECT_EQ(beside.claim("COM251", failure), 0) << failure.code;
         }).join();
     }
     std::thread([&] {
         PortClaim again;
-        EXPECT_EQ(again.claim("COM250", refusal), 0) << refusal.error;
+        EXPECT_EQ(again.claim("COM250", failure), 0) << failure.code;
     }).join();
 }
 
@@ -45,10 +45,10 @@ TEST(PortClaimWin32Test, AHolderThatEndsWithoutLettingGoLeavesThePortFree)
 {
     // The claim outlives its thread, as a station's does when its process dies.
     auto abandoned = std::make_unique<PortClaim>();
-    ClaimRefusal refusal;
-    std::thread([&] { EXPECT_EQ(abandoned->claim("COM252", refusal), 0) << refusal.error; }).join();
+    Failure failure;
+    std::thread([&] { EXPECT_EQ(abandoned->claim("COM252", failure), 0) << failure.code; }).join();
     PortClaim claim;
-    EXPECT_EQ(claim.claim("COM252", refusal), 0) << refusal.held << " " << refusal.error;
+    EXPECT_EQ(claim.claim("COM252", failure), 0) << failure.code;
 }
 
 }  // namespace

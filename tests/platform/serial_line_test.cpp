@@ -122,9 +122,9 @@ protected:
     void SetUp() override
     {
         ASSERT_FALSE(pty.slave.empty());
-        PortFailure failure;
+        Failure failure;
         ASSERT_EQ(open_port(line, pty.slave, failure), 0) << failure.code;
-        ASSERT_EQ(configure_port(line, failure), 0) << port_failure_text(failure);
+        ASSERT_EQ(configure_port(line, failure), 0) << failure.message;
     }
     PtyPair pty;
     SerialLine line;
@@ -219,12 +219,12 @@ TEST_F(ConfiguredLine, PortHeldByAnotherProgramDoesNotOpen)
 {
     const LineState held = line_state(pty.master);
     SerialLine second;
-    PortFailure failure;
+    Failure failure;
     EXPECT_EQ(open_port(second, pty.slave, failure), -1);
-    EXPECT_EQ(failure.step, PortStep::Open);
+    EXPECT_EQ(failure.kind, ErrorKind::Held);
     EXPECT_TRUE(failure.code == EWOULDBLOCK || failure.code == EBUSY) << failure.code;
     EXPECT_FALSE(second.is_open());
-    EXPECT_EQ(port_failure_text(failure), format_error(text::kOpenInvalidHandle, failure.code));
+    EXPECT_EQ(failure.message, format_error(text::kOpenInvalidHandle, failure.code));
     // The refused open leaves the holder's line as it was: still its
     // settings, still closed to everyone else.
     EXPECT_EQ(line_state(pty.master), held);
@@ -300,7 +300,7 @@ TEST(SerialLine, EveryWayOutLeavesTheLineAsTheOpenFoundIt)
         PtyPair pty;
         const LineState found = line_state(pty.master);
         auto line = std::make_unique<SerialLine>();
-        PortFailure failure;
+        Failure failure;
         ASSERT_EQ(open_port(*line, pty.slave, failure), 0) << way.name;
         ASSERT_EQ(configure_port(*line, failure), 0) << way.name;
         EXPECT_NE(line_state(pty.master), found) << way.name;  // raw, 115200
@@ -332,11 +332,11 @@ TEST(SerialLine, NamesThatDoNotOpen)
 {
     for (const char* name : {"", "/nonexistent/ttyX"}) {
         SerialLine line;
-        PortFailure failure;
+        Failure failure;
         EXPECT_EQ(open_port(line, name, failure), -1) << name;
         EXPECT_EQ(failure.code, ENOENT) << name;
         EXPECT_FALSE(line.is_open());
-        EXPECT_EQ(port_failure_text(failure),
+        EXPECT_EQ(failure.message,
                   "Invalid Handle Value = 2 \nｼﾘｱﾙｹｰﾌﾞﾙを接続していますか？\nCOMﾎﾟｰﾄは正しいですか？");
     }
 }
@@ -352,12 +352,12 @@ TEST(SerialLine, PseudoTerminalMasterIsRefusedAtOpenAndItsSlaveOpens)
     } cases[] = {{"/dev/ptmx", ENOTTY}, {pty.slave, 0}};
     for (const auto& c : cases) {
         SerialLine line;
-        PortFailure failure;
+        Failure failure;
         EXPECT_EQ(open_port(line, c.port, failure), c.code == 0 ? 0 : -1) << c.port;
         EXPECT_EQ(failure.code, c.code) << c.port;
         EXPECT_EQ(line.is_open(), c.code == 0) << c.port;
         if (c.code != 0) {
-            EXPECT_EQ(classify_error(failure.code), ErrorKind::NotSerial);
+            EXPECT_EQ(failure.kind, ErrorKind::NotSerial);
         }
     }
 }
@@ -367,12 +367,11 @@ TEST(SerialLine, FileThatIsNoTerminalFailsConfigurationAndTakesNoTransfer)
     const auto path = std::filesystem::temp_directory_path() / "tovan-not-a-tty.bin";
     { std::ofstream(path).flush(); }
     SerialLine line;
-    PortFailure failure;
+    Failure failure;
     ASSERT_EQ(open_port(line, path.string(), failure), 0);
     EXPECT_EQ(configure_port(line, failure), -1);
-    EXPECT_EQ(failure.step, PortStep::Timeouts);
     EXPECT_EQ(failure.code, ENOTTY);
-    EXPECT_EQ(port_failure_text(failure), "[SetCommTimeouts] Error Code = " + std::to_string(ENOTTY));
+    EXPECT_EQ(failure.message, "[SetCommTimeouts] Error Code = " + std::to_string(ENOTTY));
     EXPECT_TRUE(line.is_open());  // open but not configured
     const std::uint8_t frame[8] = {0x51, 0x22};
     EXPECT_EQ(line.write(frame, 8), -1);

@@ -149,11 +149,11 @@ protected:
     {
         ports = test::null_modem();
         ASSERT_FALSE(ports.a.empty()) << "TOVAN_TEST_NULL_MODEM is not set";
-        PortFailure failure;
+        Failure failure;
         for (auto [line, name] : {std::pair{&a, ports.a}, std::pair{&b, ports.b}}) {
             ASSERT_TRUE(set_byte_changing_fields(name, true)) << name << ": " << ::GetLastError();
-            ASSERT_EQ(open_port(*line, name, failure), 0) << name << ": " << port_failure_text(failure);
-            ASSERT_EQ(configure_port(*line, failure), 0) << name << ": " << port_failure_text(failure);
+            ASSERT_EQ(open_port(*line, name, failure), 0) << name << ": " << failure.message;
+            ASSERT_EQ(configure_port(*line, failure), 0) << name << ": " << failure.message;
         }
     }
     void TearDown() override
@@ -197,9 +197,9 @@ TEST_F(NullModemLines, FieldsThatChangeBytesAreOffWhileOpenAndBackAfterClose)
     // Wine keeps what the pseudo-terminal itself holds (XON/XOFF both ways),
     // Windows' drivers all six.
     ASSERT_TRUE(left.fOutX && left.fInX) << "the port did not keep XON/XOFF";
-    PortFailure failure;
-    ASSERT_EQ(open_port(a, ports.a, failure), 0) << port_failure_text(failure);
-    ASSERT_EQ(configure_port(a, failure), 0) << port_failure_text(failure);
+    Failure failure;
+    ASSERT_EQ(open_port(a, ports.a, failure), 0) << failure.message;
+    ASSERT_EQ(configure_port(a, failure), 0) << failure.message;
     DCB open{};
     ASSERT_TRUE(read_state(ports.a, open));
     a.close();
@@ -377,10 +377,10 @@ TEST_F(NullModemLines, PortHeldByAnotherProgramDoesNotOpen)
     if (test::under_wine())
         GTEST_SKIP() << "Wine shares serial ports; exclusive use needs real Windows";
     SerialLine second;
-    PortFailure failure;
+    Failure failure;
     EXPECT_EQ(open_port(second, ports.a, failure), -1);
     EXPECT_EQ(failure.code, ERROR_ACCESS_DENIED);
-    EXPECT_EQ(port_failure_text(failure), format_error(text::kOpenInvalidHandle, failure.code));
+    EXPECT_EQ(failure.message, format_error(text::kOpenInvalidHandle, failure.code));
 }
 
 TEST_F(NullModemLines, ClosedLineFailsWritesWithTheInvalidHandleCode)
@@ -403,21 +403,19 @@ TEST(SerialLineWin32, NamesThatDoNotOpen)
     } cases[] = {{"COM77", ERROR_FILE_NOT_FOUND}, {"", ERROR_PATH_NOT_FOUND}};
     for (const auto& c : cases) {
         SerialLine line;
-        PortFailure failure;
+        Failure failure;
         EXPECT_EQ(open_port(line, c.name, failure), -1) << c.name;
         EXPECT_EQ(failure.code, c.code) << c.name;
         EXPECT_FALSE(line.is_open());
-        EXPECT_EQ(port_failure_text(failure), format_error(text::kOpenInvalidHandle, c.code));
+        EXPECT_EQ(failure.message, format_error(text::kOpenInvalidHandle, c.code));
     }
 }
 
 TEST(SerialLineWin32, OpenFailureTextsTellTheNullHandleApart)
 {
-    PortFailure failure{PortStep::Open, 1450, OpenFailure::NullHandle};
-    EXPECT_EQ(port_failure_text(failure),
+    EXPECT_EQ(port_open_failure(1450, OpenFailure::NullHandle).message,
               "[CreateFile] Error Code = 1450 \nｼﾘｱﾙｹｰﾌﾞﾙを接続していますか？\nCOMﾎﾟｰﾄは正しいですか？");
-    failure.open_failure = OpenFailure::InvalidHandle;
-    EXPECT_EQ(port_failure_text(failure),
+    EXPECT_EQ(port_open_failure(1450, OpenFailure::InvalidHandle).message,
               "Invalid Handle Value = 1450 \nｼﾘｱﾙｹｰﾌﾞﾙを接続していますか？\nCOMﾎﾟｰﾄは正しいですか？");
 }
 
@@ -426,12 +424,11 @@ TEST(SerialLineWin32, FileThatIsNoSerialPortFailsConfigurationAndTakesNoTransfer
     const auto path = std::filesystem::temp_directory_path() / "tovan-not-a-port.bin";
     { std::ofstream(path).flush(); }
     SerialLine line;
-    PortFailure failure;
+    Failure failure;
     ASSERT_EQ(open_port(line, path.string(), failure), 0);
     EXPECT_EQ(configure_port(line, failure), -1);
-    EXPECT_EQ(failure.step, PortStep::Timeouts);
     EXPECT_NE(failure.code, 0);
-    EXPECT_EQ(port_failure_text(failure), format_error(text::kSetTimeoutsFailed, failure.code));
+    EXPECT_EQ(failure.message, format_error(text::kSetTimeoutsFailed, failure.code));
     EXPECT_TRUE(line.is_open());  // open but not configured
     const std::uint8_t frame[8] = {0x51, 0x22};
     EXPECT_EQ(line.write(frame, 8), -1);

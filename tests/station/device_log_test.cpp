@@ -59,7 +59,7 @@ TEST_F(DeviceLogTest, ANewCsvLogGetsItsHeaderOnceWithAnotherProgramWritingIt)
     ASSERT_EQ(::flock(other, LOCK_EX), 0);  // the other station, between its length check and its header
 
     DeviceLog device_log;
-    std::string failure;
+    Failure failure;
     int opened = -1;
     std::thread opening([&] { opened = device_log.open(log.string(), image.string(), context(), failure); });
     // Time for the open to come to the lock (it waits there; an open that did
@@ -70,9 +70,9 @@ TEST_F(DeviceLogTest, ANewCsvLogGetsItsHeaderOnceWithAnotherProgramWritingIt)
     ASSERT_EQ(::flock(other, LOCK_UN), 0);
     opening.join();
     ::close(other);
-    ASSERT_EQ(opened, 0) << failure;
+    ASSERT_EQ(opened, 0) << failure.message;
 
-    ASSERT_EQ(device_log.write(refused_result("COM4", "CRCｴﾗｰ"), {}, failure), 0) << failure;
+    ASSERT_EQ(device_log.write(refused_result("COM4", "CRCｴﾗｰ"), {}, failure), 0) << failure.message;
     const auto rows = test::csv_rows(test::file_text(log));
     ASSERT_EQ(rows.size(), 2U) << test::file_text(log);
     EXPECT_EQ(rows[1][2], "COM4");
@@ -88,9 +88,9 @@ TEST_F(DeviceLogTest, AnOlderCsvLogKeepsItsColumnsAndANewOneHasThemAll)
     test::write_file(old_log, std::vector<std::uint8_t>(old_header.begin(), old_header.end()));
     for (const fs::path& path : {old_log, new_log}) {
         DeviceLog device_log;
-        std::string failure;
-        ASSERT_EQ(device_log.open(path.string(), image.string(), context(), failure), 0) << failure;
-        ASSERT_EQ(device_log.write(refused_result("COM4", "CRCｴﾗｰ"), {}, failure), 0) << failure;
+        Failure failure;
+        ASSERT_EQ(device_log.open(path.string(), image.string(), context(), failure), 0) << failure.message;
+        ASSERT_EQ(device_log.write(refused_result("COM4", "CRCｴﾗｰ"), {}, failure), 0) << failure.message;
     }
     const auto old_rows = test::csv_rows(test::file_text(old_log));
     ASSERT_EQ(old_rows.size(), 2U);
@@ -139,9 +139,9 @@ TEST_F(DeviceLogTest, OutsideTextIsEscapedInCsvAndExactInJson)
         identity.product = c.value;
         for (const fs::path& path : {csv, json}) {
             DeviceLog device_log;
-            std::string failure;
-            ASSERT_EQ(device_log.open(path.string(), image.string(), context(), failure), 0) << failure;
-            ASSERT_EQ(device_log.write(refused_result("COM4", c.value), identity, failure), 0) << failure;
+            Failure failure;
+            ASSERT_EQ(device_log.open(path.string(), image.string(), context(), failure), 0) << failure.message;
+            ASSERT_EQ(device_log.write(refused_result("COM4", c.value), identity, failure), 0) << failure.message;
         }
         const std::string csv_text = test::file_text(csv);
         const auto rows = test::csv_rows(csv_text);
@@ -182,9 +182,9 @@ TEST_F(DeviceLogTest, NumbersKeepTheirPointUnderADecimalCommaLocale)
 
     const fs::path log = dir / "devices.jsonl";
     DeviceLog device_log;
-    std::string failure;
-    ASSERT_EQ(device_log.open(log.string(), image.string(), context(), failure), 0) << failure;
-    ASSERT_EQ(device_log.write(result, {}, failure), 0) << failure;
+    Failure failure;
+    ASSERT_EQ(device_log.open(log.string(), image.string(), context(), failure), 0) << failure.message;
+    ASSERT_EQ(device_log.write(result, {}, failure), 0) << failure.message;
     test::Json parsed;
     const std::string text = test::file_text(log);
     ASSERT_TRUE(test::JsonReader::parse(text.substr(0, text.find('\n')), parsed)) << text;
@@ -203,47 +203,45 @@ TEST_F(DeviceLogTest, AFileThatIsNotALogIsRefusedAndLeftAsItWas)
     const struct {
         std::string name;
         std::string content;  // written first unless the name is the image's
-        LogRefusal refusal;
+        FailureCause refusal;
     } cases[] = {
-        {"fw.bin", {}, LogRefusal::Image},
-        {"link.jsonl", {}, LogRefusal::Image},
-        {"hard.csv", {}, LogRefusal::Image},
-        {"other.jsonl", "{\"name\":\"x\"}\n", LogRefusal::NotALog},
-        {"pretty.jsonl", "{\n  \"start\": 1\n}\n", LogRefusal::NotALog},
-        {"blank.jsonl", "\n", LogRefusal::NotALog},
-        {"copy.jsonl", firmware, LogRefusal::NotALog},
-        {"sheet.csv", "name,count\nx,1\n", LogRefusal::NotALog},
-        {"copy.csv", firmware, LogRefusal::NotALog},
-        {"torn.csv", "start,end,po", LogRefusal::NotALog},
-        {"cut.jsonl", "{\"st", LogRefusal::NotALog},  // cut before its first key: no record is known
-        {"empty.jsonl", "", LogRefusal::None},
-        {"empty.csv", "", LogRefusal::None},
-        {"older.csv", "start,end,port,outcome\n", LogRefusal::None},
-        {"torn.jsonl", "{\"start\":\"2024-05", LogRefusal::None},
+        {"fw.bin", {}, FailureCause::LogIsImage},
+        {"link.jsonl", {}, FailureCause::LogIsImage},
+        {"hard.csv", {}, FailureCause::LogIsImage},
+        {"other.jsonl", "{\"name\":\"x\"}\n", FailureCause::LogNotALog},
+        {"pretty.jsonl", "{\n  \"start\": 1\n}\n", FailureCause::LogNotALog},
+        {"blank.jsonl", "\n", FailureCause::LogNotALog},
+        {"copy.jsonl", firmware, FailureCause::LogNotALog},
+        {"sheet.csv", "name,count\nx,1\n", FailureCause::LogNotALog},
+        {"copy.csv", firmware, FailureCause::LogNotALog},
+        {"torn.csv", "start,end,po", FailureCause::LogNotALog},
+        {"cut.jsonl", "{\"st", FailureCause::LogNotALog},  // cut before its first key: no record is known
+        {"empty.jsonl", "", FailureCause::Other},
+        {"empty.csv", "", FailureCause::Other},
+        {"older.csv", "start,end,port,outcome\n", FailureCause::Other},
+        {"torn.jsonl", "{\"start\":\"2024-05", FailureCause::Other},
     };
     for (const auto& c : cases) {
         const fs::path log = dir / c.name;
-        if (c.refusal != LogRefusal::Image)
+        if (c.refusal != FailureCause::LogIsImage)
             test::write_file(log, std::vector<std::uint8_t>(c.content.begin(), c.content.end()));
         const std::string before = test::file_text(log);
         DeviceLog device_log;
-        std::string failure;
-        int error = -1;
-        LogRefusal refusal = LogRefusal::None;
-        const int opened = device_log.open(log.string(), image.string(), context(), failure, &error, &refusal);
-        EXPECT_EQ(refusal, c.refusal) << c.name;
-        if (c.refusal == LogRefusal::None) {
-            EXPECT_EQ(opened, 0) << c.name << ": " << failure;
+        Failure failure;
+        const int opened = device_log.open(log.string(), image.string(), context(), failure);
+        EXPECT_EQ(failure.cause, c.refusal) << c.name;
+        if (c.refusal == FailureCause::Other) {
+            EXPECT_EQ(opened, 0) << c.name << ": " << failure.message;
             EXPECT_EQ(device_log.write(refused_result("COM4", "x"), {}, failure), 0) << c.name;
             EXPECT_EQ(test::file_text(log).rfind(before, 0), 0U) << c.name;
             continue;
         }
         EXPECT_EQ(opened, -1) << c.name;
-        EXPECT_EQ(error, 0) << c.name;
-        EXPECT_NE(failure.find("the log " + log.string() + (c.refusal == LogRefusal::Image ? " is the image" : " holds")),
+        EXPECT_EQ(failure.code, 0) << c.name;
+        EXPECT_NE(failure.message.find("the log " + log.string() + (c.refusal == FailureCause::LogIsImage ? " is the image" : " holds")),
                   std::string::npos)
-            << failure;
-        EXPECT_NE(failure.find("choose another log file"), std::string::npos) << failure;
+            << failure.message;
+        EXPECT_NE(failure.message.find("choose another log file"), std::string::npos) << failure.message;
         EXPECT_EQ(test::file_text(log), before) << c.name;
     }
     EXPECT_EQ(test::file_text(image), firmware);
@@ -258,9 +256,9 @@ TEST_F(DeviceLogTest, ARecordWithNoRoomLeavesNothingOfItselfInTheLog)
         const fs::path log = dir / name;
         {
             DeviceLog device_log;
-            std::string failure;
-            ASSERT_EQ(device_log.open(log.string(), image.string(), context(), failure), 0) << failure;
-            ASSERT_EQ(device_log.write(refused_result("COM4", "first"), {}, failure), 0) << failure;
+            Failure failure;
+            ASSERT_EQ(device_log.open(log.string(), image.string(), context(), failure), 0) << failure.message;
+            ASSERT_EQ(device_log.write(refused_result("COM4", "first"), {}, failure), 0) << failure.message;
             const std::string before = test::file_text(log);
 
             // Room for half a record: the write is cut short, then fails.
@@ -270,19 +268,18 @@ TEST_F(DeviceLogTest, ARecordWithNoRoomLeavesNothingOfItselfInTheLog)
             limited.rlim_cur = before.size() + 100;
             const auto old_handler = ::signal(SIGXFSZ, SIG_IGN);
             ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
-            int error = 0;
-            const int wrote = device_log.write(refused_result("COM5", "second"), {}, failure, &error);
+            const int wrote = device_log.write(refused_result("COM5", "second"), {}, failure);
             ::setrlimit(RLIMIT_FSIZE, &saved);
             ::signal(SIGXFSZ, old_handler);
             EXPECT_EQ(wrote, -1) << name;
-            EXPECT_EQ(error, EFBIG) << name;
-            EXPECT_NE(failure.find("could not be written to the log"), std::string::npos) << failure;
+            EXPECT_EQ(failure.code, EFBIG) << name;
+            EXPECT_NE(failure.message.find("could not be written to the log"), std::string::npos) << failure.message;
             EXPECT_EQ(test::file_text(log), before) << name;
         }
         DeviceLog restarted;
-        std::string failure;
-        ASSERT_EQ(restarted.open(log.string(), image.string(), context(), failure), 0) << failure;
-        ASSERT_EQ(restarted.write(refused_result("COM6", "third"), {}, failure), 0) << failure;
+        Failure failure;
+        ASSERT_EQ(restarted.open(log.string(), image.string(), context(), failure), 0) << failure.message;
+        ASSERT_EQ(restarted.write(refused_result("COM6", "third"), {}, failure), 0) << failure.message;
         const std::string text = test::file_text(log);
         if (fs::path(name).extension() == ".csv") {
             const auto rows = test::csv_rows(text);

@@ -40,7 +40,7 @@ TEST(FailureHint, PortRefusedAsHeldIsHeldWhilePresentAndGoneOnceItHasLeft)
         DeviceResult result;
         result.port = c.port;
         result.port_failed = true;
-        result.port_failure = {PortStep::Open, port_busy_code()};
+        result.port_failure = failure_of(port_busy_code());
         EXPECT_EQ(failure_hint(result, "image.bin", tree.roots()), c.hint) << c.port;
     }
     std::filesystem::remove(port);
@@ -55,7 +55,7 @@ TEST(FailureHint, PortAndImageNamesAreShownEscaped)
         DeviceResult result;
         result.port = port;
         result.port_failed = true;
-        result.port_failure = {PortStep::Open, code};
+        result.port_failure = failure_of(code);
         return result;
     };
     const auto ended = [&](DownloadResult how) {
@@ -83,9 +83,7 @@ TEST(FailureHint, PortAndImageNamesAreShownEscaped)
         EXPECT_EQ(hint.find('\n'), std::string::npos) << c.what << ": " << hint;
         EXPECT_NE(hint.find(c.shown), std::string::npos) << c.what << ": " << hint;
     }
-    ImageFault fault;
-    fault.kind = ImageFault::Kind::ReadFailed;
-    EXPECT_EQ(image_hint(image, fault), fill_text(text::kHintImageRead, {"/tmp/image\\x0a.bin"}));
+    EXPECT_EQ(image_hint(image, failure_of(0, {}, FailureCause::ImageRead)), fill_text(text::kHintImageRead, {"/tmp/image\\x0a.bin"}));
 }
 
 // The permission hint names the group that may open the node, or says that
@@ -117,7 +115,7 @@ TEST(FailureHint, NoPermissionNamesTheNodesGroupOrItsOwnerAlone)
         DeviceResult result;
         result.port = c.port;
         result.port_failed = true;
-        result.port_failure = {PortStep::Open, EACCES};
+        result.port_failure = failure_of(EACCES);
         EXPECT_EQ(failure_hint(result, "image.bin", tree.roots()), c.hint) << std::oct << c.mode;
     }
     std::filesystem::remove(node);

@@ -42,7 +42,7 @@ TEST(PortWait, ANodeThatIsNoTerminalFailsAtOnceAndASerialPortHeldByManyIsWaitedF
         const PortWait wait{tree.roots(), [&now] { return now += 60; }, &ending,
                             [&told](const std::string& text, const std::string&) { told.push_back(text); }};
         SerialLine line;
-        PortFailure failure;
+        Failure failure;
         EXPECT_EQ(open_when_free(line, tree.dev("ttyUSB0"), failure, wait), -1);
         EXPECT_EQ(failure.code, c.code);
         EXPECT_FALSE(line.is_open());

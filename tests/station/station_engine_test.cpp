@@ -572,8 +572,8 @@ TEST_F(StationEngineTest, TwoStationsOnOnePortFlashItsDeviceOnceAndTheSecondName
 
     // Both ended: the port is no one's.
     PortClaim claim;
-    ClaimRefusal refusal;
-    EXPECT_EQ(claim.claim(ports.dev(name(0)), refusal), 0) << refusal.held << " " << refusal.error;
+    Failure failure;
+    EXPECT_EQ(claim.claim(ports.dev(name(0)), failure), 0) << failure.code;
 }
 
 // A window with 32 tiles: 33 ports named are refused before anything is

@@ -70,8 +70,8 @@ TEST(TooManyOpenFiles, TheImageAndThePortSayToRaiseTheLimit)
     const std::string& port = pty.slave;
 
     const std::string image_hint = without_a_file_left([&] {
-        ImageFault fault;
-        return check_image(image, nullptr, fault) == 0 ? std::string("opened") : station::image_hint(image, fault);
+        Failure failure;
+        return check_image(image, nullptr, failure) == 0 ? std::string("opened") : station::image_hint(image, failure);
     });
     EXPECT_EQ(image_hint, fill_text(text::kHintTooManyOpen, {image}));
 

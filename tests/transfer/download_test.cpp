@@ -92,9 +92,9 @@ protected:
     {
         line.close();
         ASSERT_EQ(device.start(std::move(faults)), 0);
-        PortFailure failure;
+        Failure failure;
         ASSERT_EQ(open_port(line, device->slave_path(), failure), 0);
-        ASSERT_EQ(configure_port(line, failure), 0) << port_failure_text(failure);
+        ASSERT_EQ(configure_port(line, failure), 0) << failure.message;
     }
 
     std::string write_image(const std::vector<std::uint8_t>& bytes)
@@ -321,8 +321,8 @@ TEST_F(DownloadTest, AnImageOtherThanTheOneCheckedNeverGetsItsTailBlock)
     auto rewritten = bytes;
     rewritten.back() ^= 0xff;
     ImageDigest checked;
-    ImageFault fault;
-    ASSERT_EQ(check_image(image, &checked, fault), 0) << fault.message;
+    Failure failure;
+    ASSERT_EQ(check_image(image, &checked, failure), 0) << failure.message;
     ImageDigest other = checked;
     other.sha256[0] ^= 1;
     const auto both = [](const Sha256Digest& read, const Sha256Digest& was) {

@@ -54,9 +54,9 @@ TEST(DownloadWin32, ImagesOfEveryTableLengthArriveUnchanged)
     const fs::path image = fs::temp_directory_path() / "tovan-download-test.bin";
 
     SerialLine line;
-    PortFailure failure;
-    ASSERT_EQ(open_port(line, port, failure), 0) << port_failure_text(failure);
-    ASSERT_EQ(configure_port(line, failure), 0) << port_failure_text(failure);
+    Failure failure;
+    ASSERT_EQ(open_port(line, port, failure), 0) << failure.message;
+    ASSERT_EQ(configure_port(line, failure), 0) << failure.message;
 
     const struct {
         std::uint32_t length;

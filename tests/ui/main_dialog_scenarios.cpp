@@ -28,9 +28,9 @@ Origin origin_of(Window window)
 std::string open_failure(const std::string& port)
 {
     SerialLine line;
-    PortFailure failure;
+    Failure failure;
     EXPECT_EQ(open_port(line, port, failure), -1) << port;
-    return port_failure_text(failure);
+    return failure.message;
 }
 
 TEST_F(DesktopTest, StartUpWithoutSettingsAsksForAPort)

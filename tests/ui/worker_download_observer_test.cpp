@@ -47,7 +47,7 @@ TEST(WorkerDownloadObserverTest, EveryEventOfADownloadReachesTheWindowsThreadInO
     for (const auto& faults : runs) {
         const auto download = [&](DownloadObserver& observer) {
             SerialLine line;
-            PortFailure failure;
+            Failure failure;
             EXPECT_EQ(device.start(faults), 0);
             EXPECT_EQ(open_port(line, device->slave_path(), failure), 0);
             EXPECT_EQ(configure_port(line, failure), 0);

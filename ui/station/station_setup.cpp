@@ -134,21 +134,21 @@ std::string with_port(const std::string& field, const std::string& entry)
     return combined;
 }
 
-int config_from(const StationSetup& setup, station::StationConfig& config, std::string& problem)
+int config_from(const StationSetup& setup, station::StationConfig& config, Failure& problem)
 {
     config = {};
     config.image = setup.image;
     config.log = setup.log;
     config.roots = setup.roots;
     if (config.image.empty()) {
-        problem = text::kStationNoImage;
+        problem = failure_of(0, text::kStationNoImage);
         return -1;
     }
     const std::vector<std::string> expect = words_of(setup.expect);
     if (!expect.empty()) {
         config.expected = parse_sha256(expect.front());
         if (!config.expected || expect.size() > 1) {
-            problem = text::kStationBadSha;
+            problem = failure_of(0, text::kStationBadSha);
             return -1;
         }
     }
@@ -156,13 +156,13 @@ int config_from(const StationSetup& setup, station::StationConfig& config, std::
     for (const std::string& word : words_of(setup.match)) {
         station::DeviceMatch match;
         if (station::parse_match(word, match) != 0) {
-            problem = fill_text(text::kStationBadMatch, {word});
+            problem = failure_of(0, fill_text(text::kStationBadMatch, {word}));
             return -1;
         }
         config.matches.push_back(match);
     }
     if (config.ports.empty() && config.matches.empty()) {
-        problem = text::kStationNoSlots;
+        problem = failure_of(0, text::kStationNoSlots);
         return -1;
     }
     return 0;

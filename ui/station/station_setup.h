@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/failure.h"
 #include "platform/port_listing.h"
 #include "settings/settings_file.h"
 #include "station/station_config.h"
@@ -40,8 +41,8 @@ StationSetup load_setup(const SettingsFile& settings);
 // blank-separated: the entry's name without its identity, once.
 std::string with_port(const std::string& field, const std::string& entry);
 
-// The station's configuration from the fields. 0, or -1 with the text that
-// says what to fix in `problem`.
-[[nodiscard]] int config_from(const StationSetup& setup, station::StationConfig& config, std::string& problem);
+// The station's configuration from the fields. 0, or -1 with `problem`
+// saying what to fix.
+[[nodiscard]] int config_from(const StationSetup& setup, station::StationConfig& config, Failure& problem);
 
 }  // namespace tovan::station_ui

@@ -151,13 +151,13 @@ void StationView::log_failed(const station::event::Notice& failed)
     notice(fill_text(text::kStationLogFailed, {failed.log}));
     halt(text::kTileHaltedLog);
     switch (failed.refusal) {
-    case station::LogRefusal::Image:
+    case FailureCause::LogIsImage:
         kit::message_box(fill_text(text::kStationLogIsImageBox, {failed.log}));
         break;
-    case station::LogRefusal::NotALog:
+    case FailureCause::LogNotALog:
         kit::message_box(fill_text(text::kStationLogNotOursBox, {failed.log}));
         break;
-    case station::LogRefusal::None:
+    default:
         kit::message_box(fill_text(text::kStationLogFailedBox, {failed.log, error_description(failed.error),
                                                                std::to_string(failed.error)}));
         break;

@@ -141,9 +141,9 @@ void StationWindow::OnStart()
     UpdateData(true);
     save();
     station::StationConfig config;
-    std::string problem;
+    Failure problem;
     if (config_from(setup_, config, problem) != 0) {
-        kit::message_box(problem);
+        kit::message_box(problem.message);
         return;
     }
     config.version = TOVAN_VERSION;

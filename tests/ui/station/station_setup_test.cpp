@@ -80,13 +80,13 @@ TEST(StationSetup, FieldsMakeTheConfigurationOrSayWhatToFix)
     };
     for (const Case& c : cases) {
         station::StationConfig config;
-        std::string problem;
+        Failure problem;
         EXPECT_EQ(config_from(c.setup, config, problem), c.problem.empty() ? 0 : -1) << c.setup.image;
-        EXPECT_EQ(problem, c.problem);
+        EXPECT_EQ(problem.message, c.problem);
     }
 
     station::StationConfig config;
-    std::string problem;
+    Failure problem;
     ASSERT_EQ(config_from(cases[0].setup, config, problem), 0);
     EXPECT_EQ(config.ports, (std::vector<std::string>{"/dev/ttyUSB0", "COM3"}));
     ASSERT_EQ(config_from(cases[1].setup, config, problem), 0);
@@ -122,7 +122,7 @@ TEST(StationSetup, AChosenPortJoinsTheFieldOnceByItsName)
 
     // What the field then holds is what the station watches.
     station::StationConfig config;
-    std::string problem;
+    Failure problem;
     ASSERT_EQ(config_from(fields("fw.bin", "", with_port("COM3 (usb 1a86:7523)", entry), ""), config, problem), 0);
     EXPECT_EQ(config.ports, (std::vector<std::string>{"COM3", "/dev/ttyUSB1"}));
 }
