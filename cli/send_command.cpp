@@ -78,6 +78,9 @@ int run_send(const SendOptions& options, const SendIo& io, StopRequest& stop)
     // A stop that came before it was listened for.
     if (stop.requested())
         end_waits();
+    std::vector<ResolvedPort> ports;
+    for (const std::string& port : options.ports)
+        ports.push_back(resolve_port(port));
     std::vector<DeviceResult> results(options.ports.size());
     std::vector<std::thread> threads;
     for (std::size_t i = 0; i < options.ports.size(); ++i)
@@ -85,12 +88,12 @@ int run_send(const SendOptions& options, const SendIo& io, StopRequest& stop)
             DeviceJob device_job = job;
             device_job.taken_out = &taken_out[i];
             {
-                const DeviceWatch watch(options.ports[i], options.roots, taken_out[i]);
-                results[i] = download_to_device(i, options.ports[i], device_job, observer, stop);
+                const DeviceWatch watch(ports[i], options.roots, taken_out[i]);
+                results[i] = download_to_device(i, ports[i], device_job, observer, stop);
             }
             std::string failure;
             int error = 0;
-            if (logging && log.write(results[i], listed_port(results[i].port, listing), failure, &error) != 0) {
+            if (logging && log.write(results[i], listed_port(ports[i], listing), failure, &error) != 0) {
                 log_failed = true;
                 log_notice(failure, About::LogFailed, error);
             }

@@ -30,10 +30,11 @@ public:
     PortClaim(const PortClaim&) = delete;
     PortClaim& operator=(const PortClaim&) = delete;
 
-    // Claims the device behind `port` for this program, however the port is
-    // named (a link and the node it leads to are one device). 0, or -1 with
-    // `refusal`. Windows: a claim is taken and let go on one thread.
-    [[nodiscard]] int claim(const std::string& port, ClaimRefusal& refusal);
+    // Claims the device at `device_path` (a port's resolved path) for this
+    // program, however the port is named (a link and the node it leads to
+    // are one device). 0, or -1 with `refusal`. Windows: a claim is taken
+    // and let go on one thread.
+    [[nodiscard]] int claim(const std::string& device_path, ClaimRefusal& refusal);
 
 private:
     struct Impl;

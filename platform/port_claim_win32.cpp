@@ -69,10 +69,10 @@ PortClaim::~PortClaim()
     }
 }
 
-int PortClaim::claim(const std::string& port, ClaimRefusal& refusal)
+int PortClaim::claim(const std::string& device_path, ClaimRefusal& refusal)
 {
     refusal = {};
-    const std::wstring name = L"Local\\" + wide_from_utf8(claim_name(device_key(port)));
+    const std::wstring name = L"Local\\" + wide_from_utf8(claim_name(device_key(device_path)));
     const HANDLE mutex = ::CreateMutexW(nullptr, FALSE, name.c_str());
     if (!mutex) {
         refusal.error = static_cast<int>(::GetLastError());

@@ -5,7 +5,7 @@
 
 namespace tovan::station {
 
-DeviceWatch::DeviceWatch(const std::string& port, const DiscoveryRoots& roots, StopRequest& taken_out)
+DeviceWatch::DeviceWatch(const ResolvedPort& port, const DiscoveryRoots& roots, StopRequest& taken_out)
 {
     PortLook look(roots, monotonic_seconds);
     look.refresh();

@@ -10,13 +10,14 @@
 #include <thread>
 
 #include "platform/port_listing.h"
+#include "platform/resolved_port.h"
 #include "station/stop_request.h"
 
 namespace tovan::station {
 
 class DeviceWatch {
 public:
-    DeviceWatch(const std::string& port, const DiscoveryRoots& roots, StopRequest& taken_out);
+    DeviceWatch(const ResolvedPort& port, const DiscoveryRoots& roots, StopRequest& taken_out);
     // Ends the watch.
     ~DeviceWatch();
     DeviceWatch(const DeviceWatch&) = delete;

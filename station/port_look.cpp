@@ -30,9 +30,9 @@ bool PortLook::refresh()
     return true;
 }
 
-SeenDevice PortLook::seen(const std::string& port) const
+SeenDevice PortLook::seen(const ResolvedPort& port) const
 {
-    return {port_identity(port, listing_), listed_port(port, listing_).serial};
+    return {identity_at(port.path, listing_), listed_port(port, listing_).serial};
 }
 
 }  // namespace tovan::station

@@ -9,6 +9,7 @@
 
 #include "platform/port_listing.h"
 #include "platform/port_presence.h"
+#include "platform/resolved_port.h"
 
 namespace tovan::station {
 
@@ -36,8 +37,9 @@ public:
     // changes within one tick of the file system's clock leave one mark.
     bool refresh();
     const std::vector<PortInfo>& listing() const { return listing_; }
-    // The device behind `port` now, as the last listing knows it.
-    SeenDevice seen(const std::string& port) const;
+    // The device behind `port` now, a fresh look at its resolved path, with
+    // the serial number the last listing knows.
+    SeenDevice seen(const ResolvedPort& port) const;
 
 private:
     DiscoveryRoots roots_;

@@ -19,8 +19,9 @@ struct PortFailure {
 // (an 8-byte reply read ends within 1.8 s) and a write.
 Timeouts port_timeouts();
 
-// Opens the port for exclusive use. On failure the line stays closed.
-[[nodiscard]] int open_port(SerialLine& line, const std::string& port_name, PortFailure& failure);
+// Opens the port at `device_path` (its resolved path) for exclusive use. On
+// failure the line stays closed.
+[[nodiscard]] int open_port(SerialLine& line, const std::string& device_path, PortFailure& failure);
 
 // Purges the queues, then applies the time-outs and the line settings. On
 // failure the line stays open but unconfigured.

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "platform/program_path.h"
+#include "platform/resolved_port.h"
 
 namespace tovan {
 namespace {
@@ -20,11 +21,11 @@ TEST(PortClaimWin32Test, AClaimedPortIsRefusedUnderAnyNameNamingItsHolderUntilLe
     ClaimRefusal refusal;
     {
         PortClaim first;
-        ASSERT_EQ(first.claim("COM250", refusal), 0) << refusal.error;
+        ASSERT_EQ(first.claim(resolve_port("COM250").path, refusal), 0) << refusal.error;
         for (const char* name : {"com250", "\\\\.\\COM250", "\\\\?\\com250"}) {
             std::thread([&] {
                 PortClaim second;
-                EXPECT_EQ(second.claim(name, refusal), -1) << name;
+                EXPECT_EQ(second.claim(resolve_port(name).path, refusal), -1) << name;
             }).join();
             EXPECT_TRUE(refusal.held) << name;
         }
@@ -32,12 +33,12 @@ TEST(PortClaimWin32Test, AClaimedPortIsRefusedUnderAnyNameNamingItsHolderUntilLe
         EXPECT_EQ(refusal.holder.command, program_name(program_path()));
         std::thread([&] {
             PortClaim beside;
-            EXPECT_EQ(beside.claim("COM251", refusal), 0) << refusal.error;
+            EXPECT_EQ(beside.claim(resolve_port("COM251").path, refusal), 0) << refusal.error;
         }).join();
     }
     std::thread([&] {
         PortClaim again;
-        EXPECT_EQ(again.claim("COM250", refusal), 0) << refusal.error;
+        EXPECT_EQ(again.claim(resolve_port("COM250").path, refusal), 0) << refusal.error;
     }).join();
 }
 
@@ -46,9 +47,9 @@ TEST(PortClaimWin32Test, AHolderThatEndsWithoutLettingGoLeavesThePortFree)
     // The claim outlives its thread, as a station's does when its process dies.
     auto abandoned = std::make_unique<PortClaim>();
     ClaimRefusal refusal;
-    std::thread([&] { EXPECT_EQ(abandoned->claim("COM252", refusal), 0) << refusal.error; }).join();
+    std::thread([&] { EXPECT_EQ(abandoned->claim(resolve_port("COM252").path, refusal), 0) << refusal.error; }).join();
     PortClaim claim;
-    EXPECT_EQ(claim.claim("COM252", refusal), 0) << refusal.held << " " << refusal.error;
+    EXPECT_EQ(claim.claim(resolve_port("COM252").path, refusal), 0) << refusal.held << " " << refusal.error;
 }
 
 }  // namespace
