@@ -23,12 +23,12 @@ public:
     PortClaim(const PortClaim&) = delete;
     PortClaim& operator=(const PortClaim&) = delete;
 
-    // Claims the device behind `port` for this program, however the port is
-    // named (a link and the node it leads to are one device). 0, or -1 with
-    // `failure`: cause PortClaimed (kind Held) when another station holds it,
-    // else the platform's code. Windows: a claim is taken and let go on one
-    // thread.
-    [[nodiscard]] int claim(const std::string& port, Failure& failure);
+    // Claims the device at `device_path` (a port's resolved path) for this
+    // program, however the port is named (a link and the node it leads to
+    // are one device). 0, or -1 with `failure`: cause PortClaimed (kind
+    // Held) when another station holds it, else the platform's code.
+    // Windows: a claim is taken and let go on one thread.
+    [[nodiscard]] int claim(const std::string& device_path, Failure& failure);
 
 private:
     struct Impl;

@@ -12,8 +12,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/port_name.h"
-
 namespace tovan {
 namespace {
 
@@ -27,13 +25,12 @@ std::string lock_folder()
     return ec ? "/tmp" : temp.string();
 }
 
-// The device node the port leads to, links resolved.
-std::string node_of(const std::string& port)
+// The device node the path leads to, links resolved.
+std::string node_of(const std::string& device_path)
 {
-    const std::string path = device_path_for(port);
     std::error_code ec;
-    const std::filesystem::path canonical = std::filesystem::weakly_canonical(path, ec);
-    return ec ? path : canonical.string();
+    const std::filesystem::path canonical = std::filesystem::weakly_canonical(device_path, ec);
+    return ec ? device_path : canonical.string();
 }
 
 // Opens the lock file, making it when missing, writable by every user so
@@ -87,9 +84,9 @@ PortClaim::~PortClaim()
     ::close(impl_->fd);
 }
 
-int PortClaim::claim(const std::string& port, Failure& failure)
+int PortClaim::claim(const std::string& device_path, Failure& failure)
 {
-    const std::string path = lock_folder() + "/" + claim_name(node_of(port));
+    const std::string path = lock_folder() + "/" + claim_name(node_of(device_path));
     for (;;) {
         const int fd = open_lock(path);
         if (fd < 0) {

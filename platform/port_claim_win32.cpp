@@ -69,9 +69,9 @@ PortClaim::~PortClaim()
     }
 }
 
-int PortClaim::claim(const std::string& port, Failure& failure)
+int PortClaim::claim(const std::string& device_path, Failure& failure)
 {
-    const std::wstring name = L"Local\\" + wide_from_utf8(claim_name(device_key(port)));
+    const std::wstring name = L"Local\\" + wide_from_utf8(claim_name(device_key(device_path)));
     const HANDLE mutex = ::CreateMutexW(nullptr, FALSE, name.c_str());
     if (!mutex) {
         failure = failure_of(static_cast<int>(::GetLastError()));

@@ -17,7 +17,8 @@ unsigned windows_com_number(const std::string& port_name);
 // The device path a port name stands for on this platform. POSIX: "COMn" is
 // /dev/ttyS(n-1), a name without a slash that exists under /dev is that
 // device, anything else a path as written. Windows: "COMn" is \\.\COMn,
-// anything else as written.
+// anything else as written. The programs take it through resolve_port()
+// (resolved_port.h), once per port.
 std::string device_path_for(const std::string& port_name);
 
 }  // namespace tovan

@@ -21,15 +21,16 @@ struct PortIdentity {
     bool operator==(const PortIdentity&) const = default;
 };
 
-// POSIX: the port's device node exists (a link to a device that has gone
-// counts as absent). Windows: the port is in `listing`, which follows the
-// adapters plugged in.
-PortIdentity port_identity(const std::string& port, const std::vector<PortInfo>& listing);
+// The device at `device_path`, a port's resolved path, at a fresh look.
+// POSIX: its device node exists (a link to a device that has gone counts as
+// absent). Windows: the port is in `listing`, which follows the adapters
+// plugged in.
+PortIdentity identity_at(const std::string& device_path, const std::vector<PortInfo>& listing);
 
-// The device a port name stands for, the same however it is named: POSIX the
-// device number of a character device, else the canonical path; Windows the
-// COM number, else the canonical path.
-std::string device_key(const std::string& port);
+// The device at `device_path` (a port's resolved path, or a listing's), the
+// same however it is named: POSIX the device number of a character device,
+// else the canonical path; Windows the COM number, else the canonical path.
+std::string device_key(const std::string& device_path);
 
 // The device node is a character device known to be no terminal (/dev/null,
 // which every process holds), so that no wait for it to be free can end in a

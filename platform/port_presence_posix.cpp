@@ -7,8 +7,6 @@
 
 #include <filesystem>
 
-#include "platform/port_name.h"
-
 namespace tovan {
 namespace {
 
@@ -19,25 +17,24 @@ std::string numbers(const struct stat& st)
 
 }  // namespace
 
-PortIdentity port_identity(const std::string& port, const std::vector<PortInfo>&)
+PortIdentity identity_at(const std::string& device_path, const std::vector<PortInfo>&)
 {
-    // The node the name leads to, not a link on the way: udev may make a
+    // The node the path leads to, not a link on the way: udev may make a
     // link anew for the same device.
     struct stat device {};
-    if (::stat(device_path_for(port).c_str(), &device) != 0)
+    if (::stat(device_path.c_str(), &device) != 0)
         return {};
     return {true, numbers(device)};
 }
 
-std::string device_key(const std::string& port)
+std::string device_key(const std::string& device_path)
 {
-    const std::string path = device_path_for(port);
     struct stat st {};
-    if (::stat(path.c_str(), &st) == 0 && S_ISCHR(st.st_mode))
+    if (::stat(device_path.c_str(), &st) == 0 && S_ISCHR(st.st_mode))
         return "device " + std::to_string(st.st_rdev);
     std::error_code ec;
-    const auto canonical = std::filesystem::weakly_canonical(path, ec);
-    return ec ? path : canonical.string();
+    const auto canonical = std::filesystem::weakly_canonical(device_path, ec);
+    return ec ? device_path : canonical.string();
 }
 
 bool known_not_terminal(const std::string& device_path, const DiscoveryRoots& roots)

@@ -7,23 +7,23 @@
 
 namespace tovan {
 
-PortIdentity port_identity(const std::string& port, const std::vector<PortInfo>& listing)
+PortIdentity identity_at(const std::string& device_path, const std::vector<PortInfo>& listing)
 {
-    const unsigned number = windows_com_number(port);
+    const unsigned number = windows_com_number(device_path);
     const bool listed = number != 0 && std::any_of(listing.begin(), listing.end(), [number](const PortInfo& info) {
                             return com_number(info.name) == number;
                         });
     return listed ? PortIdentity{true, "COM" + std::to_string(number)} : PortIdentity{};
 }
 
-std::string device_key(const std::string& port)
+std::string device_key(const std::string& device_path)
 {
-    const unsigned number = windows_com_number(port);
+    const unsigned number = windows_com_number(device_path);
     if (number != 0)
         return "COM" + std::to_string(number);
     std::error_code ec;
-    const auto canonical = std::filesystem::weakly_canonical(port, ec);
-    return ec ? port : canonical.string();
+    const auto canonical = std::filesystem::weakly_canonical(device_path, ec);
+    return ec ? device_path : canonical.string();
 }
 
 // The serial-port map is read at every look: it is what shows a port here.

@@ -58,10 +58,11 @@ public:
     SerialLine(const SerialLine&) = delete;
     SerialLine& operator=(const SerialLine&) = delete;
 
-    // Opens the device a port name stands for, for exclusive use. A port held
-    // by another program fails like any other open, and so does the program's
-    // own controlling terminal.
-    [[nodiscard]] int open(const std::string& port_name);
+    // Opens the device at `device_path` (a port's resolved path:
+    // resolved_port.h) for exclusive use. A port held by another program
+    // fails like any other open, and so does the program's own controlling
+    // terminal.
+    [[nodiscard]] int open(const std::string& device_path);
     // Discards both queues and aborts pending I/O; nothing to report.
     void purge();
     [[nodiscard]] int set_timeouts(const Timeouts& timeouts);

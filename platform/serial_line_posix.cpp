@@ -6,7 +6,6 @@
 #include "platform/deadline.h"
 #include "platform/open_lines.h"
 #include "platform/output_drain.h"
-#include "platform/port_name.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -92,13 +91,12 @@ SerialLine::~SerialLine()
     close();
 }
 
-int SerialLine::open(const std::string& port_name)
+int SerialLine::open(const std::string& device_path)
 {
     if (impl_->fd >= 0)
         return impl_->fail(EBUSY);
     // Non-blocking, so that a line without carrier cannot hold up the open.
-    const int fd = ::open(device_path_for(port_name).c_str(),
-                          O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = ::open(device_path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return impl_->fail_errno();
     impl_->fd = fd;

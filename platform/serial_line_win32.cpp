@@ -8,7 +8,6 @@
 #include "platform/line_stop.h"
 #include "platform/line_stop_win32.h"
 #include "platform/output_drain.h"
-#include "platform/port_name.h"
 
 #include <algorithm>
 #include <windows.h>
@@ -135,8 +134,6 @@ int SerialLine::Impl::queued_output(std::size_t& queued, int& code, bool heed_st
     return 0;
 }
 
-// Only "COM1" to "COM9" are found by the bare name; every "COMn" goes through
-// the device namespace so that "COM10" and up open as well.
 SerialLine::SerialLine() : impl_(std::make_unique<Impl>()) {}
 
 SerialLine::~SerialLine()
@@ -144,13 +141,13 @@ SerialLine::~SerialLine()
     close();
 }
 
-int SerialLine::open(const std::string& port_name)
+int SerialLine::open(const std::string& device_path)
 {
     impl_->null_handle = false;
     if (impl_->open())
         return impl_->fail(ERROR_BUSY);
     std::string path;
-    if (code_page_from_utf8(CP_ACP, device_path_for(port_name), path) != 0)
+    if (code_page_from_utf8(CP_ACP, device_path, path) != 0)
         return impl_->fail(ERROR_NO_UNICODE_TRANSLATION);
     const HANDLE handle = ::CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                                         OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);

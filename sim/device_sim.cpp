@@ -9,6 +9,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/resolved_port.h"
 #include "sim/device_line.h"
 #include "sim/fault_table.h"
 #include "sim/line_pacing.h"
@@ -61,7 +62,7 @@ int host_wait_ms(const SimConfig& config)
 std::unique_ptr<DeviceLine> make_line(const SimConfig& config)
 {
     if (!config.port_path.empty())
-        return std::make_unique<TtyDeviceLine>(config.port_path);
+        return std::make_unique<TtyDeviceLine>(resolve_port(config.port_path).path);
     return std::make_unique<PtyDeviceLine>(config.link_path);
 }
 

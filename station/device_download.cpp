@@ -18,15 +18,16 @@ event::SlotMessage ending(std::size_t slot, const std::string& text)
 
 }  // namespace
 
-DeviceResult download_to_device(std::size_t slot, const std::string& port, const DeviceJob& job,
+DeviceResult download_to_device(std::size_t slot, const ResolvedPort& port, const DeviceJob& job,
                                 StationObserver& observer, const StopRequest& stop)
 {
     const auto begin = std::chrono::steady_clock::now();
     DeviceResult result;
     result.began = std::chrono::system_clock::now();
-    result.port = port;
+    result.port = port.name;
+    result.device_path = port.path;
     SerialLine line;
-    if (job.open(line, result.port, result.port_failure) != 0 ||
+    if (job.open(line, result.device_path, result.port_failure) != 0 ||
         configure_port(line, result.port_failure) != 0) {
         result.port_failed = true;
         result.message = result.port_failure.message;

@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/resolved_port.h"
 #include "station/device_download_observer.h"
 #include "station/device_result.h"
 #include "station/station_events.h"
@@ -15,8 +16,9 @@
 
 namespace tovan::station {
 
-// Opens a port for the download; open_port(), or one that waits for it.
-using OpenFn = std::function<int(SerialLine& line, const std::string& port, Failure& failure)>;
+// Opens a port, by its resolved path, for the download; open_port(), or one
+// that waits for it.
+using OpenFn = std::function<int(SerialLine& line, const std::string& device_path, Failure& failure)>;
 
 struct DeviceJob {
     std::string image;
@@ -27,7 +29,7 @@ struct DeviceJob {
     const StopRequest* taken_out = nullptr;
 };
 
-[[nodiscard]] DeviceResult download_to_device(std::size_t slot, const std::string& port, const DeviceJob& job,
+[[nodiscard]] DeviceResult download_to_device(std::size_t slot, const ResolvedPort& port, const DeviceJob& job,
                                               StationObserver& observer, const StopRequest& stop);
 
 }  // namespace tovan::station

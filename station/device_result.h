@@ -11,7 +11,8 @@
 namespace tovan::station {
 
 struct DeviceResult {
-    std::string port;
+    std::string port;              // the name as given
+    std::string device_path;       // what it resolved to: what the open used, what the hint looks at
     bool port_failed = false;      // the port did not open or configure; no download ran
     Failure port_failure;          // port_failed: why, with the system's code
     DownloadOutcome outcome;       // the download's outcome when the port was set up

@@ -2,7 +2,6 @@
 
 #include "platform/image_file.h"
 #include "platform/port_access.h"
-#include "platform/port_name.h"
 #include "platform/serial_line.h"
 #include "platform/system_error.h"
 #include "res/texts.h"
@@ -14,9 +13,9 @@ namespace tovan::station {
 namespace {
 
 // Who may open the port: its group when one may, else that only its owner may.
-std::string denied_hint(const std::string& port, const std::string& shown)
+std::string denied_hint(const std::string& device_path, const std::string& shown)
 {
-    const PortAccess access = port_access(device_path_for(port));
+    const PortAccess access = port_access(device_path);
     if (!access.known)
         return fill_text(text::kHintPortDenied, {shown});
     if (!access.group.empty())
@@ -27,15 +26,15 @@ std::string denied_hint(const std::string& port, const std::string& shown)
 std::string port_hint(const DeviceResult& result, const DiscoveryRoots& roots)
 {
     const int code = result.port_failure.code;
-    const std::string& port = result.port;
-    const std::string shown = outside_text(port);
+    const std::string& device = result.device_path;
+    const std::string shown = outside_text(result.port);
     switch (result.port_failure.kind) {
     case ErrorKind::Missing: return fill_text(text::kHintPortMissing, {shown});
     case ErrorKind::Held:
-        if (port_gone(port, roots))
+        if (port_gone(device, roots))
             return fill_text(text::kHintPortGone, {shown});
-        return fill_text(text::kHintPortHeld, {shown, holders_text(find_holders(roots, device_path_for(port)))});
-    case ErrorKind::Denied: return denied_hint(port, shown);
+        return fill_text(text::kHintPortHeld, {shown, holders_text(find_holders(roots, device))});
+    case ErrorKind::Denied: return denied_hint(device, shown);
     case ErrorKind::NotSerial: return fill_text(text::kHintNotSerial, {shown});
     case ErrorKind::OwnTerminal: return fill_text(text::kHintOwnTerminal, {shown});
     case ErrorKind::Gone: return fill_text(text::kHintPortGone, {shown});

@@ -4,9 +4,9 @@
 
 namespace tovan::station {
 
-bool port_gone(const std::string& port, const DiscoveryRoots& roots)
+bool port_gone(const std::string& device_path, const DiscoveryRoots& roots)
 {
-    return !port_identity(port, list_ports(roots)).present;
+    return !identity_at(device_path, list_ports(roots)).present;
 }
 
 }  // namespace tovan::station

@@ -10,6 +10,7 @@
 
 namespace tovan::station {
 
-bool port_gone(const std::string& port, const DiscoveryRoots& roots);
+// `device_path`: the port's resolved path.
+bool port_gone(const std::string& device_path, const DiscoveryRoots& roots);
 
 }  // namespace tovan::station

@@ -9,6 +9,7 @@
 
 #include "platform/port_listing.h"
 #include "platform/port_presence.h"
+#include "platform/resolved_port.h"
 
 namespace tovan::station {
 

@@ -81,15 +81,15 @@ bool selector_matches(const PortSelector& selector, const PortInfo& port)
     return !port.vendor_id.empty();
 }
 
-PortInfo listed_port(const std::string& port, const std::vector<PortInfo>& listing)
+PortInfo listed_port(const ResolvedPort& port, const std::vector<PortInfo>& listing)
 {
-    const std::string identity = device_key(port);
+    const std::string identity = device_key(port.path);
     for (const PortInfo& info : listing) {
         if (device_key(info.device_path) == identity)
             return info;
     }
     PortInfo bare;
-    bare.name = port;
+    bare.name = port.name;
     return bare;
 }
 
@@ -139,7 +139,7 @@ int refuse_named_twice(const std::vector<std::string>& ports, Failure& failure)
 {
     std::set<std::string> seen;
     for (const std::string& port : ports) {
-        if (!seen.insert(device_key(port)).second) {
+        if (!seen.insert(device_key(resolve_port(port).path)).second) {
             failure = failure_of(0, fill_text(text::kCliPortTwice, {port}));
             return -1;
         }

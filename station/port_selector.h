@@ -7,6 +7,7 @@
 
 #include "platform/failure.h"
 #include "platform/port_listing.h"
+#include "platform/resolved_port.h"
 
 namespace tovan::station {
 
@@ -26,9 +27,9 @@ std::string selector_text(const PortSelector& selector);
 
 bool selector_matches(const PortSelector& selector, const PortInfo& port);
 
-// The entry of `listing` for the device `port` names, however it is named; a
-// bare entry with only the name when none is.
-PortInfo listed_port(const std::string& port, const std::vector<PortInfo>& listing);
+// The entry of `listing` for the device at `port`'s path, however it is
+// named; a bare entry with only the name when none is.
+PortInfo listed_port(const ResolvedPort& port, const std::vector<PortInfo>& listing);
 
 // One --port or --all-matching argument, in the order given.
 struct PortRequest {

@@ -1,6 +1,5 @@
 #include "station/port_wait.h"
 
-#include "platform/port_name.h"
 #include "platform/port_presence.h"
 #include "platform/system_error.h"
 #include "res/texts.h"
@@ -16,23 +15,22 @@ constexpr unsigned kRetryMs = 200;
 
 }  // namespace
 
-int open_when_free(SerialLine& line, const std::string& port, Failure& failure, const PortWait& wait)
+int open_when_free(SerialLine& line, const std::string& device_path, Failure& failure, const PortWait& wait)
 {
-    const std::string device = device_path_for(port);
     // A device that is no serial line is never worth waiting for, however many hold it.
-    if (known_not_terminal(device, wait.roots)) {
+    if (known_not_terminal(device_path, wait.roots)) {
         failure = port_open_failure(not_serial_code(), line.open_failure());
         return -1;
     }
     const double deadline = wait.clock() + kBusyWaitSeconds;
-    std::vector<PortHolder> holders = find_holders(wait.roots, device);
+    std::vector<PortHolder> holders = find_holders(wait.roots, device_path);
     for (bool told = false;; told = true) {
         // A holder without a lock would not keep this open out: it is waited
         // for before the port is opened at all.
         if (holders.empty()) {
-            if (open_port(line, port, failure) == 0)
+            if (open_port(line, device_path, failure) == 0)
                 return 0;
-            if (failure.kind != ErrorKind::Held || port_gone(port, wait.roots))
+            if (failure.kind != ErrorKind::Held || port_gone(device_path, wait.roots))
                 return -1;
         } else {
             failure = port_open_failure(port_busy_code(), line.open_failure());
@@ -43,7 +41,7 @@ int open_when_free(SerialLine& line, const std::string& port, Failure& failure, 
         }
         if (wait.clock() >= deadline || wait.ending->wait_for(kRetryMs))
             return -1;
-        holders = holders_remaining(wait.roots, device, holders);
+        holders = holders_remaining(wait.roots, device_path, holders);
     }
 }
 

@@ -28,7 +28,9 @@ struct PortWait {
 // Its holders are looked up once, and then only their descriptors are read
 // again. A device node known to be no terminal fails at once, as no serial
 // device. On -1, `failure` says why: the port held all that time, or the
-// wait ended, or another failure of the open.
-[[nodiscard]] int open_when_free(SerialLine& line, const std::string& port, Failure& failure, const PortWait& wait);
+// wait ended, or another failure of the open. `device_path`: the port's
+// resolved path.
+[[nodiscard]] int open_when_free(SerialLine& line, const std::string& device_path, Failure& failure,
+                                 const PortWait& wait);
 
 }  // namespace tovan::station

@@ -12,6 +12,7 @@
 #include "platform/awake_hold.h"
 #include "platform/port_claim.h"
 #include "platform/port_presence.h"
+#include "platform/resolved_port.h"
 #include "station/device_download.h"
 #include "station/device_log.h"
 #include "station/exit_codes.h"
@@ -29,15 +30,15 @@ namespace {
 
 // One port of the station and the device in it. Two threads share a slot:
 // the one that looks at the ports (running Station::run) and, while a
-// device is sent the image, the slot's download thread. `port` and `index`
-// are set as the slot is added and never change. The hand-over:
+// device is sent the image, the slot's download thread. `index` is set as
+// the slot is added and never changes. The hand-over:
 //  Empty -> Sending: the looking thread, once the device is plugged in. It
-//    joins the thread of the slot's last device, sets every other field,
-//    then stores Sending and starts the download thread, whose start sees
-//    them all.
+//    joins the thread of the slot's last device, sets every other field
+//    (`port` to the port as resolved at that look), then stores Sending and
+//    starts the download thread, whose start sees them all.
 //  Sending: the download thread reads `port`, `index` and *taken_out (a
 //    StopRequest, safe from any thread) and writes nothing but `state`. The
-//    looking thread still owns the rest: it reads `identity` and `device`,
+//    looking thread still owns the rest: it reads `port` and `device`,
 //    learns `serial`, and requests *taken_out when the device is gone.
 //  Sending -> Remove: the download thread, as its last touch of the slot,
 //    once the device's end, RemoveDevice and the tally are told (a send's:
@@ -52,12 +53,12 @@ namespace {
 struct Slot {
     enum State { Empty, Sending, Remove };
 
-    std::string port;
+    // Its identity is the device in the slot, as it was when plugged in:
+    // another node at the same name, or another USB serial number, is
+    // another device.
+    ResolvedPort port;
     std::size_t index = 0;  // as the observer knows it
     std::atomic<State> state{Empty};
-    // The device in the slot, as it was when plugged in: another node at the
-    // same name, or another USB serial number, is another device.
-    PortIdentity identity;
     std::string serial;  // empty until the listing knows it
     std::string device;  // its device_key(), so that no two slots take one device
     // Requested once the device is seen taken out, or on a stop.
@@ -73,6 +74,8 @@ public:
         : config_(config), io_(io), stop_(stop), observer_(observer), log_(log),
           job_{config.image, io.settle, &digest}, look_(config.roots, io.clock), once_(once)
     {
+        for (const std::string& port : config.ports)
+            watched_.emplace_back(resolve_port(port), PortInfo{});
     }
 
     // Takes devices until a stop, a failed record or the image changed (a
@@ -101,16 +104,16 @@ private:
     void look();
     bool named(const std::string& port) const;
     bool room_for(const std::string& port);
-    bool claim(const std::string& port);
-    void watch(Slot& slot, const PortIdentity& now, const PortInfo& info);
+    bool claim(const ResolvedPort& port);
+    void watch(Slot& slot, const ResolvedPort& now, const PortInfo& info);
     bool taken_elsewhere(const Slot& slot, const std::string& device) const;
     bool held_over(const Slot& slot) const;
     bool sending() const;
-    void begin(Slot& slot, const PortIdentity& now, const PortInfo& info);
+    void begin(Slot& slot, const ResolvedPort& now, const PortInfo& info);
     // Stops the taking of devices; the first reason's status is the station's.
     void halt(ExitCode status);
     void tell_image_changed(const DeviceResult& result);
-    Slot* slot_for(const std::string& port);
+    Slot* slot_for(const ResolvedPort& port);
     void send(Slot& slot, const PortInfo& identity);
     void tell_counted(const DeviceResult& result);
 
@@ -124,9 +127,10 @@ private:
     // The ports this station holds; held until it ends, after its downloads.
     std::map<std::string, PortClaim> claims_;
     // The listing as last read, and the ports watched in it: the named ones
-    // first, then those the selectors match that no named one stands for.
+    // first, resolved as the station starts, then those the selectors match
+    // that no named one stands for.
     PortLook look_;
-    std::vector<std::pair<std::string, PortInfo>> watched_;
+    std::vector<std::pair<ResolvedPort, PortInfo>> watched_;
     bool listed_ = false;  // the listing was read once, and the patterns it lacks told
     // Ports a name pattern took that have no USB identity, ports another
     // station held, matched ports past the last slot: each told once.
@@ -191,11 +195,10 @@ void Station::send_to_all()
     results_.resize(config_.ports.size());
     downloads_left_ = config_.ports.size();
     for (const auto& [port, info] : watched_) {
-        Slot& slot = slots_[port];
-        slot.port = port;
+        Slot& slot = slots_[port.name];
         slot.index = slots_added_++;
-        observer_.notify(event::SlotAdded{slot.index, port, false});
-        begin(slot, port_identity(port, look_.listing()), info);
+        observer_.notify(event::SlotAdded{slot.index, port.name, false});
+        begin(slot, port, info);
     }
 }
 
@@ -228,16 +231,17 @@ void Station::refresh()
         listed_ = true;
         tell_unmatched();
     }
-    watched_.clear();
+    watched_.resize(config_.ports.size());
     std::set<std::string> named;
-    for (const std::string& port : config_.ports) {
-        watched_.emplace_back(port, listed_port(port, look_.listing()));
-        named.insert(device_key(port));
+    for (auto& [port, info] : watched_) {
+        port = look_again(port, look_.listing());
+        info = listed_port(port, look_.listing());
+        named.insert(device_key(port.path));
     }
     for (const PortInfo& info : look_.listing()) {
         for (const DeviceMatch& match : config_.matches) {
             if (device_matches(match, info) && named.count(device_key(info.device_path)) == 0) {
-                watched_.emplace_back(info.device_path, info);
+                watched_.emplace_back(resolve_port(info.device_path), info);
                 if (!match.pattern.empty() && info.vendor_id.empty())
                     tell_not_usb(info.device_path, match.pattern);
                 break;
@@ -280,11 +284,12 @@ void Station::look()
 {
     refresh();
     std::set<std::string> seen;
-    for (const auto& [port, info] : watched_) {
-        if (!seen.insert(port).second)
+    for (auto& [port, info] : watched_) {
+        if (!seen.insert(port.name).second)
             continue;
+        port = look_again(port, look_.listing());
         if (Slot* slot = slot_for(port))
-            watch(*slot, port_identity(port, look_.listing()), info);
+            watch(*slot, port, info);
     }
     // A matched port that left the listing: its device is gone.
     for (auto& [port, slot] : slots_) {
@@ -293,14 +298,14 @@ void Station::look()
     }
 }
 
-void Station::watch(Slot& slot, const PortIdentity& now, const PortInfo& info)
+void Station::watch(Slot& slot, const ResolvedPort& now, const PortInfo& info)
 {
-    const bool same = same_device({slot.identity, slot.serial}, {now, info.serial});
+    const bool same = same_device({slot.port.identity, slot.serial}, {now.identity, info.serial});
     if (same && slot.serial.empty())
         slot.serial = info.serial;
     // A device that could not be seen as its download began (a port only the
     // open can tell of) is not watched: it would seem taken out at once.
-    if (slot.state == Slot::Sending && slot.identity.present && !same)
+    if (slot.state == Slot::Sending && slot.port.identity.present && !same)
         slot.taken_out->request();
     // A send's port is sent to once.
     if (once_)
@@ -310,9 +315,9 @@ void Station::watch(Slot& slot, const PortIdentity& now, const PortInfo& info)
         observer_.notify(event::Removed{slot.index});
     }
     // A halt or a stop ends the taking of devices at once, even mid-look.
-    if (slot.state != Slot::Empty || !now.present || halted_ != 0 || stop_.requested())
+    if (slot.state != Slot::Empty || !now.identity.present || halted_ != 0 || stop_.requested())
         return;
-    const std::string device = device_key(slot.port);
+    const std::string device = device_key(now.path);
     if (taken_elsewhere(slot, device))
         return;
     begin(slot, now, info);
@@ -320,13 +325,13 @@ void Station::watch(Slot& slot, const PortIdentity& now, const PortInfo& info)
 
 // The slot's device, seen as `now` and `info`, is sent the image on a thread
 // of its own.
-void Station::begin(Slot& slot, const PortIdentity& now, const PortInfo& info)
+void Station::begin(Slot& slot, const ResolvedPort& now, const PortInfo& info)
 {
     if (slot.thread.joinable())
         slot.thread.join();
-    slot.identity = now;
+    slot.port = now;
     slot.serial = info.serial;
-    slot.device = device_key(slot.port);
+    slot.device = device_key(now.path);
     slot.taken_out = std::make_unique<StopRequest>();
     slot.state = Slot::Sending;
     if (!once_)
@@ -347,7 +352,8 @@ bool Station::taken_elsewhere(const Slot& slot, const std::string& device) const
 bool Station::held_over(const Slot& slot) const
 {
     const auto& ports = config_.awaiting_removal;
-    return std::find(ports.begin(), ports.end(), slot.port) != ports.end() || held_elsewhere_.count(slot.port) != 0;
+    return std::find(ports.begin(), ports.end(), slot.port.name) != ports.end() ||
+           held_elsewhere_.count(slot.port.name) != 0;
 }
 
 bool Station::sending() const
@@ -361,30 +367,30 @@ bool Station::sending() const
 
 // The port's slot, added the first time the port is watched; null while
 // another station holds the port, and for a matched port past the last slot.
-Slot* Station::slot_for(const std::string& port)
+Slot* Station::slot_for(const ResolvedPort& port)
 {
-    const auto found = slots_.find(port);
+    const auto found = slots_.find(port.name);
     if (found != slots_.end())
         return &found->second;
-    const bool by_name = named(port);
-    if ((!by_name && !room_for(port)) || !claim(port))
+    const bool by_name = named(port.name);
+    if ((!by_name && !room_for(port.name)) || !claim(port))
         return nullptr;
     if (!by_name)
         ++matched_slots_;
-    Slot& slot = slots_[port];
-    slot.port = port;
+    Slot& slot = slots_[port.name];
+    slot.port = {port.name, port.path, {}};
     slot.index = slots_added_++;
     // A device left in the fixture by an earlier run, or in a port taken up
     // from another station, may be mid-way or flashed already: sent again
     // at once, it would refuse and count as failed. It is taken out first,
     // as after any send; the device is the one there as the slot is added.
     if (held_over(slot)) {
-        slot.identity = port_identity(port, look_.listing());
-        slot.device = device_key(port);
-        if (slot.identity.present)
+        slot.port = port;
+        slot.device = device_key(port.path);
+        if (port.identity.present)
             slot.state = Slot::Remove;
     }
-    observer_.notify(event::SlotAdded{slot.index, port});
+    observer_.notify(event::SlotAdded{slot.index, port.name});
     if (slot.state == Slot::Remove)
         observer_.notify(event::RemoveDevice{slot.index});
     return &slot;
@@ -416,17 +422,17 @@ bool Station::room_for(const std::string& port)
 // Claims the port for this station; false while another station holds it,
 // which is told once. A claim that cannot be made at all (no lock can be
 // written on this machine) leaves the port watched as before.
-bool Station::claim(const std::string& port)
+bool Station::claim(const ResolvedPort& port)
 {
-    PortClaim& claim = claims_[port];
+    PortClaim& claim = claims_[port.name];
     Failure failure;
-    if (claim.claim(port, failure) == 0 || failure.cause != FailureCause::PortClaimed)
+    if (claim.claim(port.path, failure) == 0 || failure.cause != FailureCause::PortClaimed)
         return true;
-    claims_.erase(port);
-    if (held_elsewhere_.insert(port).second) {
-        event::Notice notice = event::notice_of(fill_text(text::kCliPortHeld, {outside_text(port), holders_text({failure.holder})}),
+    claims_.erase(port.name);
+    if (held_elsewhere_.insert(port.name).second) {
+        event::Notice notice = event::notice_of(fill_text(text::kCliPortHeld, {outside_text(port.name), holders_text({failure.holder})}),
                                          event::Notice::About::PortHeld, config_.log);
-        notice.port = port;
+        notice.port = port.name;
         notice.holder = failure.holder;
         observer_.notify(notice);
     }
@@ -451,8 +457,8 @@ void Station::send(Slot& slot, const PortInfo& identity)
     // A device appears in a station's port before the program that looked
     // at it (a modem manager) lets go; a send's port busy is told at once.
     if (!once_)
-        job.open = [&wait](SerialLine& line, const std::string& port, Failure& failure) {
-            return open_when_free(line, port, failure, wait);
+        job.open = [&wait](SerialLine& line, const std::string& device_path, Failure& failure) {
+            return open_when_free(line, device_path, failure, wait);
         };
     const DeviceResult result = download_to_device(slot.index, slot.port, job, observer_, stop_);
     Failure failure;

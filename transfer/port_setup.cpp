@@ -16,9 +16,9 @@ Timeouts port_timeouts()
     return t;
 }
 
-int open_port(SerialLine& line, const std::string& port_name, Failure& failure)
+int open_port(SerialLine& line, const std::string& device_path, Failure& failure)
 {
-    if (line.open(port_name) != 0) {
+    if (line.open(device_path) != 0) {
         failure = port_open_failure(line.last_error(), line.open_failure());
         return -1;
     }

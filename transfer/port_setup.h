@@ -12,8 +12,9 @@ namespace tovan {
 // (an 8-byte reply read ends within 1.8 s) and a write.
 Timeouts port_timeouts();
 
-// Opens the port for exclusive use. On failure the line stays closed.
-[[nodiscard]] int open_port(SerialLine& line, const std::string& port_name, Failure& failure);
+// Opens the port at `device_path` (its resolved path) for exclusive use. On
+// failure the line stays closed.
+[[nodiscard]] int open_port(SerialLine& line, const std::string& device_path, Failure& failure);
 
 // A port's open that failed with `code`, in the words for how the platform's
 // call failed.

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <thread>
 
+#include "platform/resolved_port.h"
 #include "res/dialog_templates.h"
 #include "settings/settings_path.h"
 #include "transfer/download.h"
@@ -122,7 +123,7 @@ void CTovanDlg::OnPaint(kit::PaintContext& dc)
 int CTovanDlg::OpenPort(const std::string& port_name)
 {
     Failure failure;
-    if (open_port(line_, port_name, failure) != 0) {
+    if (open_port(line_, resolve_port(port_name).path, failure) != 0) {
         kit::message_box(failure.message);
         EnableItem(res::kIdStartButton, false);
         port_text_ = text::kPortPrompt;

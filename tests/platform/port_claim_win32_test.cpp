@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "platform/program_path.h"
+#include "platform/resolved_port.h"
 
 namespace tovan {
 namespace {
@@ -20,11 +21,11 @@ TEST(PortClaimWin32Test, AClaimedPortIsRefusedUnderAnyNameNamingItsHolderUntilLe
     Failure failure;
     {
         PortClaim first;
-        ASSERT_EQ(first.claim("COM250", failure), 0) << failure.code;
+        ASSERT_EQ(first.claim(resolve_port("COM250").path, failure), 0) << failure.code;
         for (const char* name : {"com250", "\\\\.\\COM250", "\\\\?\\com250"}) {
             std::thread([&] {
                 PortClaim second;
-                EXPECT_EQ(second.claim(name, failure), -1) << name;
+                EXPECT_EQ(second.claim(resolve_port(name).path, failure), -1) << name;
             }).join();
             EXPECT_EQ(failure.cause, FailureCause::PortClaimed) << name;
         }
@@ -32,12 +33,12 @@ TEST(PortClaimWin32Test, AClaimedPortIsRefusedUnderAnyNameNamingItsHolderUntilLe
         EXPECT_EQ(failure.holder.command, program_name(program_path()));
         std::thread([&] {
             PortClaim beside;
-            EXPECT_EQ(beside.claim("COM251", failure), 0) << failure.code;
+            EXPECT_EQ(beside.claim(resolve_port("COM251").path, failure), 0) << failure.code;
         }).join();
     }
     std::thread([&] {
         PortClaim again;
-        EXPECT_EQ(again.claim("COM250", failure), 0) << failure.code;
+        EXPECT_EQ(again.claim(resolve_port("COM250").path, failure), 0) << failure.code;
     }).join();
 }
 
@@ -46,9 +47,9 @@ TEST(PortClaimWin32Test, AHolderThatEndsWithoutLettingGoLeavesThePortFree)
     // The claim outlives its thread, as a station's does when its process dies.
     auto abandoned = std::make_unique<PortClaim>();
     Failure failure;
-    std::thread([&] { EXPECT_EQ(abandoned->claim("COM252", failure), 0) << failure.code; }).join();
+    std::thread([&] { EXPECT_EQ(abandoned->claim(resolve_port("COM252").path, failure), 0) << failure.code; }).join();
     PortClaim claim;
-    EXPECT_EQ(claim.claim("COM252", failure), 0) << failure.code;
+    EXPECT_EQ(claim.claim(resolve_port("COM252").path, failure), 0) << failure.code;
 }
 
 }  // namespace

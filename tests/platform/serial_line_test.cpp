@@ -20,6 +20,7 @@
 #include "tests/support/all_byte_values.h"
 #include "tests/support/pty_pair.h"
 #include "platform/port_name.h"
+#include "platform/resolved_port.h"
 #include "platform/system_error.h"
 #include "res/texts.h"
 #include "transfer/error_text.h"
@@ -322,7 +323,7 @@ TEST(SerialLine, OwnControllingTerminalIsRefused)
             if (fd < 0 || ::ioctl(fd, TIOCSCTTY, 0) != 0)
                 return 255;
             SerialLine line;
-            return line.open(port) == 0 ? 0 : line.last_error();
+            return line.open(resolve_port(port).path) == 0 ? 0 : line.last_error();
         });
         EXPECT_EQ(code, EDEADLK) << port;
     }

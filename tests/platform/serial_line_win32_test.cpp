@@ -152,7 +152,7 @@ protected:
         Failure failure;
         for (auto [line, name] : {std::pair{&a, ports.a}, std::pair{&b, ports.b}}) {
             ASSERT_TRUE(set_byte_changing_fields(name, true)) << name << ": " << ::GetLastError();
-            ASSERT_EQ(open_port(*line, name, failure), 0) << name << ": " << failure.message;
+            ASSERT_EQ(open_port(*line, device_path_for(name), failure), 0) << name << ": " << failure.message;
             ASSERT_EQ(configure_port(*line, failure), 0) << name << ": " << failure.message;
         }
     }
@@ -404,7 +404,7 @@ TEST(SerialLineWin32, NamesThatDoNotOpen)
     for (const auto& c : cases) {
         SerialLine line;
         Failure failure;
-        EXPECT_EQ(open_port(line, c.name, failure), -1) << c.name;
+        EXPECT_EQ(open_port(line, device_path_for(c.name), failure), -1) << c.name;
         EXPECT_EQ(failure.code, c.code) << c.name;
         EXPECT_FALSE(line.is_open());
         EXPECT_EQ(failure.message, format_error(text::kOpenInvalidHandle, c.code));

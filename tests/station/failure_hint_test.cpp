@@ -38,7 +38,7 @@ TEST(FailureHint, PortRefusedAsHeldIsHeldWhilePresentAndGoneOnceItHasLeft)
     };
     for (const auto& c : cases) {
         DeviceResult result;
-        result.port = c.port;
+        result.port = result.device_path = c.port;
         result.port_failed = true;
         result.port_failure = failure_of(port_busy_code());
         EXPECT_EQ(failure_hint(result, "image.bin", tree.roots()), c.hint) << c.port;
@@ -53,14 +53,14 @@ TEST(FailureHint, PortAndImageNamesAreShownEscaped)
     const std::string port = "/nonexistent/tty\nUSB0", image = "/tmp/image\n.bin";
     const auto port_failed = [&](int code) {
         DeviceResult result;
-        result.port = port;
+        result.port = result.device_path = port;
         result.port_failed = true;
         result.port_failure = failure_of(code);
         return result;
     };
     const auto ended = [&](DownloadResult how) {
         DeviceResult result;
-        result.port = port;
+        result.port = result.device_path = port;
         result.outcome.result = how;
         return result;
     };
@@ -113,7 +113,7 @@ TEST(FailureHint, NoPermissionNamesTheNodesGroupOrItsOwnerAlone)
     for (const auto& c : cases) {
         ASSERT_EQ(::chmod(port.c_str(), c.mode), 0);
         DeviceResult result;
-        result.port = c.port;
+        result.port = result.device_path = c.port;
         result.port_failed = true;
         result.port_failure = failure_of(EACCES);
         EXPECT_EQ(failure_hint(result, "image.bin", tree.roots()), c.hint) << std::oct << c.mode;

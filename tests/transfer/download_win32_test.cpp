@@ -12,6 +12,7 @@
 #include "tests/support/execution_state.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/random_bytes.h"
+#include "platform/resolved_port.h"
 #include "tests/support/test_env.h"
 #include "transfer/download.h"
 #include "transfer/port_setup.h"
@@ -55,7 +56,7 @@ TEST(DownloadWin32, ImagesOfEveryTableLengthArriveUnchanged)
 
     SerialLine line;
     Failure failure;
-    ASSERT_EQ(open_port(line, port, failure), 0) << failure.message;
+    ASSERT_EQ(open_port(line, resolve_port(port).path, failure), 0) << failure.message;
     ASSERT_EQ(configure_port(line, failure), 0) << failure.message;
 
     const struct {

@@ -3,6 +3,7 @@
 // about boxes.
 #include <algorithm>
 
+#include "platform/resolved_port.h"
 #include "transfer/error_text.h"
 #include "transfer/port_setup.h"
 #include "ui/kit/screen_areas.h"
@@ -29,7 +30,7 @@ std::string open_failure(const std::string& port)
 {
     SerialLine line;
     Failure failure;
-    EXPECT_EQ(open_port(line, port, failure), -1) << port;
+    EXPECT_EQ(open_port(line, resolve_port(port).path, failure), -1) << port;
     return failure.message;
 }
 
