@@ -22,18 +22,8 @@ using namespace station;
 namespace {
 
 constexpr unsigned kNameWidth = 24;  // a longer name gets a line of its own
+constexpr unsigned kFigureWidth = 6;  // "100.0%"
 
-std::string percent_text(double share)
-{
-    return fixed_text(share * 100.0, 1) + "%";
-}
-
-// A row's figures in the order of kSummaryColumns.
-std::vector<std::string> figures(const TallyRow& row)
-{
-    return {std::to_string(row.completed), std::to_string(row.failed),  std::to_string(row.interrupted),
-            std::to_string(row.unknown),   percent_text(row.yield()), fixed_text(row.per_hour(), 1)};
-}
 
 std::string padded(const std::string& text, unsigned width, bool right)
 {
@@ -48,7 +38,7 @@ std::string table_row(const std::string& name, const std::vector<std::string>& c
     std::string line = display_width(shown) > kNameWidth ? "  " + shown + "\n  " + std::string(kNameWidth, ' ')
                                                          : "  " + padded(shown, kNameWidth, false);
     for (std::size_t i = 0; i < cells.size(); ++i)
-        line += "  " + padded(cells[i], display_width(text::kSummaryColumns[i]), true);
+        line += "  " + padded(cells[i], std::max(kFigureWidth, display_width(text::kSummaryColumns[i])), true);
     return line + "\n";
 }
 
@@ -56,7 +46,7 @@ std::string table(const char* title, const std::vector<TallyRow>& rows, bool ima
 {
     std::string text = std::string(title) + "\n" + table_row("", std::vector<std::string>(std::begin(text::kSummaryColumns), std::end(text::kSummaryColumns)));
     for (const TallyRow& row : rows) {
-        text += table_row(images ? row.label + " " + row.key.substr(0, 12) : row.label, figures(row));
+        text += table_row(images ? row.label + " " + row.key.substr(0, 12) : row.label, summary_figures(row));
     }
     return text;
 }
@@ -91,6 +81,7 @@ std::string row_json(const TallyRow& row)
         .add("interrupted", row.interrupted)
         .add("outcome_unknown", row.unknown)
         .add("yield", row.yield())
+        .add("judged", row.judged())
         .add("devices_per_hour", row.per_hour())
         .text();
 }

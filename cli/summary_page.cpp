@@ -22,9 +22,9 @@ constexpr char kStyle[] =
     "svg text{font-family:sans-serif;font-size:12px}"
     ".bar{fill:#3a7d44}.fail{fill:#b8442c}.axis{stroke:#888}";
 
-std::string percent(double share)
+std::string percent(const TallyRow& row)
 {
-    return fixed_text(share * 100.0, 1) + "%";
+    return row.judged() ? fixed_text(row.yield() * 100.0, 1) + "%" : "-";
 }
 
 std::string yield_chart(const std::vector<TallyRow>& hours)
@@ -39,7 +39,7 @@ std::string yield_chart(const std::vector<TallyRow>& hours)
         const TallyRow& h = hours[i];
         const int x = kBarGap + static_cast<int>(i) * (kBarWidth + kBarGap);
         const int height = static_cast<int>(h.yield() * kChartHeight + 0.5);
-        const std::string figure = percent(h.yield());
+        const std::string figure = percent(h);
         const std::string title = html_text(h.label) + ": " + figure + " (" + std::to_string(h.completed) + " / " +
                                   std::to_string(h.completed + h.failed) + ")";
         svg += "<g><title>" + title + "</title><rect class=\"bar\" x=\"" + std::to_string(x) + "\" y=\"" +
@@ -87,9 +87,7 @@ std::string table(const char* title, const std::vector<TallyRow>& rows, bool ima
     for (const TallyRow& row : rows) {
         const std::string name = images ? row.label + " " + row.key : row.label;
         html += "<tr><td>" + html_text(outside_text(name)) + "</td>";
-        for (const std::string& cell :
-             {std::to_string(row.completed), std::to_string(row.failed), std::to_string(row.interrupted),
-              std::to_string(row.unknown), percent(row.yield()), fixed_text(row.per_hour(), 1)})
+        for (const std::string& cell : summary_figures(row))
             html += "<td class=\"n\">" + cell + "</td>";
         html += "</tr>";
     }
@@ -97,6 +95,12 @@ std::string table(const char* title, const std::vector<TallyRow>& rows, bool ima
 }
 
 }  // namespace
+
+std::vector<std::string> summary_figures(const TallyRow& row)
+{
+    return {std::to_string(row.completed), std::to_string(row.failed), std::to_string(row.interrupted),
+            std::to_string(row.unknown),   percent(row),               fixed_text(row.per_hour(), 1)};
+}
 
 std::string html_text(const std::string& text)
 {

@@ -12,6 +12,10 @@ namespace tovan::cli {
 
 std::string summary_page(const std::vector<std::string>& logs, const station::LogSummary& summary);
 
+// A row's figures in the order of text::kSummaryColumns: the yield "-"
+// when no device has a verdict.
+std::vector<std::string> summary_figures(const station::TallyRow& row);
+
 // `text` with &, <, >, " and ' written as character references.
 std::string html_text(const std::string& text);
 

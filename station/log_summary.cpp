@@ -39,8 +39,7 @@ void tally(TallyRow& row, const std::string& outcome, double start, double end)
 
 double TallyRow::yield() const
 {
-    const std::uint64_t judged = completed + failed;
-    return judged ? static_cast<double>(completed) / static_cast<double>(judged) : 0;
+    return judged() ? static_cast<double>(completed) / static_cast<double>(judged()) : 0;
 }
 
 double TallyRow::per_hour() const

@@ -23,9 +23,10 @@ struct TallyRow {
     // The first start and the last end, in seconds since 1970; 0 when none.
     double first = 0, last = 0;
 
-    // The share of the devices with a verdict that completed: completed over
-    // completed and failed (interrupted and unknown ones have none). 0 when
-    // no device has one.
+    // The devices with a verdict: completed or failed (interrupted and
+    // unknown ones have none).
+    std::uint64_t judged() const { return completed + failed; }
+    // The share of the judged devices that completed; 0 when none is.
     double yield() const;
     // Devices completed an hour, from the first start to the last end.
     double per_hour() const;
