@@ -44,10 +44,11 @@ std::string table_row(const std::string& name, const std::vector<std::string>& c
 
 std::string table(const char* title, const std::vector<TallyRow>& rows, bool images)
 {
-    std::string text = std::string(title) + "\n" + table_row("", std::vector<std::string>(std::begin(text::kSummaryColumns), std::end(text::kSummaryColumns)));
-    for (const TallyRow& row : rows) {
+    const std::vector<std::string> columns(std::begin(text::kSummaryColumns), std::end(text::kSummaryColumns));
+    std::string text = std::string(title) + "\n" + table_row("", columns);
+    // An image by its name and the start of its SHA-256.
+    for (const TallyRow& row : rows)
         text += table_row(images ? row.label + " " + row.key.substr(0, 12) : row.label, summary_figures(row));
-    }
     return text;
 }
 

@@ -32,8 +32,9 @@ int SharedReadFile::open(const std::string& path)
     std::wstring wide;
     if (wide_from_utf8(path, wide) != 0)
         return impl_->fail(ERROR_NO_UNICODE_TRANSLATION);
-    const HANDLE handle = ::CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+    const HANDLE handle =
+        ::CreateFileW(wide.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE)
         return impl_->fail(::GetLastError());
     impl_->handle = handle;

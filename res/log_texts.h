@@ -7,7 +7,8 @@ namespace tovan::text {
 // Reading a log.
 inline constexpr char kLogReadFailed[] = "tovan-cli: the log {} cannot be read: {} (error {})";
 inline constexpr char kLogNotALog[] = "tovan-cli: {} is no device log: its first line is no CSV header of ours";
-inline constexpr char kLogBadHead[] = "'{}' is no head: give the 64 hex digits of the SHA-256 that send or station printed";
+inline constexpr char kLogBadHead[] =
+    "'{}' is no head: give the 64 hex digits of the SHA-256 that send or station printed";
 inline constexpr char kLogNoFile[] = "no log given";
 inline constexpr char kLogTwoFiles[] = "log verify takes one log";
 inline constexpr char kLogUnknownCommand[] = "unknown log command '{}' (verify or summary)";

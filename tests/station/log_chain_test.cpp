@@ -86,17 +86,23 @@ void replace_in(std::string& line, const std::string& from, const std::string& t
     line.replace(line.find(from), from.size(), to);
 }
 
+// The prev of a line (its last value: before `"}` in JSON).
+void set_prev(std::string& line, const std::string& prev)
+{
+    line.replace(line.size() - 64 - (line.back() == '}' ? 2 : 0), 64, prev);
+}
+
 const Tampering kTamperings[] = {
     {"one byte changed", [](auto& r, auto&) { replace_in(r[2], "ttyUSB3", "ttyUSB8"); }, BreakKind::Changed, 2},
     {"a byte changed so it reads as no record", [](auto& r, auto&) { r[2].pop_back(); }, BreakKind::Changed, 2},
-    {"a prev changed", [](auto& r, auto&) { replace_in(r[3], std::string(r[3].end() - 64, r[3].end()), std::string(64, 'a')); },
-     BreakKind::Changed, 3},
+    {"a prev changed", [](auto& r, auto&) { set_prev(r[3], std::string(64, 'a')); }, BreakKind::Changed, 3},
     {"a line deleted", [](auto& r, auto&) { r.erase(r.begin() + 2); }, BreakKind::Removed, 2},
     {"the first line deleted", [](auto& r, auto&) { r.erase(r.begin()); }, BreakKind::Removed, 0},
     {"two lines swapped", [](auto& r, auto&) { std::swap(r[2], r[3]); }, BreakKind::Moved, 2},
     {"a line moved down", [](auto& r, auto&) { std::rotate(r.begin() + 1, r.begin() + 2, r.begin() + 5); },
      BreakKind::Moved, 1},
-    {"a copy of an earlier line inserted", [](auto& r, auto&) { r.insert(r.begin() + 3, r[0]); }, BreakKind::Inserted, 3},
+    {"a copy of an earlier line inserted", [](auto& r, auto&) { r.insert(r.begin() + 3, r[0]); },
+     BreakKind::Inserted, 3},
     {"a line of another program inserted", [](auto& r, auto&) { r.insert(r.begin() + 2, "hello"); },
      BreakKind::Inserted, 2},
     {"a record forged with the right prev and seq inserted",
