@@ -14,6 +14,7 @@ namespace {
 
 constexpr int kBarWidth = 36, kBarGap = 12, kChartHeight = 200, kChartTop = 24, kChartFoot = 56;
 constexpr int kFailureRow = 26, kFailureLabel = 420, kFailureBars = 360;
+constexpr std::size_t kLabelCharacters = 56;  // what fits left of the failure bars; the whole in the title
 
 constexpr char kStyle[] =
     "body{font-family:sans-serif;margin:2em;color:#222}"
@@ -25,6 +26,15 @@ constexpr char kStyle[] =
 std::string percent(const TallyRow& row)
 {
     return row.judged() ? fixed_text(row.yield() * 100.0, 1) + "%" : "-";
+}
+
+// The first `count` characters of UTF-8 `text`, and "…" when there were more.
+std::string shortened(const std::string& text, std::size_t count)
+{
+    std::size_t at = 0;
+    for (std::size_t n = 0; at < text.size() && n < count; ++n)
+        at += std::max<std::size_t>(1, utf8_length(std::string_view(text).substr(at)));
+    return at < text.size() ? text.substr(0, at) + "\u2026" : text;
 }
 
 std::string yield_chart(const std::vector<TallyRow>& hours)
@@ -66,10 +76,10 @@ std::string failure_chart(const std::vector<FailureRow>& failures)
         const FailureRow& f = failures[i];
         const int y = kBarGap / 2 + static_cast<int>(i) * kFailureRow;
         const int length = std::max(1, static_cast<int>(static_cast<double>(f.count) / largest * kFailureBars));
-        const std::string what = html_text(outside_text(f.message.empty() ? f.outcome : f.outcome + ": " + f.message));
-        svg += "<g><title>" + what + ": " + std::to_string(f.count) + "</title>";
+        const std::string what = outside_text(f.message.empty() ? f.outcome : f.outcome + ": " + f.message);
+        svg += "<g><title>" + html_text(what) + ": " + std::to_string(f.count) + "</title>";
         svg += "<text x=\"" + std::to_string(kFailureLabel - 8) + "\" y=\"" + std::to_string(y + 15) +
-               "\" text-anchor=\"end\">" + what + "</text>";
+               "\" text-anchor=\"end\">" + html_text(shortened(what, kLabelCharacters)) + "</text>";
         svg += "<rect class=\"fail\" x=\"" + std::to_string(kFailureLabel) + "\" y=\"" + std::to_string(y + 2) +
                "\" width=\"" + std::to_string(length) + "\" height=\"" + std::to_string(kFailureRow - 6) + "\"/>";
         svg += "<text x=\"" + std::to_string(kFailureLabel + length + 6) + "\" y=\"" + std::to_string(y + 15) +
