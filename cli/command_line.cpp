@@ -1,5 +1,6 @@
 #include "cli/command_line.h"
 
+#include "res/log_texts.h"
 #include "res/texts.h"
 #include "text/text_fill.h"
 #include "transfer/sha256.h"
@@ -34,6 +35,58 @@ bool option_is(const std::string& arg, const char* name)
     return arg == n || arg.rfind(n + "=", 0) == 0;
 }
 
+// `log verify FILE [--head HEX] [--json]`, `log summary FILE... [--json] [--html OUT]`.
+int parse_log_command(int argc, const char* const* argv, CommandLine& line, Failure& failure)
+{
+    const std::string command = argc > 2 ? argv[2] : "";
+    if (command == "verify") {
+        line.command = Command::LogVerify;
+    } else if (command == "summary") {
+        line.command = Command::LogSummary;
+    } else {
+        failure = failure_of(0, command.empty() ? text::kLogNoFile : fill_text(text::kLogUnknownCommand, {command}));
+        return -1;
+    }
+    const bool verify = line.command == Command::LogVerify;
+    for (int i = 3; i < argc; ++i) {
+        const std::string arg = argv[i];
+        std::string value;
+        if (arg == "--help" || arg == "-h") {
+            line.command = Command::Help;
+            return 0;
+        } else if (arg == "--json") {
+            line.json = true;
+        } else if (verify && option_is(arg, "--head")) {
+            if (take_value(argc, argv, i, arg, value, failure) != 0)
+                return -1;
+            if (!(line.head = parse_sha256(value))) {
+                failure = failure_of(0, fill_text(text::kLogBadHead, {value}));
+                return -1;
+            }
+        } else if (!verify && option_is(arg, "--html")) {
+            if (take_value(argc, argv, i, arg, value, failure) != 0)
+                return -1;
+            line.html = value;
+        } else if (arg == "--" || arg.empty() || arg[0] != '-' || arg == "-") {
+            if (arg == "--" && ++i >= argc)
+                break;
+            line.logs.push_back(argv[i]);
+        } else {
+            failure = failure_of(0, fill_text(text::kCliUnknownOption, {arg}));
+            return -1;
+        }
+    }
+    if (line.logs.empty()) {
+        failure = failure_of(0, text::kLogNoFile);
+        return -1;
+    }
+    if (verify && line.logs.size() > 1) {
+        failure = failure_of(0, text::kLogTwoFiles);
+        return -1;
+    }
+    return 0;
+}
+
 }  // namespace
 
 int parse_command_line(int argc, const char* const* argv, CommandLine& line, Failure& failure)
@@ -50,6 +103,8 @@ int parse_command_line(int argc, const char* const* argv, CommandLine& line, Fai
         line.command = Command::Version;
         return 0;
     }
+    if (command == "log")
+        return parse_log_command(argc, argv, line, failure);
     if (command == "send")
         line.command = Command::Send;
     else if (command == "info")

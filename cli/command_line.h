@@ -12,7 +12,7 @@
 
 namespace tovan::cli {
 
-enum class Command { Help, Version, Send, Info, Ports, Station };
+enum class Command { Help, Version, Send, Info, Ports, Station, LogVerify, LogSummary };
 
 struct CommandLine {
     Command command = Command::Help;
@@ -25,6 +25,9 @@ struct CommandLine {
     bool trace = false;
     bool trace_crc = false;
     DiscoveryRoots roots;
+    std::vector<std::string> logs;       // log verify (one), log summary
+    std::optional<Sha256Digest> head;    // log verify: --head
+    std::string html;                    // log summary: --html
 };
 
 // 0, or -1 with `failure` naming what is wrong.

@@ -1,11 +1,13 @@
 // tovan-cli: sends an update image to devices on serial ports, lists the
-// ports present, and tells how an image goes on the wire.
+// ports present, tells how an image goes on the wire, and reads device logs.
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "cli/command_line.h"
 #include "cli/info_command.h"
+#include "cli/log_summary_command.h"
+#include "cli/log_verify_command.h"
 #include "cli/ports_command.h"
 #include "cli/send_command.h"
 #include "cli/station_command.h"
@@ -130,6 +132,8 @@ int run(int argc, char** argv)
     case Command::Info: return run_info(line.image, line.json, stdout, stderr);
     case Command::Ports: return run_ports(line.roots, line.json, stdout, stderr);
     case Command::Station: return start_station(line);
+    case Command::LogVerify: return run_log_verify(line.logs.front(), line.head, line.json, stdout, stderr);
+    case Command::LogSummary: return run_log_summary(line.logs, line.json, line.html, stdout, stderr);
     }
     return kExitUsage;
 }

@@ -15,7 +15,8 @@ enum ExitCode : int {
     kExitRefused = 6,     // the device refused
     kExitNoReply = 7,     // the device did not answer, or sent what no unit asked for
     kExitReadFailed = 8,  // reading the reply failed
-    kExitLog = 9,         // the device log could not be opened or written
+    kExitLog = 9,         // the device log could not be opened or written (log verify, summary: read)
+    kExitLogBroken = 10,  // log verify: the log is not intact
     kExitHungUp = 129,       // stopped by SIGHUP (its terminal went away)
     kExitInterrupted = 130,  // stopped by SIGINT (Ctrl-C)
     kExitTerminated = 143,   // stopped by SIGTERM (Ctrl-Break on Windows)
