@@ -243,6 +243,9 @@ inline constexpr char kCliLogReopened[] =
 inline constexpr char kCliStationImageChanged[] =
     "tovan-cli: the image {} changed or cannot be read since the station checked it: no new device is taken; "
     "restart the station once the image is as it should be";
+inline constexpr char kCliLogStartFailed[] =
+    "tovan-cli: the start of {} could not be written to the log {}: {} (error {}); it was not sent the image, and "
+    "no new device is taken";
 inline constexpr char kCliLogWriteFailed[] =
     "tovan-cli: the record of {} could not be written to the log {}: {} (error {}); no new device is taken";
 
@@ -251,6 +254,8 @@ inline constexpr char kCliPlugged[] = "{}: plugged in{}";
 inline constexpr char kCliRemoveDevice[] = "{}: {}: remove the device";
 inline constexpr char kCliRemoved[] = "{}: removed";
 inline constexpr char kCliTally[] = "tally: {} completed, {} failed, {} devices/hour";
+// The device log's head as the run ends, to be written down outside the log.
+inline constexpr char kCliLogHead[] = "log head: record {}, sha256 {}";
 inline constexpr char kHoldersMore[] = " and {} more";
 // The live view's one line for the slots a terminal has no room for: their
 // count, then their ports.

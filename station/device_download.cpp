@@ -31,6 +31,8 @@ DeviceResult download_to_device(std::size_t slot, const std::string& port, const
         result.port_failed = true;
         result.message = port_failure_text(result.port_failure);
         observer.notify(ending(slot, result.message));
+    } else if (job.before_download && job.before_download(result) != 0) {
+        result.log_failed = true;
     } else {
         DeviceDownloadObserver device_observer(slot, observer, job.settle, stop, job.taken_out);
         result.outcome = run_download(line, job.image, device_observer.roles(job.checked));
