@@ -408,11 +408,13 @@ std::string literal(const std::string& text)
 }
 
 // The live view on a terminal: under what has scrolled past, one line a port
-// redrawn in place through every state, and the tally below them.
+// redrawn in place through every state, and the tally below them; at the
+// end, the log's head under the last tally.
 TEST_F(StationTest, OnATerminalEachPortHasOneLiveLineOverTheTally)
 {
     constexpr unsigned short kColumns = 160;
-    start({}, {}, OutputMode::Terminal, kColumns);
+    const fs::path log = dir / "devices.jsonl";
+    start(log.string(), {}, OutputMode::Terminal, kColumns);
     plug(0);
     plug(1, {{2, refusal(2)}});
     const std::string p0 = literal(port_of(0)), p1 = literal(port_of(1));
@@ -430,6 +432,10 @@ TEST_F(StationTest, OnATerminalEachPortHasOneLiveLineOverTheTally)
     EXPECT_EQ(rows_starting("tally: "), 1U);
 
     EXPECT_EQ(finish(), 130);
+    const test::ReadLog read = test::read_log(test::file_text(log), false);
+    ASSERT_EQ(read.lines.size(), 4U);
+    EXPECT_TRUE(wait_screen({p0 + " waiting for a device", p1 + " refused: remove the device", tally,
+                             "log head: record 4, sha256 " + test::sha256_of_line(read.lines.back())}));
     std::lock_guard lock(mutex);
     EXPECT_EQ(screen.unknown, "");
     // The states the completed device's line went through, in order.
