@@ -145,7 +145,7 @@ void JsonReporter::progress(const DeviceView& v, const DownloadEvent& event)
 
 void JsonReporter::finished(const DeviceView& v, const DeviceResult& result)
 {
-    if (result.outcome.result == DownloadResult::Refused && !result.port_failed)
+    if (result.outcome.result == DownloadResult::Refused && result.downloaded())
         emit(event("refusal", v)
                  .add("unit", result.unit)
                  .add("code", static_cast<unsigned>(result.outcome.refusal_code))
@@ -178,6 +178,8 @@ void JsonReporter::ended(const station::event::Ended& e)
     } else {
         line.add("completed", e.tally.completed).add("failed", e.tally.failed).add("devices_per_hour", e.tally.per_hour);
     }
+    if (!e.log_head.sha256.empty())
+        line.add("log_head", e.log_head.sha256).add("log_seq", e.log_head.seq);
     emit(line);
 }
 

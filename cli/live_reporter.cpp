@@ -72,6 +72,12 @@ void LiveReporter::show(const StationEvent& event)
         redraw();
     else
         PlainReporter::show(event);
+    // A station's head goes under its last tally, which stays as drawn.
+    const auto* ended = std::get_if<on::Ended>(&event);
+    if (ended && !ended->results && !ended->log_head.sha256.empty()) {
+        flush(out(), write_text(out(), log_head_text(ended->log_head)) == 0);
+        drawn_widths_.clear();
+    }
 }
 
 void LiveReporter::log(std::FILE* stream, const std::string& text)

@@ -98,6 +98,8 @@ void PlainReporter::show(const StationEvent& event)
                     log(out(), tally_text(*current_tally()) + "\n");
                 else if (e.refusal.empty())
                     log(out(), summary_table(*e.results));
+                if (!e.log_head.sha256.empty())
+                    log(out(), log_head_text(e.log_head));
             },
             [this, &event](const auto&) { TextReporter::show(event); },
         },

@@ -125,6 +125,11 @@ std::string tally_text(const Tally& tally)
                      {std::to_string(tally.completed), std::to_string(tally.failed), fixed_text(tally.per_hour, 1)});
 }
 
+std::string log_head_text(const station::LogHead& head)
+{
+    return fill_text(text::kCliLogHead, {std::to_string(head.seq), head.sha256}) + "\n";
+}
+
 std::string usb_identity(const PortInfo& port)
 {
     if (port.vendor_id.empty())

@@ -28,6 +28,8 @@ std::string crc_hex(unsigned crc);
 std::string seconds_text(double seconds);
 // "tally: 3 completed, 1 failed, 118.2 devices/hour".
 std::string tally_text(const Tally& tally);
+// "log head: record 42, sha256 <hex>", a line.
+std::string log_head_text(const station::LogHead& head);
 // " usb:0403:6001:A10K3X" for a USB adapter, escaped; empty for any other port.
 std::string usb_identity(const PortInfo& port);
 // "93% 65792/70274 bytes", with the rate and the time to go once bytes went.

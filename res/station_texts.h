@@ -23,6 +23,10 @@ inline constexpr char kStationImageRefused[] = "送信できません";
 
 // The tally.
 inline constexpr char kStationTally[] = "完了 {} 台　失敗 {} 台　中断 {} 台　{} 台/時";
+// The device log's head after its last record, for the shift sheet: the
+// record's number and the SHA-256 of its line.
+inline constexpr char kStationLogHeadLabel[] = "記録の末尾";
+inline constexpr char kStationLogHead[] = "{} 件目　SHA-256 {}";
 
 // What stops the station before or while it runs, and the log.
 inline constexpr char kStationShaRefused[] = "送信ファイルの SHA-256 が期待SHA-256 と異なるため、書き込みません。";
@@ -106,6 +110,8 @@ inline constexpr char kTileRemove[] = "取り外して下さい";
 inline constexpr char kTileLast[] = "前回：{} {}";
 inline constexpr char kTileNoIdentity[] = "USB情報なし";
 inline constexpr char kTilePortBusy[] = "他のプログラム{}が使用中：空くまで最大 {} 秒待ちます";
+// Its start could not be recorded: the device was sent nothing.
+inline constexpr char kTileLogNotSent[] = "記録ファイルに書き込めないため\n送信していません";
 // After the port or the line failed: the device may hold part of the image.
 inline constexpr char kTileLineFailed[] = "取り外してからもう一度書き込んで下さい";
 inline constexpr char kTileRemovedWhileStoring[] = "書き込み中に取り外されました\nもう一度書き込んで下さい";

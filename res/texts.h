@@ -182,9 +182,11 @@ inline constexpr char kCliUsage[] =
     "  --sysfs-root DIR, --dev-root DIR, --proc-root DIR  as for send\n"
     "\n"
     "send and station also take:\n"
-    "  --log FILE               append one record per device to FILE, flushed to the\n"
-    "                           disk before the device is reported done: JSON lines,\n"
-    "                           or CSV when FILE ends in .csv\n"
+    "  --log FILE               append to FILE a record before each device's first\n"
+    "                           byte and one at its end, each flushed to the disk and\n"
+    "                           chained to the line before by SHA-256; the log's head\n"
+    "                           is printed at the end: JSON lines, or CSV when FILE\n"
+    "                           ends in .csv\n"
     "  --expect-sha256 HEX      refuse to start (exit 4) unless the image has this SHA-256\n"
     "\n"
     "exit status (send: a signal's status when it stopped a download, else the first\n"
@@ -255,6 +257,9 @@ inline constexpr char kCliLogReopened[] =
 inline constexpr char kCliStationImageChanged[] =
     "tovan-cli: the image {} changed or cannot be read since the station checked it: no new device is taken; "
     "restart the station once the image is as it should be";
+inline constexpr char kCliLogStartFailed[] =
+    "tovan-cli: the start of {} could not be written to the log {}: {} (error {}); it was not sent the image, and "
+    "no new device is taken";
 inline constexpr char kCliLogWriteFailed[] =
     "tovan-cli: the record of {} could not be written to the log {}: {} (error {}); no new device is taken";
 
@@ -263,6 +268,8 @@ inline constexpr char kCliPlugged[] = "{}: plugged in{}";
 inline constexpr char kCliRemoveDevice[] = "{}: {}: remove the device";
 inline constexpr char kCliRemoved[] = "{}: removed";
 inline constexpr char kCliTally[] = "tally: {} completed, {} failed, {} devices/hour";
+// The device log's head as the run ends, to be written down outside the log.
+inline constexpr char kCliLogHead[] = "log head: record {}, sha256 {}";
 inline constexpr char kHoldersMore[] = " and {} more";
 // The live view's one line for the slots a terminal has no room for: their
 // count, then their ports.

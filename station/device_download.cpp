@@ -32,6 +32,8 @@ DeviceResult download_to_device(std::size_t slot, const ResolvedPort& port, cons
         result.port_failed = true;
         result.message = result.port_failure.message;
         observer.notify(ending(slot, result.message));
+    } else if (job.before_download && job.before_download(result) != 0) {
+        result.log_failed = true;
     } else {
         DeviceDownloadObserver device_observer(slot, observer, job.settle, stop, job.taken_out);
         result.outcome = run_download(line, job.image, device_observer.roles(job.checked));

@@ -27,6 +27,11 @@ struct DeviceJob {
     OpenFn open = open_port;
     // Requested once the device is seen taken out, and on every stop.
     const StopRequest* taken_out = nullptr;
+    // When set, called once the port is open and set up, just before the
+    // device's first byte, with its result so far (its port and start): the
+    // station records the device's start there. -1: the device is sent
+    // nothing, its end is a log failure, and `begun.message` says why.
+    std::function<int(DeviceResult& begun)> before_download = {};
 };
 
 [[nodiscard]] DeviceResult download_to_device(std::size_t slot, const ResolvedPort& port, const DeviceJob& job,

@@ -12,6 +12,8 @@ const char* outcome_name(const DeviceResult& result)
 {
     if (result.port_failed)
         return "port-failed";
+    if (result.log_failed)
+        return "log-failed";
     if (result.removed_while_storing)
         return "removed-while-storing";
     switch (result.outcome.result) {
@@ -32,7 +34,7 @@ const char* outcome_name(const DeviceResult& result)
 
 bool DeviceResult::image_failed() const
 {
-    if (port_failed)
+    if (!downloaded())
         return false;
     if (outcome.result == DownloadResult::ImageOpenFailed)
         return classify_error(outcome.error_code) != ErrorKind::TooManyOpen;

@@ -2,6 +2,7 @@
 // status see it.
 #pragma once
 #include <chrono>
+#include <cstdint>
 #include <string>
 
 #include "station/exit_codes.h"
@@ -14,6 +15,8 @@ struct DeviceResult {
     std::string port;              // the name as given
     std::string device_path;       // what it resolved to: what the open used, what the hint looks at
     bool port_failed = false;      // the port did not open or configure; no download ran
+    bool log_failed = false;       // its started record could not be written; no download ran
+    std::uint64_t start_record = 0;  // the `seq` of its started record in the device log; 0: none
     Failure port_failure;          // port_failed: why, with the system's code
     DownloadOutcome outcome;       // the download's outcome when the port was set up
     unsigned unit = 0;             // the unit that was being sent when it ended; the last
@@ -30,14 +33,18 @@ struct DeviceResult {
     {
         if (port_failed)
             return kExitPort;
+        if (log_failed)
+            return kExitLog;
         if (removed_while_storing)
             return kExitWrite;
         return interrupted() ? stop_status : exit_code_for(outcome.result);
     }
-    bool completed() const { return !port_failed && outcome.result == DownloadResult::Completed; }
+    // Whether a download ran: the port was set up, and its start recorded.
+    bool downloaded() const { return !port_failed && !log_failed; }
+    bool completed() const { return downloaded() && outcome.result == DownloadResult::Completed; }
     bool interrupted() const
     {
-        return !port_failed && !removed_while_storing && outcome.result == DownloadResult::Interrupted;
+        return downloaded() && !removed_while_storing && outcome.result == DownloadResult::Interrupted;
     }
     // The image could not be opened or read to its end as checked: changed,
     // gone, or its file system failing. Running out of file handles is no

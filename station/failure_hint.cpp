@@ -102,6 +102,8 @@ std::string failure_hint(const DeviceResult& result, const std::string& path, co
 {
     if (result.port_failed)
         return port_hint(result, roots);
+    if (result.log_failed)
+        return {};  // the log's notice says what failed and what to do
     // Names from outside are shown escaped: a line end in one would start a line of its own.
     const std::string image = outside_text(path);
     const std::string port = outside_text(result.port);

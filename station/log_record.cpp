@@ -10,12 +10,26 @@
 namespace tovan::station {
 namespace {
 
-// A CSV field: control characters (line ends too, so that a record is one
-// line) and invalid bytes escaped as on a terminal; a ' before a value that a
-// spreadsheet would run as a formula; quoted when it holds a comma or a
-// quote, with quotes doubled.
-std::string csv_field(const std::string& text)
+// `text` with each line break (CR LF or LF) a single space, so that a
+// message of several lines reads as one line in its cell.
+std::string one_line(const std::string& text)
 {
+    std::string line;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+            continue;
+        line += text[i] == '\n' ? ' ' : text[i];
+    }
+    return line;
+}
+
+// A CSV field: line breaks made spaces, other control characters (a bare CR
+// too) and invalid bytes escaped as on a terminal, so that a record is one
+// line; a ' before a value that a spreadsheet would run as a formula; quoted
+// when it holds a comma or a quote, with quotes doubled.
+std::string csv_field(const std::string& value)
+{
+    const std::string text = one_line(value);
     std::string field;
     if (!text.empty() && std::string_view("=+-@\t\r").find(text[0]) != std::string_view::npos)
         field = "'";
@@ -55,6 +69,9 @@ const Column kColumns[] = {
     {"version", [](const LogRecord& r) { return r.version; }},
     {"unit", [](const LogRecord& r) { return std::to_string(r.unit); }},
     {"bytes", [](const LogRecord& r) { return std::to_string(r.bytes); }},
+    {"started", [](const LogRecord& r) { return std::to_string(r.started); }},
+    {"seq", [](const LogRecord& r) { return std::to_string(r.seq); }},
+    {"prev", [](const LogRecord& r) { return r.prev; }},
 };
 
 const Column* column_named(const std::string& name)
@@ -98,12 +115,28 @@ LogRecord make_record(const DeviceResult& result, const PortInfo& identity, cons
     r.sha256 = sha256_hex(context.digest.sha256);
     r.outcome = outcome_name(result);
     r.exit = static_cast<int>(result.exit_code());
-    r.refusal_code = result.port_failed ? 0 : result.outcome.refusal_code;
+    r.refusal_code = result.downloaded() ? result.outcome.refusal_code : 0;
     r.message = result.message;
     r.seconds = result.seconds;
     r.version = context.version;
     r.unit = result.unit;
-    r.bytes = result.port_failed ? 0 : result.outcome.bytes_accepted;
+    r.bytes = result.downloaded() ? result.outcome.bytes_accepted : 0;
+    r.started = result.start_record;
+    return r;
+}
+
+LogRecord make_start_record(const DeviceResult& begun, const PortInfo& identity, const LogContext& context)
+{
+    LogRecord r = make_record(begun, identity, context);
+    r.end.clear();
+    r.outcome = kStartedOutcome;
+    r.exit = 0;
+    r.refusal_code = 0;
+    r.message.clear();
+    r.seconds = 0;
+    r.unit = 0;
+    r.bytes = 0;
+    r.started = 0;
     return r;
 }
 
@@ -128,6 +161,9 @@ std::string json_record(const LogRecord& r)
                .add("version", r.version)
                .add("unit", r.unit)
                .add("bytes", r.bytes)
+               .add("started", r.started)
+               .add("seq", r.seq)
+               .add("prev", r.prev)
                .text() +
            "\n";
 }
@@ -151,8 +187,9 @@ std::string csv_header()
     return header + "\n";
 }
 
-int csv_columns_of(const std::string& header, std::vector<std::string>& columns)
+int csv_columns_of(const std::string& line, std::vector<std::string>& columns)
 {
+    const std::string header = line.starts_with(kCsvByteOrderMark) ? line.substr(std::string_view(kCsvByteOrderMark).size()) : line;
     columns.clear();
     for (std::size_t from = 0;; ) {
         const std::size_t comma = header.find(',', from);
@@ -164,6 +201,12 @@ int csv_columns_of(const std::string& header, std::vector<std::string>& columns)
         from = comma + 1;
     }
     return 0;
+}
+
+bool csv_chained(const std::vector<std::string>& columns)
+{
+    const std::size_t n = columns.size();
+    return n >= 2 && columns[n - 2] == "seq" && columns[n - 1] == "prev";
 }
 
 bool json_log_line(std::string_view line)

@@ -115,6 +115,8 @@ private:
     void tell_image_changed(const DeviceResult& result);
     Slot* slot_for(const ResolvedPort& port);
     void send(Slot& slot, const PortInfo& identity);
+    [[nodiscard]] int record_start(DeviceResult& begun, const PortInfo& identity);
+    void log_failed(const Failure& failure);
     void tell_counted(const DeviceResult& result);
 
     const StationConfig& config_;
@@ -460,20 +462,21 @@ void Station::send(Slot& slot, const PortInfo& identity)
         job.open = [&wait](SerialLine& line, const std::string& device_path, Failure& failure) {
             return open_when_free(line, device_path, failure, wait);
         };
+    if (log_)
+        job.before_download = [this, &identity](DeviceResult& begun) { return record_start(begun, identity); };
     const DeviceResult result = download_to_device(slot.index, slot.port, job, observer_, stop_);
+    // A device whose start could not be recorded was sent nothing, and the
+    // log has just failed: its end is told, not recorded.
+    LogHead head;
     Failure failure;
-    if (log_ && log_->write(result, identity, failure) != 0) {
-        halt(kExitLog);
-        event::Notice notice = event::notice_of(failure.message, event::Notice::About::LogFailed, config_.log);
-        notice.error = failure.code;
-        notice.refusal = failure.cause;
-        observer_.notify(notice);
-    }
+    if (log_ && !result.log_failed && log_->write(result, identity, failure, &head) != 0)
+        log_failed(failure);
     // A station cannot go on with an image that changed; a send ends anyway.
     if (result.image_failed() && !once_)
         tell_image_changed(result);
     observer_.notify(event::Finished{
-        slot.index, result, failure_hint(result, config_.image, config_.roots, once_ ? HintFor::Send : HintFor::Station)});
+        slot.index, result, failure_hint(result, config_.image, config_.roots, once_ ? HintFor::Send : HintFor::Station),
+        head});
     if (once_) {
         results_[slot.index] = result;
         slot.state = Slot::Remove;
@@ -484,6 +487,32 @@ void Station::send(Slot& slot, const PortInfo& identity)
     observer_.notify(event::RemoveDevice{slot.index});
     tell_counted(result);
     slot.state = Slot::Remove;
+}
+
+// The device's started record, before its first byte: a device whose start
+// cannot be recorded is sent nothing, so that no device is flashed without a
+// trace, and no new device is taken.
+int Station::record_start(DeviceResult& begun, const PortInfo& identity)
+{
+    LogHead head;
+    Failure failure;
+    if (log_->start(begun, identity, head, failure) != 0) {
+        begun.message = failure.message;
+        log_failed(failure);
+        return -1;
+    }
+    begun.start_record = head.seq;
+    return 0;
+}
+
+// A record not kept: no new device is taken, and the front end is told why.
+void Station::log_failed(const Failure& failure)
+{
+    halt(kExitLog);
+    event::Notice notice = event::notice_of(failure.message, event::Notice::About::LogFailed, config_.log);
+    notice.error = failure.code;
+    notice.refusal = failure.cause;
+    observer_.notify(notice);
 }
 
 // Counts the device's end and tells the tally. Two devices ending together
@@ -589,6 +618,8 @@ int run(const StationConfig& config, const StationIo& io, StopRequest& stop, Sta
     ended.exit_status = status;
     if (once)
         ended.results = station.results();
+    if (!config.log.empty() && log.head(ended.log_head) != 0)
+        ended.log_head = {};
     observer.notify(ended);
     return status;
 }

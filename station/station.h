@@ -3,8 +3,9 @@
 // go on. A device that has been sent the image (whatever the end) has to be
 // taken out before its port is used again, so a device left in the fixture is
 // never sent it twice; a device put in under the same name between two looks
-// is told apart by its node's identity. Every device's attempt is recorded in
-// the device log before its end is told. A port is watched by one station at
+// is told apart by its node's identity. A device is sent its first byte only
+// once its start is recorded in the device log, and its attempt is recorded
+// there before its end is told. A port is watched by one station at
 // a time (platform/port_claim.h): one that another station holds is left out
 // and taken up once it is free, its device then to be taken out first, as
 // that station may have sent it the image. A front end with a slot for at

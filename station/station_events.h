@@ -34,6 +34,7 @@
 
 #include "platform/port_listing.h"
 #include "station/device_result.h"
+#include "station/log_link.h"
 #include "station/tally.h"
 #include "transfer/download_event.h"
 #include "transfer/sha256.h"
@@ -106,6 +107,9 @@ struct Finished {
     std::size_t slot = 0;
     DeviceResult result;
     std::string hint;
+    // The device log's head just after this record: no sha256 when there is
+    // no log, no chain, or no record was written.
+    LogHead log_head{};
 };
 // The device is to be taken out before its port is used again: after its
 // end, or at the start for a device held over from an earlier run
@@ -164,6 +168,9 @@ struct Ended {
     // when it did not start). A station's run has none.
     std::optional<std::vector<DeviceResult>> results;
     std::string refusal;
+    // The device log's head, read under its lock as the run ends: no sha256
+    // when there is no log, no chain, or it could not be read.
+    LogHead log_head{};
 };
 
 }  // namespace event

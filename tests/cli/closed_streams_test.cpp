@@ -53,15 +53,16 @@ protected:
         return std::make_unique<ChildProcess>(test::with_standard_streams_closed(std::move(args)));
     }
 
-    // The log's one record, once it is there; empty when none comes within
-    // the guard time.
+    // The device's end in the log, after its started record, once it is
+    // there; empty when none comes within the guard time.
     test::Json wait_for_record() const
     {
         for (int waited = 0; waited < kChildGuardMs; waited += 20) {
             const std::string text = test::file_text(log);
-            if (!text.empty() && text.back() == '\n') {
+            const std::size_t first_end = text.find('\n');
+            if (first_end != std::string::npos && text.find('\n', first_end + 1) != std::string::npos) {
                 test::Json json;
-                EXPECT_TRUE(test::JsonReader::parse(text.substr(0, text.size() - 1), json)) << text;
+                EXPECT_TRUE(test::JsonReader::parse(text.substr(first_end + 1), json)) << text;
                 return json;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(20));

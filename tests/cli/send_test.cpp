@@ -25,6 +25,7 @@
 #include "platform/serial_line.h"
 #include "res/texts.h"
 #include "station/port_selector.h"
+#include "tests/station/log_chain_check.h"
 #include "tests/support/child_process.h"
 #include "tests/support/csv_reader.h"
 #include "tests/support/decimal_comma_locale.h"
@@ -219,11 +220,17 @@ TEST_F(SendTest, ALogKeepsARecordPerPortAndAWrongImageTouchesNoPort)
         ASSERT_TRUE(test::JsonReader::parse(line, json)) << line;
         records[json["port"].string] = json;
     }
-    ASSERT_EQ(records.size(), 2U);
+    ASSERT_EQ(records.size(), 2U);  // the last record of each port: its end, after its started record
     EXPECT_EQ(records[good->slave_path()]["outcome"].string, "completed");
     EXPECT_EQ(records[refusing->slave_path()]["outcome"].string, "refused");
     EXPECT_EQ(records[refusing->slave_path()]["refusal_code"].number, 2);
     EXPECT_EQ(records[good->slave_path()]["length"].number, 150000);
+    // The head, after the summary: the last record and its line.
+    const test::ReadLog read = test::read_log(test::file_text(log), false);
+    EXPECT_EQ(read.faults, "");
+    ASSERT_EQ(read.records.size(), 4U);
+    const std::string head = "log head: record 4, sha256 " + test::sha256_of_line(read.lines.back()) + "\n";
+    EXPECT_TRUE(stdout_text.ends_with("CRCｴﾗｰ\n" + head)) << stdout_text;
 
     ServingDevice untouched;
     ASSERT_EQ(untouched.start(), 0);
@@ -250,15 +257,16 @@ TEST_F(SendTest, NumbersKeepTheirPointUnderADecimalCommaLocale)
         const std::vector<test::Json> lines = json_lines();  // every line parses
         ASSERT_FALSE(lines.empty());
         EXPECT_GT(lines.back()["devices"].items.at(0)["seconds"].number, 0.0) << stdout_text;
+        // The device's started record (0 seconds), then its end.
         const std::string text = test::file_text(log);
         if (fs::path(log).extension() == ".csv") {
             const auto rows = test::csv_rows(text);
-            ASSERT_EQ(rows.size(), 2U) << text;
-            ASSERT_EQ(rows[1].size(), rows[0].size()) << text;
-            EXPECT_TRUE(std::regex_match(rows[1][14], point)) << rows[0][14] << " " << rows[1][14];
+            ASSERT_EQ(rows.size(), 3U) << text;
+            ASSERT_EQ(rows[2].size(), rows[0].size()) << text;
+            EXPECT_TRUE(std::regex_match(rows[2][14], point)) << rows[0][14] << " " << rows[2][14];
         } else {
             test::Json record;
-            ASSERT_TRUE(test::JsonReader::parse(text.substr(0, text.find('\n')), record)) << text;
+            ASSERT_TRUE(test::JsonReader::parse(text.substr(text.find('\n') + 1), record)) << text;
             EXPECT_GT(record["seconds"].number, 0.0) << text;
         }
     }
@@ -432,8 +440,9 @@ TEST_F(SendTest, BytesThatAnswerNoUnitNeverEndCompleted)
 
         EXPECT_EQ(send({device->slave_path()}, OutputMode::Json), 7) << stderr_text;
         device.stop();
-        test::Json record;
-        ASSERT_TRUE(test::JsonReader::parse(test::file_text(log), record));
+        test::Json record;  // the end, after the started record
+        const std::string text = test::file_text(log);
+        ASSERT_TRUE(test::JsonReader::parse(text.substr(text.find('\n') + 1), record)) << text;
         EXPECT_EQ(record["outcome"].string, c.outcome);
         EXPECT_EQ(record["exit"].number, 7);
         if (c.unit) {

@@ -285,8 +285,8 @@ TEST_F(SignalTest, AHangUpStopsTheStationWithItsRecordAndSummary)
     EXPECT_EQ(find(lines, "summary")["exit"].number, 129);
     const std::string text = test::file_text(log);
     ASSERT_FALSE(text.empty());
-    test::Json record;
-    ASSERT_TRUE(test::JsonReader::parse(text.substr(0, text.size() - 1), record)) << text;
+    test::Json record;  // its end, after its started record
+    ASSERT_TRUE(test::JsonReader::parse(text.substr(text.find('\n') + 1), record)) << text;
     EXPECT_EQ(record["outcome"].string, "interrupted");
     EXPECT_EQ(record["exit"].number, 129);
 }

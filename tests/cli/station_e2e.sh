@@ -8,7 +8,7 @@
 #   refusing; COM33 taken out and another device put in its place; COM30
 #   taken out once every device has ended, the others left in.
 # Each device must be sent the image once, each saved image must equal the
-# file, and the log must hold one whole record per attempt with the image's
+# file, and the log must hold a started record and an end per attempt with the image's
 # SHA-256. The station is stopped as Ctrl-C stops it: SIGINT to the Wine
 # process, which Wine hands to the console's control handler as CTRL_C_EVENT.
 # Every step waits on an event: a link made, a line of the station's --json
@@ -88,11 +88,14 @@ for n in 30 31 32 33; do
 done
 [ ! -f "$work/saved-33.bin.1" ] || fail "COM33: the refusing device saved an image"
 
-# One whole record per attempt, each with the image's SHA-256.
+# A started record and an end per attempt, each whole, chained, with the
+# image's SHA-256.
 sha=$(sha256sum "$image" | cut -d ' ' -f 1)
 records=$(wc -l < "$log")
-[ "$records" -eq 5 ] || fail "log: $records record(s), wanted 5: $(cat "$log")"
-whole=$(grep -c "^{\"start\":\"[^\"]*\",.*\"sha256\":\"$sha\",.*\"version\":\"[^\"]*\",\"unit\":[0-9]*,\"bytes\":[0-9]*}\$" "$log" || true)
+started=$(grep -c '"outcome":"started"' "$log" || true)
+[ "$records" -eq 10 ] && [ "$started" -eq 5 ] ||
+  fail "log: $records record(s), $started started, wanted 10 and 5: $(cat "$log")"
+whole=$(grep -c "^{\"start\":\"[^\"]*\",.*\"sha256\":\"$sha\",.*\"version\":\"[^\"]*\",\"unit\":[0-9]*,\"bytes\":[0-9]*,\"started\":[0-9]*,\"seq\":[0-9]*,\"prev\":\"[0-9a-f]\{64\}\"}\$" "$log" || true)
 [ "$whole" -eq "$records" ] || fail "log: $whole of $records record(s) whole with the image's SHA-256: $(cat "$log")"
 for record in 30:completed 31:completed 32:completed 33:refused 33:completed; do
   grep -q "\"port\":\"COM${record%:*}\",.*\"outcome\":\"${record#*:}\"" "$log" ||

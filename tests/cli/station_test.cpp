@@ -24,6 +24,7 @@
 #include "res/texts.h"
 #include "station/log_record.h"
 #include "station/port_wait.h"
+#include "tests/station/log_chain_check.h"
 #include "tests/support/child_process.h"
 #include "tests/support/csv_reader.h"
 #include "tests/support/fake_ports.h"
@@ -407,11 +408,13 @@ std::string literal(const std::string& text)
 }
 
 // The live view on a terminal: under what has scrolled past, one line a port
-// redrawn in place through every state, and the tally below them.
+// redrawn in place through every state, and the tally below them; at the
+// end, the log's head under the last tally.
 TEST_F(StationTest, OnATerminalEachPortHasOneLiveLineOverTheTally)
 {
     constexpr unsigned short kColumns = 160;
-    start({}, {}, OutputMode::Terminal, kColumns);
+    const fs::path log = dir / "devices.jsonl";
+    start(log.string(), {}, OutputMode::Terminal, kColumns);
     plug(0);
     plug(1, {{2, refusal(2)}});
     const std::string p0 = literal(port_of(0)), p1 = literal(port_of(1));
@@ -429,6 +432,10 @@ TEST_F(StationTest, OnATerminalEachPortHasOneLiveLineOverTheTally)
     EXPECT_EQ(rows_starting("tally: "), 1U);
 
     EXPECT_EQ(finish(), 130);
+    const test::ReadLog read = test::read_log(test::file_text(log), false);
+    ASSERT_EQ(read.lines.size(), 4U);
+    EXPECT_TRUE(wait_screen({p0 + " waiting for a device", p1 + " refused: remove the device", tally,
+                             "log head: record 4, sha256 " + test::sha256_of_line(read.lines.back())}));
     std::lock_guard lock(mutex);
     EXPECT_EQ(screen.unknown, "");
     // The states the completed device's line went through, in order.
@@ -477,69 +484,46 @@ TEST_F(StationTest, ALogTornByACrashIsClosedBeforeTheNextRecord)
         const std::string text = test::file_text(log);
         ASSERT_EQ(text.rfind(c.before + c.closing, 0), 0U) << text;
         const std::vector<std::string> lines = lines_of(text);
-        ASSERT_EQ(lines.size(), 3U) << text;  // a whole line, the torn one, the new record
-        if (std::string(c.name).ends_with(".csv")) {
+        // A whole line, the torn one, the device's started record and its end.
+        ASSERT_EQ(lines.size(), 4U) << text;
+        const bool csv = std::string(c.name).ends_with(".csv");
+        if (csv) {
             // Read as a spreadsheet reads it: the torn record is one bad row.
             const auto rows = test::csv_rows(text);
-            ASSERT_EQ(rows.size(), 3U) << text;
+            ASSERT_EQ(rows.size(), 4U) << text;
             EXPECT_LT(rows[1].size(), rows[0].size());
             const std::vector<std::string>& header = rows[0];
-            const std::vector<std::string>& record = rows[2];
-            ASSERT_EQ(record.size(), header.size()) << lines[2];
+            const std::vector<std::string>& record = rows[3];
+            ASSERT_EQ(record.size(), header.size()) << lines[3];
             for (std::size_t k = 0; k < header.size(); ++k) {
                 if (header[k] == "port" || header[k] == "outcome") {
-                    EXPECT_EQ(record[k], header[k] == "port" ? port_of(0) : "completed") << lines[2];
+                    EXPECT_EQ(record[k], header[k] == "port" ? port_of(0) : "completed") << lines[3];
                 }
             }
         } else {
             Json earlier, record;
             EXPECT_TRUE(test::JsonReader::parse(lines[0], earlier)) << lines[0];
-            ASSERT_TRUE(test::JsonReader::parse(lines[2], record)) << lines[2];
+            ASSERT_TRUE(test::JsonReader::parse(lines[3], record)) << lines[3];
             EXPECT_EQ(record["port"].string, port_of(0));
             EXPECT_EQ(record["outcome"].string, "completed");
         }
+        // The torn line is chained as closed, numbered by its place.
+        const test::ReadLog read = test::read_log(text, csv);
+        EXPECT_EQ(read.faults, "") << text;
+        ASSERT_EQ(read.lines.end()[-2], lines[2]);
+        EXPECT_EQ(read.records.end()[-2].at("prev"), test::sha256_of_line(lines[1])) << c.name;
+        EXPECT_EQ(read.records.end()[-2].at("seq"), csv ? "2" : "3") << c.name;
     }
 }
 
 // The fields every record has, whatever the log's form, checked against the
-// devices: one completed, one refused.
-class StationLogTest : public StationTest, public ::testing::WithParamInterface<const char*> {
-protected:
-    std::vector<std::map<std::string, std::string>> records(const std::string& text)
-    {
-        std::vector<std::map<std::string, std::string>> out;
-        const std::vector<std::string> lines = lines_of(text);
-        EXPECT_TRUE(text.empty() || text.back() == '\n') << "torn last line";
-        if (std::string(GetParam()) == "csv") {
-            EXPECT_FALSE(lines.empty());
-            const std::vector<std::string> header = csv_fields(lines.empty() ? "" : lines[0]);
-            for (std::size_t i = 1; i < lines.size(); ++i) {
-                const std::vector<std::string> fields = csv_fields(lines[i]);
-                EXPECT_EQ(fields.size(), header.size()) << lines[i];
-                std::map<std::string, std::string> record;
-                for (std::size_t k = 0; k < std::min(fields.size(), header.size()); ++k)
-                    record[header[k]] = fields[k];
-                out.push_back(record);
-            }
-            return out;
-        }
-        for (const std::string& line : lines) {
-            Json json;
-            EXPECT_TRUE(test::JsonReader::parse(line, json)) << line;
-            std::map<std::string, std::string> record;
-            for (const auto& [key, value] : json.fields) {
-                char number[64];
-                std::snprintf(number, sizeof number, "%g", value.number);
-                record[key] = value.type == Json::Type::String ? value.string : number;
-            }
-            out.push_back(record);
-        }
-        return out;
-    }
-};
+// devices: one completed, one refused, each with the started record before
+// its first byte; the records chained, and the head told at the end.
+class StationLogTest : public StationTest, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(StationLogTest, OneWholeRecordPerDeviceWithEveryField)
 {
+    const bool csv = std::string(GetParam()) == "csv";
     const std::string log = (dir / (std::string("devices.") + GetParam())).string();
     for (int run = 0; run < 2; ++run) {  // the second run appends to the first's log
         start(log);
@@ -552,18 +536,18 @@ TEST_P(StationLogTest, OneWholeRecordPerDeviceWithEveryField)
         unplug(1);
     }
     const std::string text = test::file_text(log);
-    if (std::string(GetParam()) == "csv") {
-        EXPECT_EQ(text.rfind("start,end,port,", 0), 0U) << "one header, at the top";
+    if (csv) {
+        EXPECT_EQ(text.rfind(std::string(kCsvByteOrderMark) + "start,end,port,", 0), 0U) << "one header, at the top";
     }
-    const auto all = records(text);
-    ASSERT_EQ(all.size(), 4U) << text;
+    const test::ReadLog read = test::read_log(text, csv);
+    EXPECT_EQ(read.faults, "") << text;
+    ASSERT_EQ(read.records.size(), 8U) << text;
     const std::regex utc(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z)");
-    for (const auto& r : all) {
+    std::map<std::string, std::string> open_starts;  // the started records no end has named yet: seq, port
+    for (const auto& r : read.records) {
         const bool good = r.at("port") == port_of(0);
         EXPECT_EQ(r.at("port"), good ? port_of(0) : port_of(1));
         EXPECT_TRUE(std::regex_match(r.at("start"), utc)) << r.at("start");
-        EXPECT_TRUE(std::regex_match(r.at("end"), utc)) << r.at("end");
-        EXPECT_LE(r.at("start"), r.at("end"));
         EXPECT_EQ(r.at("vid"), "0403");
         EXPECT_EQ(r.at("pid"), "6001");
         EXPECT_EQ(r.at("serial"), good ? "SN0" : "SN1");
@@ -571,15 +555,34 @@ TEST_P(StationLogTest, OneWholeRecordPerDeviceWithEveryField)
         EXPECT_EQ(r.at("image"), "image.bin");
         EXPECT_EQ(r.at("length"), "150000");
         EXPECT_EQ(r.at("sha256"), sha256_hex(image_sha));
+        EXPECT_EQ(r.at("version"), "9.8.7");
+        if (r.at("outcome") == "started") {
+            EXPECT_EQ(r.at("end"), "");
+            EXPECT_EQ(r.at("exit"), "0");
+            EXPECT_EQ(r.at("message"), "");
+            EXPECT_EQ(std::stod(r.at("seconds")), 0.0);
+            EXPECT_EQ(r.at("bytes"), "0");
+            EXPECT_EQ(r.at("started"), "0");
+            open_starts[r.at("seq")] = r.at("port");
+            continue;
+        }
+        // Each end names the started record of its device, written before it.
+        EXPECT_EQ(open_starts[r.at("started")], r.at("port")) << "started " << r.at("started");
+        open_starts.erase(r.at("started"));
+        EXPECT_TRUE(std::regex_match(r.at("end"), utc)) << r.at("end");
+        EXPECT_LE(r.at("start"), r.at("end"));
         EXPECT_EQ(r.at("outcome"), good ? "completed" : "refused");
         EXPECT_EQ(r.at("exit"), good ? "0" : "6");
         EXPECT_EQ(r.at("refusal_code"), good ? "0" : "2");
         EXPECT_EQ(r.at("message"), good ? "" : "CRCｴﾗｰ");
         EXPECT_GE(std::stod(r.at("seconds")), 0.0);
-        EXPECT_EQ(r.at("version"), "9.8.7");
         EXPECT_EQ(r.at("unit"), good ? "3" : "1");  // the tail block; the refused first block
         EXPECT_EQ(r.at("bytes"), good ? "150586" : "0");
     }
+    EXPECT_TRUE(open_starts.empty()) << "a started record no end names";
+    const Json ended = summary();
+    EXPECT_EQ(ended["log_seq"].number, 8);
+    EXPECT_EQ(ended["log_head"].string, test::sha256_of_line(read.lines.back()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, StationLogTest, ::testing::Values("jsonl", "csv"));
@@ -610,16 +613,17 @@ TEST_F(StationTest, ALogMovedOrDeletedIsOpenedAgainAtItsPath)
         EXPECT_EQ(first("log-reopened")["log"].string, log.string());
         const std::string text = test::file_text(log);
         const std::vector<std::string> lines = lines_of(text);
-        ASSERT_EQ(lines.size(), moved ? 2U : 1U) << text;
+        // Each device's started record and its end; a CSV log's header first.
+        ASSERT_EQ(lines.size(), moved ? 3U : 2U) << text;
         if (moved) {
-            EXPECT_EQ(lines[0] + "\n", csv_header());
-            EXPECT_EQ(csv_fields(lines[1])[2], port_of(1));
+            EXPECT_EQ(lines[0] + "\n", kCsvByteOrderMark + csv_header());
+            EXPECT_EQ(csv_fields(lines[2])[2], port_of(1));
             const std::vector<std::string> kept = lines_of(test::file_text(elsewhere));
-            ASSERT_EQ(kept.size(), 2U);
-            EXPECT_EQ(csv_fields(kept[1])[2], port_of(0));
+            ASSERT_EQ(kept.size(), 3U);
+            EXPECT_EQ(csv_fields(kept[2])[2], port_of(0));
         } else {
             Json record;
-            ASSERT_TRUE(test::JsonReader::parse(lines[0], record)) << lines[0];
+            ASSERT_TRUE(test::JsonReader::parse(lines[1], record)) << lines[1];
             EXPECT_EQ(record["port"].string, port_of(1));
         }
     }
@@ -637,8 +641,10 @@ TEST_F(StationTest, ALogThatCannotBeOpenedAgainStopsTakingDevices)
     fs::remove_all(folder);
     plug(1);
     EXPECT_EQ(finish(false), 9);
-    EXPECT_NE(stderr_text.find("the record of " + port_of(1) + " could not be written to the log"), std::string::npos)
+    EXPECT_NE(stderr_text.find("the start of " + port_of(1) + " could not be written to the log"), std::string::npos)
         << stderr_text;
+    EXPECT_EQ(wait_for("done", 1)["outcome"].string, "log-failed");
+    EXPECT_EQ(fixtures[1].device->records().size(), 0U) << "sent with no trace in the log";
     EXPECT_FALSE(fs::exists(folder));
 }
 
@@ -668,18 +674,24 @@ TEST_F(StationTest, ALogThatCannotBeWrittenAtTheStartStopsBeforeAnyDevice)
     }
 }
 
-// A record that cannot be written stops the taking of devices; the station
-// says why and ends with 9 by itself.
-TEST_F(StationTest, ALogThatFailsLaterStopsTakingDevices)
+// A started record that cannot be written: the device is sent nothing, its
+// end is the log's failure, the taking of devices stops; the station says
+// why and ends with 9 by itself.
+TEST_F(StationTest, ADeviceWhoseStartCannotBeRecordedIsSentNothing)
 {
     start("/dev/full");
     plug(0);
-    wait_for("done", 0);
+    const Json done = wait_for("done", 0);
+    EXPECT_EQ(done["outcome"].string, "log-failed");
+    EXPECT_EQ(done["exit"].number, 9);
     plug(1);
     EXPECT_EQ(finish(false), 9);
-    EXPECT_NE(stderr_text.find("the record of " + port_of(0) + " could not be written to the log /dev/full"),
+    EXPECT_NE(stderr_text.find("the start of " + port_of(0) +
+                               " could not be written to the log /dev/full: No space left on device (error 28); it "
+                               "was not sent the image"),
               std::string::npos)
         << stderr_text;
+    EXPECT_TRUE(fixtures[0].device->records().empty()) << "no start frame";
     EXPECT_EQ(count("appeared", 1), 0U);
     EXPECT_TRUE(fixtures[1].device->records().empty());
     const Json failed = first("log-failed");
@@ -776,9 +788,9 @@ TEST_F(StationTest, AStopLetsTheUnitOnTheWireEndAndKeepsItsRecord)
     EXPECT_GT(first("stopping")["time"].number, 0);
     EXPECT_EQ(summary()["failed"].number, 1);
     const std::vector<std::string> lines = lines_of(test::file_text(dir / "devices.jsonl"));
-    ASSERT_EQ(lines.size(), 1U);
+    ASSERT_EQ(lines.size(), 2U);  // its started record, and its end
     Json record;
-    ASSERT_TRUE(test::JsonReader::parse(lines[0], record));
+    ASSERT_TRUE(test::JsonReader::parse(lines[1], record));
     EXPECT_EQ(record["outcome"].string, "interrupted");
     EXPECT_EQ(record["exit"].number, 130);
 }
@@ -790,8 +802,9 @@ namespace tovan::cli {
 namespace {
 
 // tovan-cli station as a program, killed outright in the middle of a run:
-// the log holds a whole record for every device reported done, and nothing
-// else.
+// the log holds a whole record for every device reported done, a started
+// record for every device sent a byte (the one on the wire too), unbroken
+// in its chain, and nothing else.
 TEST_F(StationTest, KilledMidRunItLeavesALogWhoseEveryLineParses)
 {
     const std::string log = (dir / "devices.jsonl").string();
@@ -819,13 +832,17 @@ TEST_F(StationTest, KilledMidRunItLeavesALogWhoseEveryLineParses)
 
     const std::string text = test::file_text(log);
     EXPECT_TRUE(!text.empty() && text.back() == '\n');
-    const std::vector<std::string> lines = lines_of(text);
-    ASSERT_EQ(lines.size(), 3U) << text;
-    for (const std::string& record : lines) {
-        Json json;
-        EXPECT_TRUE(test::JsonReader::parse(record, json)) << record;
-        EXPECT_EQ(json["outcome"].string, "refused");
+    const test::ReadLog read = test::read_log(text, false);
+    EXPECT_EQ(read.faults, "") << text;
+    ASSERT_EQ(read.records.size(), 7U) << text;
+    std::map<std::string, std::string> outcomes;  // by port: the last record's
+    for (const auto& record : read.records) {
+        EXPECT_TRUE(record.count("outcome")) << "a line that does not parse";
+        outcomes[record.at("port")] = record.at("outcome");
     }
+    EXPECT_EQ(outcomes, (std::map<std::string, std::string>{
+                            {port_of(0), "refused"}, {port_of(1), "refused"}, {port_of(2), "refused"},
+                            {port_of(3), "started"}}));
 }
 
 }  // namespace
@@ -872,7 +889,7 @@ TEST_F(StationTest, ADeviceTakenOutInItsSettlingWaitIsRecordedRemovedWhileStorin
     EXPECT_EQ(summary()["failed"].number, 1);
     EXPECT_NE(stderr_text.find(port_of(0) + ": taken out in settling wait 1 of 1"), std::string::npos) << stderr_text;
     Json record;
-    ASSERT_TRUE(test::JsonReader::parse(lines_of(test::file_text(log)).at(0), record));
+    ASSERT_TRUE(test::JsonReader::parse(lines_of(test::file_text(log)).at(1), record));
     EXPECT_EQ(record["outcome"].string, "removed-while-storing");
     EXPECT_EQ(record["exit"].number, 5);
 }
@@ -898,7 +915,7 @@ TEST_F(StationTest, ADeviceAnsweringABlockTwiceIsRecordedAStrayReply)
     EXPECT_NE(stderr_text.find("sent 8 byte(s) that no unit asked for after its reply to unit 1"), std::string::npos)
         << stderr_text;
     Json record;
-    ASSERT_TRUE(test::JsonReader::parse(lines_of(test::file_text(log)).at(0), record));
+    ASSERT_TRUE(test::JsonReader::parse(lines_of(test::file_text(log)).at(1), record));
     EXPECT_EQ(record["outcome"].string, "stray-reply");
     EXPECT_EQ(record["exit"].number, 7);
     EXPECT_EQ(record["unit"].number, 1);

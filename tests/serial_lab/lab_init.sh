@@ -264,8 +264,9 @@ for n in 1 2 3; do
     records=$((records + 1))
   fi
 done
-if [ "$records" = 3 ] && [ "$(wc -l </tmp/station.jsonl)" = 4 ]; then
-  pass "station log: three completed records with USB identity and SHA-256, one failed, nothing else"
+# Each device's started record and its end.
+if [ "$records" = 3 ] && [ "$(wc -l </tmp/station.jsonl)" = 8 ]; then
+  pass "station log: three completed records with USB identity and SHA-256, one failed, their starts, nothing else"
 else
   fail "station log: $records of 3 completed records with identity and SHA-256, $(wc -l </tmp/station.jsonl) records"
   show /tmp/station.jsonl

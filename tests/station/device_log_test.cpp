@@ -1,6 +1,7 @@
 // The device log on real files: what a new, an older or a shared log gets,
-// how text from outside the program and numbers are written in each form,
-// the files it refuses to write to, and a record the disk had no room for.
+// how each record chains to the line before it, how text from outside the
+// program and numbers are written in each form, the files it refuses to
+// write to, and a record the disk had no room for.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -14,6 +15,7 @@
 #include <thread>
 
 #include "station/device_log.h"
+#include "tests/station/log_chain_check.h"
 #include "tests/support/control_bytes.h"
 #include "tests/support/csv_reader.h"
 #include "tests/support/decimal_comma_locale.h"
@@ -79,7 +81,7 @@ TEST_F(DeviceLogTest, ANewCsvLogGetsItsHeaderOnceWithAnotherProgramWritingIt)
 }
 
 // A log begun by a version before `unit` and `bytes` keeps its columns: new
-// rows fit its header. A new log has the new columns last.
+// rows fit its header, unchained. A new log has the new columns last.
 TEST_F(DeviceLogTest, AnOlderCsvLogKeepsItsColumnsAndANewOneHasThemAll)
 {
     const std::string old_header = "start,end,port,vid,pid,serial,product,image,length,sha256,outcome,exit,"
@@ -97,12 +99,164 @@ TEST_F(DeviceLogTest, AnOlderCsvLogKeepsItsColumnsAndANewOneHasThemAll)
     EXPECT_EQ(old_rows[1].size(), old_rows[0].size());
     EXPECT_EQ(old_rows[1].back(), "9.8.7");
 
+
     const auto new_rows = test::csv_rows(test::file_text(new_log));
     ASSERT_EQ(new_rows.size(), 2U);
-    const std::vector<std::string> tail(new_rows[0].end() - 2, new_rows[0].end());
-    EXPECT_EQ(tail, (std::vector<std::string>{"unit", "bytes"}));
-    const std::vector<std::string> values(new_rows[1].end() - 2, new_rows[1].end());
-    EXPECT_EQ(values, (std::vector<std::string>{"2", "65792"}));
+    const std::vector<std::string> tail(new_rows[0].end() - 5, new_rows[0].end());
+    EXPECT_EQ(tail, (std::vector<std::string>{"unit", "bytes", "started", "seq", "prev"}));
+    const std::vector<std::string> values(new_rows[1].end() - 5, new_rows[1].end());
+    EXPECT_EQ(values, (std::vector<std::string>{"2", "65792", "0", "1", std::string(64, '0')}));
+}
+
+// Each record chains to the file's last line as it stands, whatever wrote
+// it: nothing yet (64 zeros; a CSV header is no record), an older version
+// (no seq: the record's place among the lines), a chained record, or a
+// record a crash cut short (its line as closed).
+TEST_F(DeviceLogTest, EachRecordChainsToTheLastLineOfTheFile)
+{
+    const std::string header = csv_header();
+    const std::string chained = R"({"start":"2026-01-02T03:04:05.000Z","outcome":"completed","seq":41,"prev":")" +
+                                std::string(64, 'a') + "\"}";
+    const struct {
+        std::string name;
+        std::string before;
+        std::uint64_t seq;
+        std::string prev_line;  // the line the record chains to; empty: none
+    } cases[] = {
+        {"new.jsonl", "", 1, ""},
+        {"new.csv", "", 1, ""},
+        {"header.csv", header, 1, ""},
+        {"older.jsonl", "{\"start\":\"a\"}\n{\"start\":\"b\"}\n", 3, "{\"start\":\"b\"}"},
+        {"chained.jsonl", chained + "\n", 42, chained},
+        {"torn.jsonl", chained + "\n{\"start\":\"2026-01", 3, "{\"start\":\"2026-01"},
+        {"torn.csv", header + "2026-01-02T03:04:05.000Z,\"dev", 2, "2026-01-02T03:04:05.000Z,\"dev\""},
+    };
+    for (const auto& c : cases) {
+        const fs::path log = dir / c.name;
+        if (!c.before.empty())
+            test::write_file(log, std::vector<std::uint8_t>(c.before.begin(), c.before.end()));
+        const bool csv = log.extension() == ".csv";
+        DeviceLog device_log;
+        Failure failure;
+        ASSERT_EQ(device_log.open(log.string(), image.string(), context(), failure), 0) << failure.message;
+        ASSERT_EQ(device_log.write(refused_result("COM4", "x"), {}, failure), 0) << failure.message;
+        ASSERT_EQ(device_log.write(refused_result("COM5", "y"), {}, failure), 0) << failure.message;
+
+        // The lines before may break the chain (a log whose first records
+        // were cut away): the records written are checked one by one.
+        const test::ReadLog read = test::read_log(test::file_text(log), csv);
+        ASSERT_GE(read.records.size(), 2U) << c.name;
+        const std::size_t at = read.records.size() - 2;
+        const auto& first = read.records[at];
+        const auto& second = read.records[at + 1];
+        EXPECT_EQ(first.at("seq"), std::to_string(c.seq)) << c.name;
+        EXPECT_EQ(first.at("prev"), c.prev_line.empty() ? std::string(64, '0') : test::sha256_of_line(c.prev_line))
+            << c.name;
+        EXPECT_EQ(second.at("seq"), std::to_string(c.seq + 1)) << c.name;
+        EXPECT_EQ(second.at("prev"), test::sha256_of_line(read.lines[at])) << c.name;
+        if (at > 0) {
+            EXPECT_EQ(read.lines[at - 1], c.prev_line) << c.name << ": the line chained to, as it stands";
+        }
+        EXPECT_EQ(read.byte_order_mark, c.name.starts_with("new.csv")) << c.name << ": a mark only on a new CSV log";
+    }
+}
+
+// Two writers on one log, each with a file of its own (two stations): every
+// record chains to the other's last one, read back under the lock, whether
+// they take turns or write at once.
+TEST_F(DeviceLogTest, TwoWritersOnOneLogMakeOneChain)
+{
+    constexpr int kEach = 20;
+    for (const char* name : {"devices.jsonl", "devices.csv"}) {
+        const fs::path log = dir / name;
+        DeviceLog first, second;
+        Failure failure;
+        ASSERT_EQ(first.open(log.string(), image.string(), context(), failure), 0) << failure.message;
+        ASSERT_EQ(second.open(log.string(), image.string(), context(), failure), 0) << failure.message;
+        for (int i = 0; i < kEach; ++i) {
+            ASSERT_EQ(first.write(refused_result("COM4", "a"), {}, failure), 0) << failure.message;
+            ASSERT_EQ(second.write(refused_result("COM5", "b"), {}, failure), 0) << failure.message;
+        }
+        const auto write_all = [&](DeviceLog& writer, const char* port) {
+            Failure why;
+            for (int i = 0; i < kEach; ++i)
+                EXPECT_EQ(writer.write(refused_result(port, "c"), {}, why), 0) << why.message;
+        };
+        std::thread one([&] { write_all(first, "COM6"); });
+        std::thread other([&] { write_all(second, "COM7"); });
+        one.join();
+        other.join();
+
+        const test::ReadLog read = test::read_log(test::file_text(log), log.extension() == ".csv");
+        EXPECT_EQ(read.faults, "") << name;
+        ASSERT_EQ(read.records.size(), 4U * kEach) << name;
+        EXPECT_EQ(read.records.back().at("seq"), std::to_string(4 * kEach)) << name;
+        LogHead head;
+        ASSERT_EQ(first.head(head), 0);
+        EXPECT_EQ(head.seq, 4U * kEach);
+        EXPECT_EQ(head.sha256, test::sha256_of_line(read.lines.back()));
+    }
+}
+
+// A started record and the end that names it; the head after each record is
+// that record's number and the SHA-256 of its line.
+TEST_F(DeviceLogTest, AnEndNamesItsStartedRecordAndEachRecordGivesTheHead)
+{
+    for (const char* name : {"devices.jsonl", "devices.csv"}) {
+        const fs::path log = dir / name;
+        DeviceLog device_log;
+        Failure failure;
+        ASSERT_EQ(device_log.open(log.string(), image.string(), context(), failure), 0) << failure.message;
+        DeviceResult result = refused_result("COM4", "CRCｴﾗｰ");
+        LogHead started, ended;
+        ASSERT_EQ(device_log.start(result, {}, started, failure), 0) << failure.message;
+        result.start_record = started.seq;
+        ASSERT_EQ(device_log.write(result, {}, failure, &ended), 0) << failure.message;
+
+        const test::ReadLog read = test::read_log(test::file_text(log), log.extension() == ".csv");
+        EXPECT_EQ(read.faults, "") << name;
+        ASSERT_EQ(read.records.size(), 2U) << name;
+        const std::map<std::string, std::string> start = read.records[0], end = read.records[1];
+        EXPECT_EQ(start.at("outcome"), "started");
+        EXPECT_EQ(start.at("end"), "");
+        EXPECT_EQ(start.at("exit"), "0");
+        EXPECT_EQ(start.at("bytes"), "0");
+        EXPECT_EQ(start.at("message"), "");
+        EXPECT_EQ(start.at("port"), "COM4");
+        EXPECT_EQ(end.at("outcome"), "refused");
+        EXPECT_EQ(end.at("started"), start.at("seq"));
+        EXPECT_EQ(started.seq, 1U);
+        EXPECT_EQ(started.sha256, test::sha256_of_line(read.lines[0]));
+        EXPECT_EQ(ended.seq, 2U);
+        EXPECT_EQ(ended.sha256, test::sha256_of_line(read.lines[1]));
+    }
+}
+
+// A new CSV log as a spreadsheet opens it: UTF-8 by its byte-order mark
+// (Python's csv with utf-8-sig stands for one), one row per record, and a
+// device's message of several lines one line in its cell.
+TEST_F(DeviceLogTest, ACsvLogReadsAsUtf8WithOneRowPerRecord)
+{
+    const fs::path log = dir / "line 3.csv";
+    DeviceLog device_log;
+    Failure failure;
+    ASSERT_EQ(device_log.open(log.string(), image.string(), context(), failure), 0) << failure.message;
+    for (const char* message : {"ファイル送信完了\nファイルの送信は完了しました。", "a\r\nb", "CRCｴﾗｰ"})
+        ASSERT_EQ(device_log.write(refused_result("COM4", message), {}, failure), 0) << failure.message;
+    const std::string text = test::file_text(log);
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 4) << text;
+
+    const std::string read = log.string() + ".read";
+    const std::string command =
+        "python3 -c 'import csv, sys\n"
+        "rows = list(csv.reader(open(sys.argv[1], newline=\"\", encoding=\"utf-8-sig\")))\n"
+        "message = rows[0].index(\"message\")\n"
+        "print(rows[0][0], len(rows[0]))\n"
+        "for row in rows[1:]: print(len(row), row[message])' '" + log.string() + "' > '" + read + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    const std::string columns = std::to_string(csv_columns().size());
+    EXPECT_EQ(test::file_text(read), "start " + columns + "\n" + columns + " ファイル送信完了 ファイルの送信は完了しました。\n" +
+                                         columns + " a b\n" + columns + " CRCｴﾗｰ\n");
 }
 
 // Text from USB descriptors and the device: in CSV escaped as on a terminal
@@ -116,7 +270,8 @@ TEST_F(DeviceLogTest, OutsideTextIsEscapedInCsvAndExactInJson)
         {"\x1b[31mRED\x1b[0m", "\\x1b[31mRED\\x1b[0m"},
         {"\x1b]0;title\x07", "\\x1b]0;title\\x07"},
         {"over\rwrite", "over\\x0dwrite"},
-        {"two\nlines", "two\\x0alines"},
+        {"two\nlines", "two lines"},
+        {"crlf\r\nend", "crlf end"},
         {"bad \xff\xc3 bytes", "bad \\xff\\xc3 bytes"},
         {"c1 \xc2\x9b", "c1 \\xc2\\x9b"},
         {"=HYPERLINK(\"http://x\",\"y\")", "'=HYPERLINK(\"http://x\",\"y\")"},

@@ -22,6 +22,7 @@
 #include "res/texts.h"
 #include "station/exit_codes.h"
 #include "station/station.h"
+#include "tests/station/log_chain_check.h"
 #include "tests/support/fake_ports.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/json_reader.h"
@@ -492,13 +493,22 @@ TEST_F(StationEngineTest, AStopMidDownloadFinishesTheUnitAndWritesItsRecordBefor
     ASSERT_TRUE(std::holds_alternative<event::Ended>(events.back()));
     EXPECT_EQ(std::get<event::Ended>(events.back()).tally.failed, 1U);
 
-    const std::string log = test::file_text(dir / "devices.jsonl");
-    ASSERT_EQ(std::count(log.begin(), log.end(), '\n'), 1);
-    test::Json record;
-    ASSERT_TRUE(test::JsonReader::parse(log.substr(0, log.find('\n')), record));
-    EXPECT_EQ(record["outcome"].string, "interrupted");
-    EXPECT_EQ(record["exit"].number, 130);
-    EXPECT_EQ(record["serial"].string, "SN0");
+    // Its started record, then its end; the head after its end, and at the
+    // station's end, is that last line.
+    const test::ReadLog log = test::read_log(test::file_text(dir / "devices.jsonl"), false);
+    EXPECT_EQ(log.faults, "");
+    ASSERT_EQ(log.records.size(), 2U);
+    EXPECT_EQ(log.records[0].at("outcome"), "started");
+    const auto& record = log.records[1];
+    EXPECT_EQ(record.at("outcome"), "interrupted");
+    EXPECT_EQ(record.at("exit"), "130");
+    EXPECT_EQ(record.at("serial"), "SN0");
+    EXPECT_EQ(record.at("started"), "1");
+    EXPECT_EQ(done->result.start_record, 1U);
+    for (const LogHead& head : {done->log_head, std::get<event::Ended>(events.back()).log_head}) {
+        EXPECT_EQ(head.seq, 2U);
+        EXPECT_EQ(head.sha256, test::sha256_of_line(log.lines[1]));
+    }
 }
 
 TEST_F(StationEngineTest, AnImageOtherThanTheOneExpectedIsShownAndNoDeviceIsSentIt)

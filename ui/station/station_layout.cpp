@@ -48,6 +48,8 @@ const res::ControlTemplate kTop[] = {
     {kIdShaMark, K::StaticCentre, "", 628, 36, 82, 18, kShown},
     {kIdTally, K::StaticLeft, "", kMargin, 58, 320, 16, kShown},
     {kIdNotice, K::StaticLeft, text::kStationReady, 330, 58, 380, 18, kShown},
+    {res::kNoId, K::StaticLeft, text::kStationLogHeadLabel, kMargin, 78, 50, 9, kShown},
+    {kIdLogHead, K::Edit, "", 58, 76, 400, 12, res::kReadOnly | res::kTabStop | res::kStaticEdge},
 };
 
 struct PartPlace {

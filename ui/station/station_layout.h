@@ -1,5 +1,5 @@
 // The station window's template, made at run time: the image, the slots and
-// Start/Stop at the top, the tally, and a tile's controls for each of
+// Start/Stop at the top, the tally, the log's head, and a tile's controls for each of
 // kMaxTiles slots, numbered as below. The tiles are placed at run time: a
 // grid of the slots in use fills the room under the top part, whatever the
 // window's size.
@@ -28,6 +28,7 @@ inline constexpr int kIdShaFull = 2010;     // all 64, to read and copy
 inline constexpr int kIdShaMark = 2011;     // matches / differs from the one expected
 inline constexpr int kIdTally = 2012;
 inline constexpr int kIdNotice = 2013;      // the station's course and its notices
+inline constexpr int kIdLogHead = 2014;     // the device log's head, to read and copy onto the shift sheet
 
 // A tile's parts.
 enum class TilePart { Port, Identity, State, Bar, Next, Last };

@@ -53,6 +53,8 @@ void StationView::reset()
     window_.SetItemText(kIdShaMark, "");
     window_.ShowItem(kIdShaMark, false);
     window_.SetItemText(kIdTally, tally_text({}));
+    window_.SetItemText(kIdLogHead, "");
+    log_head_seq_ = 0;
     window_.SetItemFont(kIdShaShort, 14, true);
     window_.SetItemFont(kIdTally, 12, true);
     window_.SetItemFont(kIdShaMark, kShaMarkPoints, true);
@@ -94,7 +96,9 @@ void StationView::place_tiles()
 {
     const kit::Size client = window_.GetClientSize();
     const int margin = window_.GetItemRect(kIdImageInfo).x;
-    const int top = std::max(window_.GetItemRect(kIdTally).bottom(), window_.GetItemRect(kIdNotice).bottom()) + kGap;
+    const int top = std::max({window_.GetItemRect(kIdTally).bottom(), window_.GetItemRect(kIdNotice).bottom(),
+                              window_.GetItemRect(kIdLogHead).bottom()}) +
+                    kGap;
     // The slots this run has added (the engine adds none past the tiles).
     const std::size_t in_use = std::min(slots_.size(), tiles_.size());
     const TileGrid grid = tile_grid(in_use, {margin, top, client.cx - 2 * margin, client.cy - margin - top});
@@ -112,6 +116,16 @@ StationView::SlotState& StationView::slot_state(std::size_t slot)
 }
 
 void StationView::notice(const std::string& text) { window_.SetItemText(kIdNotice, text); }
+
+void StationView::show_log_head(const station::LogHead& head, bool at_end)
+{
+    // Two devices ending together may be shown in the other order than their
+    // records were written: an older head never replaces a newer one.
+    if (head.sha256.empty() || (!at_end && head.seq < log_head_seq_))
+        return;
+    log_head_seq_ = head.seq;
+    window_.SetItemText(kIdLogHead, fill_text(text::kStationLogHead, {std::to_string(head.seq), head.sha256}));
+}
 
 std::size_t StationView::on_the_wire() const
 {
@@ -263,6 +277,7 @@ void StationView::show(const station::StationEvent& event)
                            on_tile(e.slot, [&](SlotTile& t) { t.port_busy(e.holders); });
                    },
                    [&](const ev::Finished& e) {
+                       show_log_head(e.log_head, false);
                        slot_state(e.slot).on_wire = false;
                        on_tile(e.slot, [&](SlotTile& t) { t.finished(e.result); });
                    },
@@ -306,7 +321,7 @@ void StationView::show(const station::StationEvent& event)
                        }
                    },
                    [&](const ev::Stopping&) { notice(text::kStationFinishing); },
-                   [](const ev::Ended&) {},
+                   [&](const ev::Ended& e) { show_log_head(e.log_head, true); },
                },
                event);
 }

@@ -4,6 +4,7 @@
 // in the order the engine told them, with no lock held: showing one never
 // holds up the engine, which may be far ahead.
 #pragma once
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,9 @@ private:
     void image_failed(const station::event::ImageFailed& failed);
     void progress(SlotTile& tile, const DownloadEvent& event);
     void notice(const std::string& text);
+    // The log's head after a record (`at_end`: as the station ended), once
+    // known; a head not known leaves the last one shown.
+    void show_log_head(const station::LogHead& head, bool at_end);
     void place_top();
     void place_tiles();
     // The slot's tile; null past the last one the window has.
@@ -57,6 +61,7 @@ private:
     std::vector<SlotState> slots_;
     // Why the station takes no devices; null while it does.
     const char* halted_ = nullptr;
+    std::uint64_t log_head_seq_ = 0;  // the record of the head shown
 };
 
 }  // namespace tovan::station_ui

@@ -30,6 +30,8 @@ std::string tile_advice(const station::DeviceResult& result)
 {
     if (result.completed())
         return {};
+    if (result.log_failed)
+        return text::kTileLogNotSent;
     if (result.removed_while_storing)
         return text::kTileRemovedWhileStoring;
     if (result.interrupted_settling())

@@ -9,8 +9,8 @@ it was sent; meanwhile Enter presses nothing, Esc asks with No the default
 and Enter answers No, so the device goes on storing. Stop answered Yes then
 ends the station during the storing wait: the device's tile must tell the
 operator to keep it powered until its lamp goes out, never to flash it
-again; the idle tile must say that no device is taken; the log holds one
-interrupted record.
+again; the idle tile must say that no device is taken; the log holds the
+device's started record and its interrupted end, which names it.
 
 usage: operator_at_fixture.py TOVAN_STATION TOVAN_SIM OPENBOX_RC
 Run inside xvfb-run and dbus-run-session (the CTest entry does)."""
@@ -185,7 +185,8 @@ def main():
 
         with open(log, encoding="utf-8") as f:
             records = [json.loads(line) for line in f if line.strip()]
-        if len(records) != 1 or records[0].get("outcome") != "interrupted":
+        outcomes = [r.get("outcome") for r in records]
+        if outcomes != ["started", "interrupted"] or records[1].get("started") != records[0].get("seq"):
             fail(f"the log holds {records}")
 
         # Stopped, Esc closes the window.

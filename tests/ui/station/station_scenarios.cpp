@@ -25,6 +25,7 @@
 #include "station/stop_request.h"
 #include "text/text_fill.h"
 #include "station_bench.h"
+#include "tests/station/log_chain_check.h"
 #include "tests/support/decimal_comma_locale.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/json_reader.h"
@@ -47,12 +48,15 @@ namespace drive = kit::testing;
 // A guard against a hang; never a speed requirement.
 constexpr auto kGuard = std::chrono::seconds(60);
 
-std::vector<std::string> lines_of(const fs::path& file)
+// The log's records of devices' ends: its started records left out.
+std::vector<std::string> end_records(const fs::path& file)
 {
     std::vector<std::string> lines;
     std::ifstream in(file);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
+    for (std::string line; std::getline(in, line);) {
+        if (line.find(R"("outcome":"started")") == std::string::npos)
+            lines.push_back(line);
+    }
     return lines;
 }
 
@@ -282,14 +286,23 @@ TEST_F(StationWindowTest, DevicesPluggedOverTimeAreFlashedOnceEachAsTheirTilesSh
     EXPECT_EQ(bench.last_image(1), image);
     EXPECT_EQ(bench.downloads(0), 1u);
     EXPECT_EQ(bench.downloads(1), 1u);
-    EXPECT_EQ(lines_of(log_path).size(), 3u);
+    EXPECT_EQ(end_records(log_path).size(), 3u);
+
+    // The log's head, for the shift sheet: its last record and that line.
+    const test::ReadLog log = test::read_log(test::file_text(log_path), false);
+    EXPECT_EQ(log.faults, "");
+    ASSERT_EQ(log.lines.size(), 6u);  // each device's started record and its end
+    ASSERT_TRUE(until([&] {
+        return drive::text(w, kIdLogHead) ==
+               fill_text(text::kStationLogHead, {"6", test::sha256_of_line(log.lines.back())});
+    })) << drive::text(w, kIdLogHead);
 
     // Closing a running station asks first, even with no device on the wire.
     drive::close(w);
     ASSERT_TRUE(until([&] { return drive::ended(w); }));
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, text::kStationAskClose);
-    EXPECT_EQ(lines_of(log_path).size(), 3u);
+    EXPECT_EQ(end_records(log_path).size(), 3u);
 }
 
 // A port another program holds as it appears: the tile names the holder and
@@ -304,7 +317,7 @@ TEST_F(StationWindowTest, APortHeldAsItAppearsNamesItsHolderThenIsFlashedOnceFre
         fill_text(text::kTilePortBusy, {" (pid 4242 ModemManager)", std::to_string(int(station::kBusyWaitSeconds))});
     ASSERT_TRUE(until([&] { return tile(slot, TilePart::Next) == busy; })) << tile(slot, TilePart::Next);
     EXPECT_EQ(bench.downloads(6), 0u);
-    EXPECT_TRUE(lines_of(log_path).empty());
+    EXPECT_TRUE(end_records(log_path).empty());
 
     bench.release_holder(4242);
     ASSERT_TRUE(until_state(slot, TileState::Storing));
@@ -314,7 +327,7 @@ TEST_F(StationWindowTest, APortHeldAsItAppearsNamesItsHolderThenIsFlashedOnceFre
     EXPECT_TRUE(tally_is(1, 0));
     EXPECT_EQ(bench.last_image(6), image);
     EXPECT_EQ(bench.downloads(6), 1u);
-    EXPECT_EQ(lines_of(log_path).size(), 1u);
+    EXPECT_EQ(end_records(log_path).size(), 1u);
 }
 
 TEST_F(StationWindowTest, ARefusingDeviceShowsTheDevicesWordsAndCountsAsFailed)
@@ -344,7 +357,7 @@ TEST_F(StationWindowTest, RecordsKeepAPointBeforeTheirDecimalsUnderADecimalComma
     const std::size_t slot = slot_of(26);
     ASSERT_TRUE(until_told_to_remove(slot));
     EXPECT_EQ(state(slot), state_text(TileState::Done));
-    const std::vector<std::string> records = lines_of(log_path);
+    const std::vector<std::string> records = end_records(log_path);
     ASSERT_EQ(records.size(), 1u);
     test::Json record;
     ASSERT_TRUE(test::JsonReader::parse(records[0], record)) << records[0];
@@ -372,7 +385,7 @@ TEST_F(StationWindowTest, AnImageThatIsNotTheOneExpectedIsMarkedAndFlashesNothin
     EXPECT_EQ(window->exit_status(), station::kExitImage);
     EXPECT_FALSE(drive::item_shown(w, tile_item(0, TilePart::State)));
     EXPECT_EQ(bench.downloads(3), 0u);
-    EXPECT_TRUE(lines_of(log_path).empty());
+    EXPECT_TRUE(end_records(log_path).empty());
 
     // With the one expected typed in, the mark says so and the device is flashed.
     drive::type(w, kIdExpect, sha256_hex(image_sha));
@@ -445,7 +458,7 @@ TEST_F(StationWindowTest, ClosingMidDownloadFinishesTheUnitWritesTheRecordThenCl
     EXPECT_FALSE(window->running());
     EXPECT_EQ(state(slot), state_text(TileState::Interrupted));
     EXPECT_EQ(tile(slot, TilePart::Next), std::string(text::kTileStopped) + "\n" + text::kTileRemove);
-    const std::vector<std::string> records = lines_of(log_path);
+    const std::vector<std::string> records = end_records(log_path);
     ASSERT_EQ(records.size(), 1u);
     EXPECT_NE(records[0].find("\"outcome\":\"interrupted\""), std::string::npos) << records[0];
     EXPECT_NE(records[0].find("\"unit\":1,"), std::string::npos) << records[0];
@@ -467,7 +480,7 @@ TEST_F(StationWindowTest, AStopWhileADeviceStoresTellsTheOperatorToKeepItPowered
     ASSERT_TRUE(until([&] { return !window->running(); }));
     EXPECT_EQ(tile(slot, TilePart::Next), std::string(text::kTileStoppedWhileStoring) + "\n" + text::kTileRemove);
     EXPECT_TRUE(tally_is(0, 0, 1));
-    const std::vector<std::string> records = lines_of(log_path);
+    const std::vector<std::string> records = end_records(log_path);
     ASSERT_EQ(records.size(), 1u);
     EXPECT_NE(records[0].find("\"outcome\":\"interrupted\""), std::string::npos) << records[0];
 }
@@ -486,7 +499,7 @@ TEST_F(StationWindowTest, TheSessionsEndStopsTheStationAndWritesTheRecordFirst)
     EXPECT_FALSE(drive::query_end_session(w));
     drive::end_session(w);
     EXPECT_FALSE(window->running());
-    const std::vector<std::string> records = lines_of(log_path);
+    const std::vector<std::string> records = end_records(log_path);
     ASSERT_EQ(records.size(), 1u);
     EXPECT_NE(records[0].find("\"outcome\":\"interrupted\""), std::string::npos) << records[0];
     ASSERT_TRUE(until([&] { return drive::ended(w); }));
@@ -501,9 +514,9 @@ TEST_F(StationWindowTest, TheStationGoesOnWhileTheWindowHandlesNothing)
     open();
     bench.plug(5);
     const auto guard = std::chrono::steady_clock::now() + kGuard;
-    while (lines_of(log_path).empty() && std::chrono::steady_clock::now() < guard)
+    while (end_records(log_path).empty() && std::chrono::steady_clock::now() < guard)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_EQ(lines_of(log_path).size(), 1u);
+    ASSERT_EQ(end_records(log_path).size(), 1u);
     EXPECT_EQ(bench.last_image(5), image);
     ASSERT_TRUE(until_told_to_remove(slot_of(5)));
     EXPECT_EQ(state(slot_of(5)), state_text(TileState::Done));
@@ -527,8 +540,8 @@ TEST_F(StationWindowTest, ALogThatCannotBeOpenedIsNamedAndNothingIsTaken)
                                                      std::to_string(test::kNoFolderCode)}));
 }
 
-// A log on a full disk: the device whose record could not be written keeps
-// its tile, every idle tile says the station takes no devices and why, and
+// A log on a full disk: the device whose start could not be recorded is
+// sent nothing and its tile says so, every idle tile says the station takes no devices and why, and
 // a box gives the system's reason.
 TEST_F(StationWindowTest, ALogOnAFullDiskStopsTakingDevicesOnEveryTileAndSaysWhy)
 {
@@ -548,8 +561,10 @@ TEST_F(StationWindowTest, ALogOnAFullDiskStopsTakingDevicesOnEveryTileAndSaysWhy
                                         std::to_string(test::kFullDiskCode)}));
     EXPECT_EQ(state(idle), state_text(TileState::Halted));
     EXPECT_EQ(tile(idle, TilePart::Next), text::kTileHaltedLog);
-    EXPECT_EQ(state(slot), state_text(TileState::Done));
-    EXPECT_NE(tile(slot, TilePart::Next).find(text::kTileRemove), std::string::npos);
+    // Its start could not be recorded: it was sent nothing, and says so.
+    EXPECT_EQ(state(slot), state_text(TileState::Failed));
+    EXPECT_EQ(tile(slot, TilePart::Next), std::string(text::kTileLogNotSent) + "\n" + text::kTileRemove);
+    EXPECT_EQ(bench.downloads(19), 0u);
 }
 
 // The image gone after the station checked it: the device that finds it so
@@ -618,7 +633,7 @@ TEST_F(StationWindowTest, NoSingleKeyStopsTheLineAndARestartWaitsForTheDeviceLef
     EXPECT_EQ(state(idle), state_text(TileState::Halted));
     EXPECT_EQ(tile(idle, TilePart::Next), text::kTileHaltedStopped);
     EXPECT_TRUE(tally_is(0, 0, 1));
-    ASSERT_EQ(lines_of(log_path).size(), 1u);
+    ASSERT_EQ(end_records(log_path).size(), 1u);
 
     // Started again with the device still in: it is to be taken out first,
     // and is never sent the image meanwhile.
@@ -630,11 +645,11 @@ TEST_F(StationWindowTest, NoSingleKeyStopsTheLineAndARestartWaitsForTheDeviceLef
     EXPECT_EQ(states[slot_of(18)], std::vector<std::string>{state_text(TileState::Waiting)});
     bench.unplug(18);
     ASSERT_TRUE(until([&] { return tile(slot_of(18), TilePart::Next) == text::kTileWaitingNext; }));
-    EXPECT_EQ(lines_of(log_path).size(), 1u);
+    EXPECT_EQ(end_records(log_path).size(), 1u);
     // Put in again, it is sent the image.
     bench.plug(18);
     ASSERT_TRUE(until_told_to_remove(slot_of(18)));
-    EXPECT_EQ(lines_of(log_path).size(), 2u);
+    EXPECT_EQ(end_records(log_path).size(), 2u);
     if (test::kPlugInResetsTheDevice) {
         EXPECT_EQ(state(slot_of(18)), state_text(TileState::Done));
         EXPECT_EQ(bench.last_image(18), image);

@@ -10,7 +10,7 @@
 #   download has begun, Enter presses nothing, Esc asks first and No (the
 #   default, Enter) keeps it going; Esc answered Yes ends the window once the
 #   unit on the wire has gone out, as closing does.
-# The log must hold one record per device (completed, refused, interrupted),
+# The log must hold one end per device (completed, refused, interrupted),
 # COM60's saved image must equal the file, and TovanStation.ini beside the
 # program must keep the fields.
 #
@@ -47,8 +47,9 @@ shot() {
   xwd -root -silent > "$TOVAN_E2E_SHOTS/station-e2e-$shots-$1.xwd" || echo "station window e2e: no picture of $1"
 }
 
-records() { [ -f "$log" ] && wc -l < "$log" || echo 0; }
-# Waits until the log holds $1 records; every download ends within the guard.
+# The devices' ends the log holds, its started records left out.
+records() { if [ -f "$log" ]; then grep -vc '"outcome":"started"' "$log" || true; else echo 0; fi; }
+# Waits until the log holds $1 ends; every download ends within the guard.
 await_records() {
   n=0
   while [ "$(records)" -lt "$1" ] && [ $n -lt 1200 ]; do
