@@ -13,13 +13,6 @@ namespace tovan::cli {
 using namespace station;
 namespace {
 
-std::string one_line(const std::string& text)
-{
-    std::string out = text;
-    std::replace(out.begin(), out.end(), '\n', ' ');
-    return out;
-}
-
 // The port column is as wide as its longest name up to this; a longer name
 // gets a line of its own above its row, so the other columns stay in place.
 constexpr std::size_t kPortColumnMax = 40;

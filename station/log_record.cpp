@@ -10,19 +10,6 @@
 namespace tovan::station {
 namespace {
 
-// `text` with each line break (CR LF or LF) a single space, so that a
-// message of several lines reads as one line in its cell.
-std::string one_line(const std::string& text)
-{
-    std::string line;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
-            continue;
-        line += text[i] == '\n' ? ' ' : text[i];
-    }
-    return line;
-}
-
 // A CSV field: line breaks made spaces, other control characters (a bare CR
 // too) and invalid bytes escaped as on a terminal, so that a record is one
 // line; a ' before a value that a spreadsheet would run as a formula; quoted

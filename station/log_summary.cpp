@@ -5,6 +5,7 @@
 #include <charconv>
 
 #include "platform/natural_order.h"
+#include "text/outside_text.h"
 
 namespace tovan::station {
 namespace {
@@ -84,7 +85,7 @@ void SummaryBuilder::count(const std::string& sha256, const std::string& image, 
     for (TallyRow* row : {&total_, &by_image, &by_port, &by_hour})
         tally(*row, outcome, from, to);
     if (outcome != kCompleted)
-        ++failures_[{outcome, message}];
+        ++failures_[{outcome, one_line(message)}];  // as it reads in a CSV log
 }
 
 void SummaryBuilder::add(const LogLine& line)

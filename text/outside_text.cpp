@@ -87,4 +87,15 @@ std::size_t shown_columns(std::string_view text)
     return columns;
 }
 
+std::string one_line(std::string_view text)
+{
+    std::string line;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+            continue;
+        line += text[i] == '\n' ? ' ' : text[i];
+    }
+    return line;
+}
+
 }  // namespace tovan

@@ -18,6 +18,10 @@ enum class LineEnds { Escape, Keep };
 // LineEnds::Keep a '\n' stays a line end (for text that is whole lines).
 std::string outside_text(std::string_view text, LineEnds line_ends = LineEnds::Escape);
 
+// `text` with each line break (CR LF or LF) a single space, so that a
+// message of several lines reads as one line: in a CSV cell, a table's row.
+std::string one_line(std::string_view text);
+
 // The length of the valid UTF-8 sequence that `s` starts with, or 0 when it
 // starts with none (overlong forms, surrogates and code points beyond
 // U+10FFFF are invalid).

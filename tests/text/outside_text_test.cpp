@@ -31,5 +31,11 @@ TEST(OutsideText, KeepsLineEndsOnlyWhenAsked)
     EXPECT_EQ(outside_text("one\ntwo\r\n", LineEnds::Keep), "one\ntwo\\x0d\n");
 }
 
+TEST(OneLine, MakesEachLineBreakOneSpace)
+{
+    EXPECT_EQ(one_line("応答ｴﾗｰ\n電源を確認\r\n下さい"), "応答ｴﾗｰ 電源を確認 下さい");
+    EXPECT_EQ(one_line("a\rb\n\n"), "a\rb  ");  // a bare CR is no line break
+}
+
 }  // namespace
 }  // namespace tovan
