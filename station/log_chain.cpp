@@ -2,17 +2,9 @@
 
 #include <algorithm>
 
+#include "station/log_link.h"
+
 namespace tovan::station {
-namespace {
-
-Sha256Digest line_hash(std::string_view text)
-{
-    Sha256 sha;
-    sha.update(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
-    return sha.finish();
-}
-
-}  // namespace
 
 void ChainCheck::add(const LogLine& line)
 {

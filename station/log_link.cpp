@@ -31,11 +31,16 @@ bool number_after(std::string_view line, std::string_view before, std::uint64_t&
 
 LogHead empty_log_head() { return {0, std::string(kHexDigits, '0')}; }
 
-std::string line_sha256(std::string_view line)
+Sha256Digest line_hash(std::string_view line)
 {
     Sha256 sha;
     sha.update(reinterpret_cast<const std::uint8_t*>(line.data()), line.size());
-    return sha256_hex(sha.finish());
+    return sha.finish();
+}
+
+std::string line_sha256(std::string_view line)
+{
+    return sha256_hex(line_hash(line));
 }
 
 bool chained_seq(std::string_view line, bool csv, std::uint64_t& seq)

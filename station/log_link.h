@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "transfer/sha256.h"
+
 namespace tovan::station {
 
 struct LogHead {
@@ -18,7 +20,9 @@ struct LogHead {
 // The head of a log with no record: the first record chains to 64 zeros.
 LogHead empty_log_head();
 
-// The lower-case hex SHA-256 of a line's bytes, without its line end.
+// The SHA-256 of a line's bytes, without its line end: what the next record
+// names as `prev`; line_sha256() in lower-case hex.
+Sha256Digest line_hash(std::string_view line);
 std::string line_sha256(std::string_view line);
 
 // The `seq` that a chained record's line ends with: its JSON keys `"seq"`

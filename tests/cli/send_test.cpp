@@ -229,7 +229,7 @@ TEST_F(SendTest, ALogKeepsARecordPerPortAndAWrongImageTouchesNoPort)
     const test::ReadLog read = test::read_log(test::file_text(log), false);
     EXPECT_EQ(read.faults, "");
     ASSERT_EQ(read.records.size(), 4U);
-    const std::string head = "log head: record 4, sha256 " + test::sha256_of_line(read.lines.back()) + "\n";
+    const std::string head = "log head: record 4, sha256 " + test::line_sha256(read.lines.back()) + "\n";
     EXPECT_TRUE(stdout_text.ends_with("CRCｴﾗｰ\n" + head)) << stdout_text;
 
     ServingDevice untouched;

@@ -435,7 +435,7 @@ TEST_F(StationTest, OnATerminalEachPortHasOneLiveLineOverTheTally)
     const test::ReadLog read = test::read_log(test::file_text(log), false);
     ASSERT_EQ(read.lines.size(), 4U);
     EXPECT_TRUE(wait_screen({p0 + " waiting for a device", p1 + " refused: remove the device", tally,
-                             "log head: record 4, sha256 " + test::sha256_of_line(read.lines.back())}));
+                             "log head: record 4, sha256 " + test::line_sha256(read.lines.back())}));
     std::lock_guard lock(mutex);
     EXPECT_EQ(screen.unknown, "");
     // The states the completed device's line went through, in order.
@@ -511,7 +511,7 @@ TEST_F(StationTest, ALogTornByACrashIsClosedBeforeTheNextRecord)
         const test::ReadLog read = test::read_log(text, csv);
         EXPECT_EQ(read.faults, "") << text;
         ASSERT_EQ(read.lines.end()[-2], lines[2]);
-        EXPECT_EQ(read.records.end()[-2].at("prev"), test::sha256_of_line(lines[1])) << c.name;
+        EXPECT_EQ(read.records.end()[-2].at("prev"), test::line_sha256(lines[1])) << c.name;
         EXPECT_EQ(read.records.end()[-2].at("seq"), csv ? "2" : "3") << c.name;
     }
 }
@@ -582,7 +582,7 @@ TEST_P(StationLogTest, OneWholeRecordPerDeviceWithEveryField)
     EXPECT_TRUE(open_starts.empty()) << "a started record no end names";
     const Json ended = summary();
     EXPECT_EQ(ended["log_seq"].number, 8);
-    EXPECT_EQ(ended["log_head"].string, test::sha256_of_line(read.lines.back()));
+    EXPECT_EQ(ended["log_head"].string, test::line_sha256(read.lines.back()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, StationLogTest, ::testing::Values("jsonl", "csv"));

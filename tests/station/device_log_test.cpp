@@ -150,10 +150,10 @@ TEST_F(DeviceLogTest, EachRecordChainsToTheLastLineOfTheFile)
         const auto& first = read.records[at];
         const auto& second = read.records[at + 1];
         EXPECT_EQ(first.at("seq"), std::to_string(c.seq)) << c.name;
-        EXPECT_EQ(first.at("prev"), c.prev_line.empty() ? std::string(64, '0') : test::sha256_of_line(c.prev_line))
+        EXPECT_EQ(first.at("prev"), c.prev_line.empty() ? std::string(64, '0') : test::line_sha256(c.prev_line))
             << c.name;
         EXPECT_EQ(second.at("seq"), std::to_string(c.seq + 1)) << c.name;
-        EXPECT_EQ(second.at("prev"), test::sha256_of_line(read.lines[at])) << c.name;
+        EXPECT_EQ(second.at("prev"), test::line_sha256(read.lines[at])) << c.name;
         if (at > 0) {
             EXPECT_EQ(read.lines[at - 1], c.prev_line) << c.name << ": the line chained to, as it stands";
         }
@@ -194,7 +194,7 @@ TEST_F(DeviceLogTest, TwoWritersOnOneLogMakeOneChain)
         LogHead head;
         ASSERT_EQ(first.head(head), 0);
         EXPECT_EQ(head.seq, 4U * kEach);
-        EXPECT_EQ(head.sha256, test::sha256_of_line(read.lines.back()));
+        EXPECT_EQ(head.sha256, test::line_sha256(read.lines.back()));
     }
 }
 
@@ -226,9 +226,9 @@ TEST_F(DeviceLogTest, AnEndNamesItsStartedRecordAndEachRecordGivesTheHead)
         EXPECT_EQ(end.at("outcome"), "refused");
         EXPECT_EQ(end.at("started"), start.at("seq"));
         EXPECT_EQ(started.seq, 1U);
-        EXPECT_EQ(started.sha256, test::sha256_of_line(read.lines[0]));
+        EXPECT_EQ(started.sha256, test::line_sha256(read.lines[0]));
         EXPECT_EQ(ended.seq, 2U);
-        EXPECT_EQ(ended.sha256, test::sha256_of_line(read.lines[1]));
+        EXPECT_EQ(ended.sha256, test::line_sha256(read.lines[1]));
     }
 }
 

@@ -12,6 +12,7 @@
 
 #include "station/log_chain.h"
 #include "station/log_entry.h"
+#include "tests/support/chained_log.h"
 #include "tests/support/csv_reader.h"
 #include "tests/support/json_reader.h"
 #include "transfer/sha256.h"
@@ -28,13 +29,6 @@ struct ReadLog {
     std::string faults;
     bool byte_order_mark = false;
 };
-
-inline std::string sha256_of_line(const std::string& line)
-{
-    Sha256 sha;
-    sha.update(reinterpret_cast<const std::uint8_t*>(line.data()), line.size());
-    return sha256_hex(sha.finish());
-}
 
 inline ReadLog read_log(std::string text, bool csv)
 {
@@ -87,7 +81,7 @@ inline ReadLog read_log(std::string text, bool csv)
         const bool after_chained = i > 0 && log.records[i - 1].count("seq") != 0;
         const std::string seq =
             after_chained ? std::to_string(std::stoull(log.records[i - 1].at("seq")) + 1) : std::to_string(i + 1);
-        const std::string prev = i == 0 ? std::string(64, '0') : sha256_of_line(log.lines[i - 1]);
+        const std::string prev = i == 0 ? std::string(64, '0') : line_sha256(log.lines[i - 1]);
         if (record.at("seq") != seq)
             log.faults += "record " + std::to_string(i + 1) + ": seq " + record.at("seq") + ", not " + seq + "\n";
         if (record.count("prev") == 0 || record.at("prev") != prev)

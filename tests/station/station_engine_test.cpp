@@ -507,7 +507,7 @@ TEST_F(StationEngineTest, AStopMidDownloadFinishesTheUnitAndWritesItsRecordBefor
     EXPECT_EQ(done->result.start_record, 1U);
     for (const LogHead& head : {done->log_head, std::get<event::Ended>(events.back()).log_head}) {
         EXPECT_EQ(head.seq, 2U);
-        EXPECT_EQ(head.sha256, test::sha256_of_line(log.lines[1]));
+        EXPECT_EQ(head.sha256, test::line_sha256(log.lines[1]));
     }
 }
 

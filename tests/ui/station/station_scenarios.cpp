@@ -294,7 +294,7 @@ TEST_F(StationWindowTest, DevicesPluggedOverTimeAreFlashedOnceEachAsTheirTilesSh
     ASSERT_EQ(log.lines.size(), 6u);  // each device's started record and its end
     ASSERT_TRUE(until([&] {
         return drive::text(w, kIdLogHead) ==
-               fill_text(text::kStationLogHead, {"6", test::sha256_of_line(log.lines.back())});
+               fill_text(text::kStationLogHead, {"6", test::line_sha256(log.lines.back())});
     })) << drive::text(w, kIdLogHead);
 
     // Closing a running station asks first, even with no device on the wire.
